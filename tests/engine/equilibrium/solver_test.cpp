@@ -1,0 +1,238 @@
+// The equilibrium solve against its own optimality conditions over a table of mixtures,
+// the equilibrium derivatives against finite differences of solved states, and the
+// solve's ending in the cases that cannot converge.
+#include <chrono>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "core/flags.h"
+#include "core/preferences.h"
+#include "engine/engine_messages.h"
+#include "../equilibrium_checks.h"
+#include "../test_mixtures.h"
+
+namespace {
+
+std::shared_ptr<Mixture> hydrogenOxygen(double oxidiserToFuel)
+{
+    const double fuel = 1.0 / (1.0 + oxidiserToFuel);
+    return buildMixture({"H", "HO2", "H2", "H2O", "H2O2", "O", "OH", "O2", "O3", "H2O(L)", "H2O(cr)"},
+                        {{"H2(L)", fuel}, {"O2(L)", 1.0 - fuel}}, {"H", "O", "E"});
+}
+
+class EquilibriumSolver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setEngineMessageHandler([](const EngineMessage&) {});
+        flagsSP = 0;
+        flagsL = 0;
+    }
+    void TearDown() override
+    {
+        setEngineMessageHandler({});
+        MAX_ITER_EQ = 8000;
+    }
+};
+
+TEST_F(EquilibriumSolver, ConvergedStatesMeetTheMinimumConditions)
+{
+    const double ratios[] = {1.5, 4.0, 5.55157, 8.0, 16.0};
+    const double pressures[] = {1e5, 53.3172e5, 2e7};
+    for (double of : ratios) {
+        for (double p : pressures) {
+            const std::string what = "O/F " + std::to_string(of) + " p " + std::to_string(p);
+            auto m = hydrogenOxygen(of);
+            m->setReactantEnthalpy(298.15);
+            m->reset();
+            double T = T_SEED;
+            ASSERT_TRUE(m->solveEquilibrium(T, p, true)) << what;
+            expectOptimal(*m, T, p, what);
+            m->frozenProperties(T);
+            // The enthalpy held to within the heat of a hundredth of a kelvin.
+            EXPECT_LE(std::fabs(m->enthalpySum * T - m->enthalpyTarget) * R_UNIVERSAL, 0.01 * m->cp) << what;
+            EXPECT_DOUBLE_EQ(m->entropyTarget, m->entropySum);
+            EXPECT_DOUBLE_EQ(m->entropy, m->entropySum * R_UNIVERSAL);
+
+            // An expansion to a fiftieth of the pressure holds the chamber entropy.
+            const double s0 = m->entropyTarget, h0 = m->enthalpy, e0 = m->entropy;
+            m->enableIons();
+            ASSERT_TRUE(m->solveEquilibrium(T, p / 50.0, false)) << what;
+            expectOptimal(*m, T, p / 50.0, what + " expanded");
+            EXPECT_LE(std::fabs(m->entropySum - s0), TOL_S) << what;
+            EXPECT_EQ(m->entropyTarget, s0);
+            EXPECT_EQ(m->enthalpy, h0);
+            EXPECT_EQ(m->entropy, e0);
+        }
+    }
+    EXPECT_FALSE(flagRaised(flagsSP, code::SP10));
+}
+
+// cp from two neighbouring (h,p) solves, gamma_s and the sound speed from two
+// neighbouring (s,p) solves, (dlnV/dlnT)p from the volumes of the (h,p) pair, and
+// (dlnV/dlnp)T from those through the relation between gamma_s, cp and cv.
+TEST_F(EquilibriumSolver, DerivativesMatchFiniteDifferences)
+{
+    struct Case {
+        double of, p;
+    } cases[] = {{5.55157, 53.3172e5}, {8.0, 1e5}, {3.0, 2e7}, {5.55157, 53.3172e4}};
+    for (const Case& c : cases) {
+        const std::string what = "O/F " + std::to_string(c.of) + " p " + std::to_string(c.p);
+        auto m = hydrogenOxygen(c.of);
+        m->setReactantEnthalpy(298.15);
+        m->reset();
+        double T = T_SEED;
+        ASSERT_TRUE(m->solveEquilibrium(T, c.p, true));
+        m->equilibriumProperties(T);
+        const double cp = m->cp, gammaS = m->gamma, a = m->soundSpeed;
+        const double dlnVdlnT = m->dlnVdlnT, dlnVdlnP = m->dlnVdlnP, nR = m->gasConstant;
+        const double h0 = m->enthalpyTarget, s0 = m->entropyTarget;
+
+        // Tight tolerances for the differences themselves.
+        const double savedTolT = TOL_T, savedTolN = TOL_N, savedTolS = TOL_S;
+        TOL_T = 1e-11;
+        TOL_N = 1e-13;
+        TOL_S = 1e-11;
+        const double dh = 1e-4 * cp * T / R_UNIVERSAL; // about 0.01 % of T
+        double T1 = T, T2 = T;
+        m->enthalpyTarget = h0 + dh;
+        ASSERT_TRUE(m->solveEquilibrium(T1, c.p, true));
+        const double lnV1 = std::log(m->totalMoles * T1);
+        m->enthalpyTarget = h0 - dh;
+        ASSERT_TRUE(m->solveEquilibrium(T2, c.p, true));
+        const double lnV2 = std::log(m->totalMoles * T2);
+        EXPECT_NEAR(2 * dh * R_UNIVERSAL / (T1 - T2) / cp, 1.0, 2e-4) << what;
+        EXPECT_NEAR((lnV1 - lnV2) / std::log(T1 / T2) / dlnVdlnT, 1.0, 2e-4) << what;
+
+        const double eps = 1e-4;
+        double Ta = T, Tb = T;
+        m->enthalpyTarget = h0;
+        m->entropyTarget = s0;
+        ASSERT_TRUE(m->solveEquilibrium(Ta, c.p * (1 + eps), false));
+        const double rhoA = c.p * (1 + eps) / (m->totalMoles * R_UNIVERSAL * Ta);
+        ASSERT_TRUE(m->solveEquilibrium(Tb, c.p * (1 - eps), false));
+        const double rhoB = c.p * (1 - eps) / (m->totalMoles * R_UNIVERSAL * Tb);
+        const double gammaFD = std::log((1 + eps) / (1 - eps)) / std::log(rhoA / rhoB);
+        EXPECT_NEAR(gammaFD / gammaS, 1.0, 1e-4) << what;
+        const double aFD = std::sqrt(2 * eps * c.p / (rhoA - rhoB));
+        EXPECT_NEAR(aFD / a, 1.0, 1e-4) << what;
+        // gamma_s = -(cp/cv)/P with cv = cp + nR T'^2/P gives P from the others.
+        const double P = -(cp + gammaFD * nR * dlnVdlnT * dlnVdlnT) / (gammaFD * cp);
+        EXPECT_NEAR(P / dlnVdlnP, 1.0, 2e-4) << what;
+        TOL_T = savedTolT;
+        TOL_N = savedTolN;
+        TOL_S = savedTolS;
+    }
+}
+
+TEST_F(EquilibriumSolver, OneGasAloneHasFrozenProperties)
+{
+    auto m = buildMixture({"H2", "H2O(L)"}, {{"H2(L)", 1.0}}, {"H", "O", "E"});
+    // One gas with a condensed species is refused; two gases of one element are not.
+    EXPECT_TRUE(flagRaised(flagsL, code::L00));
+    flagsL = 0;
+    auto h = buildMixture({"H2", "H"}, {{"H2(L)", 1.0}}, {"H", "E"});
+    ASSERT_EQ(flagsL.load(), 0u);
+    h->reset();
+    double T = 800.0;
+    h->enthalpyTarget = 0.0;
+    ASSERT_TRUE(h->solveEquilibrium(T, 1e5, true));
+    // At this temperature H is a trace: the equilibrium cp is the frozen one.
+    h->equilibriumProperties(T);
+    const double cpEq = h->cp, gammaEq = h->gamma;
+    h->frozenProperties(T);
+    EXPECT_NEAR(cpEq / h->cp, 1.0, 1e-6);
+    EXPECT_NEAR(gammaEq / h->gamma, 1.0, 1e-6);
+    const Species& h2 = *h->species[0];
+    EXPECT_NEAR(h->gamma, h2.cpR / (h2.cpR - 1.0), 1e-5);
+}
+
+TEST_F(EquilibriumSolver, PressureEntersThePotentialsAsLnP)
+{
+    auto m = hydrogenOxygen(5.55157);
+    m->logPressureRatio = 0.0;
+    m->evaluateSpecies(3000.0);
+    std::vector<double> mu1 = m->chemicalPotentials, s1 = m->entropyTerms;
+    m->logPressureRatio = std::log(10.0);
+    m->evaluateSpecies(3000.0);
+    for (int j = 0; j < m->nSpecies; ++j) {
+        const double shift = j < m->nGas ? 2.302585 : 0.0;
+        EXPECT_NEAR(m->chemicalPotentials[j] - mu1[j], shift, 1e-6);
+        EXPECT_NEAR(s1[j] - m->entropyTerms[j], shift, 1e-6);
+    }
+}
+
+TEST_F(EquilibriumSolver, CharacteristicVelocityClosedForm)
+{
+    auto m = hydrogenOxygenRocket();
+    m->setReactantEnthalpy(298.15);
+    m->reset();
+    double T = T_SEED;
+    ASSERT_TRUE(m->solveEquilibrium(T, 53.3172e5, true));
+    const double cstar = m->characteristicVelocity();
+    const double g = m->gamma;
+    EXPECT_NEAR(cstar, std::sqrt(m->gasConstant * T) / (std::sqrt(g) * std::pow(2 / (g + 1), (g + 1) / (2 * (g - 1)))),
+                1e-9 * cstar);
+    // The closed form at the chamber state lies within a percent of the reference
+    // program's throat-based c* (2332.3 m/s).
+    EXPECT_NEAR(cstar / 2332.3, 1.0, 0.01);
+    // gamma 1.2: the denominator is 0.6485312.
+    m->gamma = 1.2;
+    EXPECT_NEAR(std::sqrt(1.2) * std::pow(2 / 2.2, 5.5), 0.6485312, 1e-7);
+}
+
+TEST_F(EquilibriumSolver, NoIterationAllowedFailsAtOnce)
+{
+    auto m = hydrogenOxygenRocket();
+    m->reset();
+    MAX_ITER_EQ = 0;
+    double T = 3000.0;
+    EXPECT_FALSE(m->solveEquilibrium(T, 1e6, true));
+    EXPECT_TRUE(flagRaised(flagsSP, code::SP10));
+    EXPECT_EQ(T, 3000.0);
+}
+
+// An element that no selected product can carry (here oxygen with only hydrogen
+// species, or oxygen only in condensed water at a temperature where it cannot form)
+// must end the solve with SP10, not restart the assembly for ever.
+TEST_F(EquilibriumSolver, ElementWithoutCarrierEndsTheSolve)
+{
+    const std::vector<std::vector<std::string>> productSets = {{"H", "H2"}, {"H", "H2", "H2O(L)"}};
+    for (const auto& products : productSets) {
+        flagsSP = 0;
+        auto m = buildMixture(products, {{"H2(L)", 0.2}, {"O2(L)", 0.8}}, {"H", "O", "E"});
+        ASSERT_EQ(flagsL.load(), 0u);
+        m->setReactantEnthalpy(298.15);
+        m->reset();
+        double T = T_SEED;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(m->solveEquilibrium(T, 1e6, true));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_TRUE(flagRaised(flagsSP, code::SP10));
+        EXPECT_TRUE(flagRaised(flagsSP, code::SP14));
+        EXPECT_EQ(T, T_SEED);
+    }
+}
+
+TEST_F(EquilibriumSolver, TraceSpeciesAreCutToZeroAndReturn)
+{
+    auto m = hydrogenOxygenRocket();
+    m->setReactantEnthalpy(298.15);
+    m->reset();
+    double T = T_SEED;
+    ASSERT_TRUE(m->solveEquilibrium(T, 53.3172e5, true));
+    m->enableIons();
+    ASSERT_TRUE(m->solveEquilibrium(T, 53.3172e5 / 1000.0, false));
+    const Species* h2o2 = findSpecies(*m, "H2O2");
+    EXPECT_EQ(h2o2->moles, 0.0);
+    const double kept = h2o2->logMoles;
+    EXPECT_LT(kept - m->logMoles, MIN_SP_LOG_N);
+    EXPECT_GT(kept, -1e3) << "the cut species keeps its logarithm";
+    // Back to the chamber: H2O2 returns at its share (about 1e-5).
+    ASSERT_TRUE(m->solveEquilibrium(T, 53.3172e5, false));
+    EXPECT_NEAR(h2o2->moleFraction, 0.00001, 0.5e-5);
+    EXPECT_NEAR(T, 3383.84, 0.4);
+}
+
+} // namespace
