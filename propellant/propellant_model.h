@@ -1,0 +1,111 @@
+#pragma once
+// The propellant tab's model: what the tab's fields hold once checked (composition,
+// density, burn law), the checks in their order with their messages, the tab's own
+// mixture for the c* tools, and the operations on Propellants.json. It holds no widget:
+// the tab hands it the texts of its fields and writes back what it returns. Messages go
+// through the message seam, parented to the tab.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include "databases/database_files.h"
+#include "engine/mixture.h"
+#include "propellant/entry_reading.h"
+#include "propellant/propellant_entry.h"
+#include "propellant/propellant_file.h"
+
+class QObject;
+
+// One reactant row as the tab shows it.
+struct ReactantRowText {
+    std::string reactant; // the row's label (a key of Reactants.json)
+    QString relativeMass; // the relative-mass field
+};
+
+// One burn-law interval row as typed.
+struct IntervalText {
+    QString lower, upper, coefficient, exponent;
+};
+
+// The "Propellant data" group as the tab shows it.
+struct SolidDataForm {
+    bool enabled = false; // PropDataBox checked
+    QString density;
+    std::vector<IntervalText> intervals; // at least one row
+    int pressureUnit = 0; // Box_P_units
+    int burnRateUnit = 0; // Box_a_units
+    int densityUnit = 0; // Box_dens_units
+};
+
+// A number typed in a field ("." decimal point, as the program writes them).
+std::optional<double> parseNumber(const QString& text);
+// A number as the tab's fields show it: general format, NUM_DIS_PREC significant digits.
+QString formatNumber(double value);
+
+// What a load needs: the three files read, each with its status.
+struct LoadDocuments {
+    PropellantDocument propellants;
+    DatabaseDocument species;
+    DatabaseDocument kinetics;
+};
+
+class PropellantModel {
+public:
+    // The values of the last checkSolidData (empty lists when the group was off).
+    double density = 0.0;
+    std::vector<double> coefficients;
+    std::vector<double> exponents;
+    std::vector<std::pair<double, double>> pressureLimits; // (upper, lower) per interval
+    // The values of the last checkComposition.
+    std::vector<CompositionRow> composition;
+
+    // The tab's own mixture (no reactions), built by buildMixture; null before.
+    Mixture* mixture() const { return mixture_.get(); }
+
+    // Critical box, first failure only: "Invalid density", "Invalid Minimum Pressure: ",
+    // "Invalid Maximum Pressure: ", "Invalid coefficient: ", "Invalid exponent: " (each
+    // followed by the field's text). A disabled group passes with empty lists. The last
+    // row's upper limit is not read when `topLimit` (PRES_VIELLE_TOP_LIMIT) is false.
+    bool checkSolidData(const SolidDataForm& form, bool topLimit, QObject* tab);
+    // Critical box: "At least one reactant is needed", "Invalid relative weight for
+    // reactant " + name (not a number, or <= 0).
+    bool checkComposition(const std::vector<ReactantRowText>& rows, QObject* tab);
+
+    // Rebuilds the tab's mixture from the rows, the selected compatible species and
+    // propellantElements; the previous mixture stays when it stops with a message
+    // (warning box for the input, critical for the files).
+    bool buildMixture(const QString& name, const std::vector<ReactantRowText>& rows, QObject* tab);
+
+    // The save of the propellant named `name` after its checks, in the order: the name,
+    // checkSolidData, checkComposition, the three files, the overwrite question, the
+    // selection check (`verifySelection`, the tab's updateCompatibleReactions(true)), the
+    // entry, the write, "Successful save", refreshFlag. False at the first refusal.
+    bool save(const QString& name, const std::vector<ReactantRowText>& rows, const SolidDataForm& form, bool topLimit,
+              QObject* tab, const std::function<bool()>& verifySelection);
+
+    // A load's files (Propellants.json, Species.json, Kinetics.json); nullopt, with the
+    // message shown, when one cannot be opened, or Species/Kinetics cannot be parsed.
+    static std::optional<LoadDocuments> readLoadDocuments(QObject* tab);
+    // Marks the compatible species and reactions active exactly when the stored entry
+    // lists them (existing entries only) and writes Species.json, then Kinetics.json.
+    // A database that was missing is not created. A failed write is reported.
+    static bool applyStoredSelection(const PropellantEntry& entry, LoadDocuments& docs, QObject* tab);
+
+    // The propellant file for a deletion (or a listing): nullopt, with the message
+    // shown, when it cannot be opened.
+    static std::optional<PropellantDocument> readPropellants(QObject* tab);
+    // Erases `name` and writes the file; a failed write is reported.
+    static bool erasePropellant(PropellantDocument& doc, const std::string& name, QObject* tab);
+
+private:
+    std::unique_ptr<Mixture> mixture_;
+};
+
+// The keys of a document, in its order.
+std::vector<std::string> documentKeys(const nlohmann::json& doc);
