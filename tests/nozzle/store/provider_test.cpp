@@ -1,0 +1,246 @@
+// loadNozzle: "Current" and stored nozzles in SI, and every way a load can fail.
+#include <cmath>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "core/flags.h"
+#include "core/preferences.h"
+#include "nozzle/current_nozzle.h"
+#include "nozzle/nozzle_model.h"
+#include "nozzle/nozzle_provider.h"
+#include "support/message_recorder.h"
+#include "support/temp_app_dir.h"
+
+namespace {
+
+constexpr double kPi = 3.141592;
+
+struct Loaded {
+    std::vector<double> x{-1.0}, A{-1.0};
+    double throatDiameter = -1, throatCurvature = -1;
+    bool ok = false;
+    bool untouched() const
+    {
+        return x == std::vector<double>{-1.0} && A == std::vector<double>{-1.0} && throatDiameter == -1
+                && throatCurvature == -1;
+    }
+};
+
+Loaded load(const std::string& name)
+{
+    Loaded l;
+    l.ok = loadNozzle(name, l.x, l.A, l.throatDiameter, l.throatCurvature);
+    return l;
+}
+
+class ProviderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousPath = NOZZLE;
+        NOZZLE = app.dataFile("Nozzles.json");
+        flagsF = 0;
+        flagsL = 0;
+        unitFlag = 0;
+        currentNozzle = CurrentNozzle{};
+    }
+    void TearDown() override
+    {
+        NOZZLE = previousPath;
+        flagsF = 0;
+        flagsL = 0;
+        unitFlag = 0;
+        currentNozzle = CurrentNozzle{};
+    }
+    void store(const std::string& text) const { app.write("Data/Nozzles.json", text); }
+
+    TempAppDir app;
+    MessageRecorder messages;
+    std::string previousPath;
+};
+
+// A conical nozzle in centimetres: De 10, Dt 2, Dx 6, 45 and 15 deg, no fillets.
+const char* kCentimetreCone = R"({"Cone": {"Options": [false, false, false, false],
+    "Parameters": [10.0, 2.0, 6.0, 45.0, 15.0, 0.0, 0.0], "Points": 50, "Type": 1, "Units": 1}})";
+
+ConicalForm coneForm()
+{
+    ConicalForm f;
+    f.points = "50";
+    f.entrance = "10";
+    f.throat = "2";
+    f.exit = "6";
+    f.convergentAngle = "45";
+    f.divergentAngle = "15";
+    return f;
+}
+
+} // namespace
+
+TEST_F(ProviderTest, StoredNozzleInCentimetresReachesTheRunInSI)
+{
+    store(kCentimetreCone);
+    const Loaded l = load("Cone");
+    ASSERT_TRUE(l.ok);
+    ASSERT_EQ(l.x.size(), 50u);
+    ASSERT_EQ(l.A.size(), 50u);
+    // Exit diameter 6 cm: area pi * 0.03^2 = 3.141592 * 9e-4 m^2.
+    EXPECT_NEAR(l.A.back(), 0.0028274328, 1e-12);
+    // Exit 2 cm above the throat radius at 15 deg: 2/tan 15 deg cm from the throat.
+    EXPECT_NEAR(l.x.back(), 0.02 / std::tan(15 * std::acos(-1.0) / 180), 1e-6);
+    EXPECT_NEAR(l.x.front(), -0.04, 1e-7); // a 4 cm drop at 45 deg
+    EXPECT_DOUBLE_EQ(l.throatDiameter, 0.02);
+    EXPECT_DOUBLE_EQ(l.throatCurvature, 0.01); // no throat fillet: 1.0 in the nozzle's unit
+    EXPECT_EQ(flagsL, 0u);
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(ProviderTest, EveryUnitScalesLengthsAndAreas)
+{
+    // The same numbers stored in mm, cm, dm and m give stations 1000, 100, 10, 1 times
+    // smaller than in metres, areas the square of that.
+    const double perMetre[] = {1e-3, 1e-2, 1e-1, 1.0};
+    std::string text = "{";
+    for (int u = 0; u < 4; ++u) {
+        text += (u ? "," : "") + std::string("\"N") + std::to_string(u)
+                + R"(": {"Options": false, "Parameters": [50, 25, 100, 45, 125, 2, 37.5, 9.55, 60, 5],
+                          "Points": 100, "Type": 0, "Units": )"
+                + std::to_string(u) + "}";
+    }
+    store(text + "}");
+    const Loaded metres = load("N3");
+    ASSERT_TRUE(metres.ok);
+    EXPECT_DOUBLE_EQ(metres.x.back(), 125);
+    EXPECT_NEAR(metres.A.back(), kPi * 50 * 50, 1e-9);
+    EXPECT_DOUBLE_EQ(metres.throatCurvature, (37.5 + 9.55) / 2);
+    for (int u = 0; u < 3; ++u) {
+        const Loaded l = load("N" + std::to_string(u));
+        ASSERT_TRUE(l.ok) << u;
+        for (std::size_t k = 0; k < 100; ++k) {
+            EXPECT_NEAR(l.x[k], metres.x[k] * perMetre[u], 1e-12 * std::abs(metres.x[k])) << u << " " << k;
+            EXPECT_NEAR(l.A[k], metres.A[k] * perMetre[u] * perMetre[u], 1e-12 * metres.A[k]) << u << " " << k;
+        }
+        EXPECT_DOUBLE_EQ(l.throatDiameter, 25 * perMetre[u]);
+        EXPECT_DOUBLE_EQ(l.throatCurvature, (37.5 + 9.55) / 2 * perMetre[u]);
+    }
+    EXPECT_EQ(unitFlag, 0);
+    // A unit the conversion does not know: the values stay as they are and "U" is raised
+    // (a huge index does not wrap onto a known unit).
+    store(R"({"Odd": {"Options": false, "Parameters": [50, 25, 100, 45, 125, 2, 37.5, 9.55, 60, 5],
+                      "Points": 100, "Type": 0, "Units": 65536}})");
+    const Loaded odd = load("Odd");
+    EXPECT_TRUE(odd.ok);
+    EXPECT_EQ(unitFlag, 1);
+    EXPECT_DOUBLE_EQ(odd.x.back(), 125);
+}
+
+TEST_F(ProviderTest, CurrentIsTheTabsNozzleConvertedFromItsUnit)
+{
+    // Before any accepted contour: the message, false, no load code.
+    MessagePresenter recorder = messagePresenter();
+    QObject* parentSeen = reinterpret_cast<QObject*>(1);
+    setMessagePresenter([&](QObject* parent, const MessageRequest& r) {
+        parentSeen = parent;
+        return recorder(parent, r);
+    });
+    Loaded l = load("Current");
+    setMessagePresenter(recorder);
+    EXPECT_FALSE(l.ok);
+    EXPECT_TRUE(l.untouched());
+    EXPECT_EQ(messages.texts(), QStringList{"Nozzle load failed, no nozzle displayed in nozzle definition tab"});
+    EXPECT_EQ(messages.messages()[0].icon, Msg::Critical);
+    EXPECT_EQ(parentSeen, nullptr);
+    EXPECT_EQ(flagsL, 0u);
+
+    // The same cone typed in cm in the tab: the same stations as the stored one, the
+    // throat curvature radius converted too (1.0 cm).
+    NozzleModel model;
+    ASSERT_TRUE(model.computeConical(coneForm(), 1).accepted());
+    l = load("Current");
+    ASSERT_TRUE(l.ok);
+    store(kCentimetreCone);
+    const Loaded stored = load("Cone");
+    ASSERT_TRUE(stored.ok);
+    EXPECT_EQ(l.x, stored.x);
+    EXPECT_EQ(l.A, stored.A);
+    EXPECT_DOUBLE_EQ(l.throatDiameter, 0.02);
+    EXPECT_DOUBLE_EQ(l.throatCurvature, 0.01);
+
+    // A refused edit leaves "Current" as it was.
+    ConicalForm bad = coneForm();
+    bad.exit = "1";
+    ASSERT_FALSE(model.computeConical(bad, 3).accepted());
+    EXPECT_EQ(load("Current").x, l.x);
+    // The unit goes with the stations: the same cone accepted in mm is ten times smaller.
+    ASSERT_TRUE(model.computeConical(coneForm(), 0).accepted());
+    EXPECT_DOUBLE_EQ(load("Current").x.front(), l.x.front() / 10);
+}
+
+TEST_F(ProviderTest, FileProblemsRaiseTheirCodesAndL08)
+{
+    // No file: F08 and L08, no message.
+    Loaded l = load("Cone");
+    EXPECT_FALSE(l.ok);
+    EXPECT_TRUE(l.untouched());
+    EXPECT_TRUE(flagRaised(flagsF, code::F(8)));
+    EXPECT_TRUE(flagRaised(flagsL, code::L08));
+    EXPECT_TRUE(messages.messages().empty());
+
+    // Unparsable: F24 and L08, no message.
+    flagsF = 0;
+    flagsL = 0;
+    store("{\"Cone\": ");
+    l = load("Cone");
+    EXPECT_FALSE(l.ok);
+    EXPECT_TRUE(flagRaised(flagsF, code::F(24)));
+    EXPECT_TRUE(flagRaised(flagsL, code::L08));
+    EXPECT_TRUE(messages.messages().empty());
+
+    // Cannot be opened: L08 and the box, with the window icon.
+    flagsF = 0;
+    flagsL = 0;
+    std::filesystem::remove(NOZZLE);
+    std::filesystem::create_directory(NOZZLE);
+    l = load("Cone");
+    EXPECT_FALSE(l.ok);
+    EXPECT_TRUE(flagRaised(flagsL, code::L08));
+    EXPECT_EQ(flagsF, 0u);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.lastText(),
+              "Nozzle file could not be opened, it may be opened by another software or have "
+              "accesibility restrictions");
+    EXPECT_EQ(messages.messages()[0].icon, Msg::Critical);
+    EXPECT_TRUE(messages.messages()[0].windowIcon);
+}
+
+TEST_F(ProviderTest, EntriesThatCannotGiveAContourRaiseL08)
+{
+    store(R"({
+        "Aerospike": {"Options": false, "Parameters": [50, 25, 100], "Points": 100, "Type": 2, "Units": 0},
+        "Broken": {"Options": false, "Parameters": [50, 25], "Points": 100, "Type": 0, "Units": 0},
+        "FewPoints": {"Options": [false, false, false, false], "Parameters": [100, 20, 60, 45, 15, 0, 0],
+                      "Points": 2, "Type": 1, "Units": 0},
+        "HugePoints": {"Options": [false, false, false, false], "Parameters": [100, 20, 60, 45, 15, 0, 0],
+                       "Points": 4294967295, "Type": 1, "Units": 0},
+        "Inverted": {"Options": [false, false, false, false], "Parameters": [10, 20, 60, 45, 15, 0, 0],
+                     "Points": 100, "Type": 1, "Units": 0},
+        "NoUnits": {"Options": false, "Parameters": [50, 25, 100, 45, 125, 2, 37.5, 9.55, 60, 5], "Points": 100,
+                    "Type": 0},
+        "Null": null,
+        "Good": {"Options": [false, false, false, false], "Parameters": [100, 20, 60, 45, 15, 0, 0],
+                 "Points": 100, "Type": 1, "Units": 0}
+    })");
+    for (const char* name : {"Aerospike", "Broken", "FewPoints", "HugePoints", "Inverted", "NoUnits", "Null", "Gone"}) {
+        flagsL = 0;
+        const Loaded l = load(name);
+        EXPECT_FALSE(l.ok) << name;
+        EXPECT_TRUE(l.untouched()) << name;
+        EXPECT_TRUE(flagRaised(flagsL, code::L08)) << name;
+    }
+    EXPECT_TRUE(messages.messages().empty());
+    // A good load never clears an L08 raised earlier: the caller does.
+    flagsL = code::L08;
+    EXPECT_TRUE(load("Good").ok);
+    EXPECT_TRUE(flagRaised(flagsL, code::L08));
+}
