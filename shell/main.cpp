@@ -1,14 +1,18 @@
+#include <cstdlib>
+
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QSplashScreen>
 #include <QTimer>
 
 #include "core/message_box.h"
-#include "core/ui/message_box_presenter.h"
-#include "core/preference_file.h"
 #include "core/preferences.h"
-#include "core/ui/widget_style.h"
+#include "core/ui/message_box_presenter.h"
 #include "engine/engine_messages.h"
+#include "shell/ui/main_window.h"
 
 int main(int argc, char* argv[])
 {
@@ -29,15 +33,33 @@ int main(int argc, char* argv[])
         showMessage(nullptr, request);
     });
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("KAVRO 1.0"));
-    window.resize(1200, 800);
-    const bool preferencesLoaded = loadPreferences();
-    applyWidgetStyle(WINSTYLE);
-    window.show();
-    if (!preferencesLoaded) {
-        showCritical(&window, QString::fromUtf8(preferencesOpenFailedAtStart));
-        QTimer::singleShot(500, &window, &QWidget::close);
+    // The splash lives until the program ends; it is closed, never deleted.
+    auto* splash = new QSplashScreen(QPixmap());
+    const QPixmap logo(QString::fromStdString(appDirectory + "/Graphics/Logo_KAVRO.png"));
+    if (!logo.isNull()) {
+        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+        const int boxWidth = static_cast<int>(0.6 * screen.width());
+        const int boxHeight = static_cast<int>(0.8 * screen.height());
+        if (boxWidth > 0 && boxHeight > 0)
+            splash->setPixmap(logo.scaled(boxWidth, boxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
-    return app.exec();
+    splash->show();
+
+    int code = EXIT_FAILURE;
+    {
+        MainWindow window;
+        if (window.startupRefused()) {
+            // The user has been told why; the window closes without ever being shown and
+            // the program ends with a failure code.
+            splash->close();
+            QTimer::singleShot(500, &app, [] { QCoreApplication::exit(EXIT_FAILURE); });
+            app.exec();
+        } else {
+            QTimer::singleShot(2500, splash, &QWidget::close);
+            QTimer::singleShot(2000, &window, &QWidget::showMaximized);
+            QTimer::singleShot(2500, &window, &QWidget::show);
+            code = app.exec();
+        }
+    }
+    return code;
 }
