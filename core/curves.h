@@ -10,6 +10,7 @@
 // function reads outside the vectors: n = 0 gives 0, n = 1 a constant. When x and y
 // differ in length only the common part is used.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // Value at xi of the polynomial through the 2w nodes around xi (w from INTER_PREC);
@@ -17,6 +18,30 @@
 double interpolate(const std::vector<double>& y, const std::vector<double>& x, double xi);
 // Derivative at xi of the polynomial through the 2w nodes around xi (w from DER_PREC).
 double differentiate(const std::vector<double>& y, const std::vector<double>& x, double xi);
+// interpolate() and differentiate() for a caller that evaluates one curve many times at
+// nearby abscissae (an integrator's right-hand side): the polynomials of the window that
+// holds xi get their Lagrange weights once, and each evaluation only forms products of
+// (xi - x_j), until xi enters another window or a node of the window changes (the nodes are
+// compared at every call, so the curve may be edited between calls). Equal to
+// interpolate() and differentiate() up to rounding.
+class CurvePolynomials {
+public:
+    double value(const std::vector<double>& y, const std::vector<double>& x, double xi);
+    double derivative(const std::vector<double>& y, const std::vector<double>& x, double xi);
+
+    // The polynomial through one window in Lagrange form.
+    struct Piece {
+        std::vector<std::size_t> nodes;
+        std::vector<double> xs, ys; // the nodes' abscissae and values it was built from
+        std::vector<double> coefficients; // y_i / prod_{j != i} (x_i - x_j)
+        uint8_t precision = 0; // the preference the window was sized with
+        bool built = false;
+    };
+
+private:
+    Piece value_, derivative_;
+};
+
 // Value at x[k] predicted by the 2w neighbours of node k, node k left out (w from
 // INTER_PREC). With no distinct neighbour it gives y[k]; a k past the end gives 0.
 double interpolateExcludingNode(const std::vector<double>& y, const std::vector<double>& x, std::size_t k);
