@@ -483,6 +483,9 @@ CalculationModel::Completion CalculationModel::finishRun(bool result)
         if (fault != RunFault::None) {
             raiseFlag(flagsODE, faultCode(fault));
             c.outcome = RunOutcome::CriticalError;
+        } else if (negativeThrust(**it)) {
+            // Kept, with its own warning: the ideal figures of a flow that would separate.
+            raiseFlag(flagsODE, code::ODE09);
         }
     }
     if (c.outcome == RunOutcome::CriticalError) {

@@ -131,6 +131,17 @@ RunFault judgeRunFigures(const RocketVariables& run)
     return run.isGrain ? judgeGrainRun(run) : judgePressureRun(run);
 }
 
+bool negativeThrust(const RocketVariables& run)
+{
+    if (run.thrust < 0.0)
+        return true;
+    if (!run.isGrain)
+        return false;
+    const std::size_t n = std::min<std::size_t>(run.burnPoints, run.burnThrust.size());
+    return std::any_of(run.burnThrust.begin(), run.burnThrust.begin() + static_cast<std::ptrdiff_t>(n),
+                       [](double f) { return f < 0.0; });
+}
+
 uint32_t faultCode(RunFault fault)
 {
     switch (fault) {

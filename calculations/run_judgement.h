@@ -30,6 +30,12 @@ enum class RunFault {
 //   which no point burnt is an unbalanced grain.
 RunFault judgeRunFigures(const RocketVariables& run);
 
+// A kept run whose thrust is negative: the summary's, or, for a grain run, that of any
+// point of the burn. Its exit pressure lies so far below ambient that the pressure term
+// outweighs the jet; the ideal expansion it reports would separate in a real nozzle, which
+// the run's warning (ODE09) says while its figures stay.
+bool negativeThrust(const RocketVariables& run);
+
 // The code of a fault (a mask of flagsODE): ODE05, ODE06 or ODE07; 0 for None.
 uint32_t faultCode(RunFault fault);
 

@@ -2,7 +2,7 @@
 
 // Message lines are shown to the user exactly as written here, spelling included.
 // clang-format off
-const std::array<FlagCode, 84> flagCodes = {{
+const std::array<FlagCode, 85> flagCodes = {{
     {"SP00", FlagWord::SP, 1u << 0, Severity::Warning,
      "SP00 - Unknown error",
      "An unexpected condition was met while a species' properties were evaluated, for instance a temperature that falls in a gap between two of its definition intervals, or one that is not a number. The values computed before were kept, so the results of the last calculation may be inaccurate. Check the temperature intervals of the species in the database browser and run the calculation again."},
@@ -84,6 +84,9 @@ const std::array<FlagCode, 84> flagCodes = {{
     {"ODE08", FlagWord::ODE, 1u << 8, Severity::Critical,
      "ODE08 - Species data do not reach the temperature of last calculation, which lay far above the highest temperature of their Cp fits",
      "The equilibrium of the last calculation lay at more than 1.5 times the highest temperature that the Cp fits of its species reach (NASA fits end at 6000 K or 20000 K). Above the end of its fit a species keeps the Cp it has there: a fair estimate a little beyond it (SP02 is raised then), but nothing the data support far beyond it, so the run was not kept. Such temperatures come from a heat of formation far too large, most often a reactant whose heat of formation was stored in the wrong unit. Check the heats of formation of the propellant's reactants in the database browser, or import species data that cover the temperature."},
+    {"ODE09", FlagWord::ODE, 1u << 9, Severity::Warning,
+     "ODE09 - Negative thrust: the exit pressure lies far below ambient, the ideal figures describe a flow that would separate",
+     "The run gave a negative thrust (for a grain run, at one point of the burn at least): the pressure at the nozzle exit lies so far below the ambient pressure that the pressure term of the thrust outweighs the momentum of the jet. The figures were kept, but they are those of an ideal expansion down to the exit, which a real nozzle does not reach: the flow separates from the wall once the wall pressure falls well below ambient (Summerfield's criterion puts it near 0.4 times ambient), and the real thrust is then higher than shown. Use a nozzle of smaller exit area, a higher chamber pressure or a lower ambient pressure."},
     {"ODK00", FlagWord::ODK, 1u << 0, Severity::Critical,
      "ODK00 - Error during initialization of differential equations solver",
      "Failure during initialization of the differential equations solver (CVodes). This prevents the solver from functioning and the ODK calculation is aborted. There is no way to solve it, a bug report must be sent to the developer."},

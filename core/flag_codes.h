@@ -21,8 +21,8 @@ struct FlagCode {
     const char* explanation;
 };
 
-// All 84 codes, in menu order: SP, ODE, ODK, V and OPT, U, L, F.
-extern const std::array<FlagCode, 84> flagCodes;
+// All 85 codes, in menu order: SP, ODE, ODK, V and OPT, U, L, F.
+extern const std::array<FlagCode, 85> flagCodes;
 
 // The code named `code`, or nullptr.
 const FlagCode* findFlagCode(std::string_view code);

@@ -15,6 +15,7 @@
 #include "../calc_fixtures.h"
 #include "calculations/calculation_model.h"
 #include "calculations/run_inputs.h"
+#include "core/flag_codes.h"
 #include "engine/engine_messages.h"
 #include "engine/threader.h"
 #include "support/message_recorder.h"
@@ -792,22 +793,28 @@ TEST_F(RunDriver, ARunFarBeyondTheSpeciesDataIsDroppedWithItsCode)
 // A badly over-expanded nozzle: the exit of area ratio 25 at about 0.02 MPa under an
 // ambient pressure of 2 MPa. The pressure thrust, (pe - pa) Ae = (0.02 - 2) MPa x
 // 0.25 m^2, about -0.5 MN, outweighs the momentum thrust, mdot ue (about 23 kg/s x
-// 4100 m/s, 0.1 MN): the thrust is negative, and the run is a result all the same. So it
-// is with the ambient just below the 5.33172 MPa chamber (about -1.3 MN of pressure
-// thrust): the chamber is above the ambient, the gas flows out.
-TEST_F(RunDriver, ANegativeThrustOfAnOverExpandedNozzleIsAResult)
+// 4100 m/s, 0.1 MN): the thrust is negative, and the run is a result all the same, with
+// the warning that says its ideal figures describe a flow that would separate. So it is
+// with the ambient just below the 5.33172 MPa chamber (about -1.3 MN of pressure thrust):
+// the chamber is above the ambient, the gas flows out. At sea level (0.1 MPa: -0.02 MN of
+// pressure thrust against 0.1 MN) the thrust is positive and no warning comes.
+TEST_F(RunDriver, ANegativeThrustOfAnOverExpandedNozzleIsAResultWithItsWarning)
 {
-    for (const char* ambient : {"2", "5.3"}) {
+    for (const char* ambient : {"2", "5.3", "0.1"}) {
         SCOPED_TRACE(ambient);
         SetUp();
         form.ambient = ambient;
+        const bool negative = std::string(ambient) != "0.1";
         std::optional<PreparedRun> run = calc_test::shownStart(*model, form, actions());
         ASSERT_TRUE(run) << messages.texts().join("|").toStdString();
         const CalculationModel::Completion done = runToEnd(std::move(*run));
         ASSERT_EQ(done.outcome, RunOutcome::Succeeded);
         const RocketVariables& r = *model->results[done.runIndex];
-        EXPECT_LT(r.thrust, 0.0);
-        EXPECT_LT(r.specificImpulse, 0.0);
+        EXPECT_EQ(r.thrust < 0.0, negative) << r.thrust;
+        EXPECT_EQ(r.specificImpulse < 0.0, negative);
         EXPECT_EQ(flagsODE.load() & (code::ODE05 | code::ODE06 | code::ODE07), 0u);
+        EXPECT_EQ(flagRaised(flagsODE, code::ODE09), negative);
+        // A warning: the Warnings menu lists it, the run stays.
+        EXPECT_EQ(findFlagCode("ODE09")->severity, Severity::Warning);
     }
 }

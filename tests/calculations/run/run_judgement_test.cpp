@@ -268,3 +268,25 @@ TEST(RunJudgement, EachFaultHasItsCriticalCode)
     EXPECT_EQ(faultCode(RunFault::FiguresOutOfRange), code::ODE06);
     EXPECT_EQ(faultCode(RunFault::UnbalancedBurnPoint), code::ODE07);
 }
+
+// A negative thrust is a result with its warning: the summary's of a pressure run, and
+// that of any point of a grain run (a point at the tail of the burn, with its chamber near
+// the ambient, over-expands first).
+TEST(RunJudgement, ANegativeThrustIsTold)
+{
+    EXPECT_FALSE(negativeThrust(pressureRun()));
+    EXPECT_FALSE(negativeThrust(grainRun()));
+    RocketVariables pressure = pressureRun();
+    // Under 3 MPa of ambient the exit's pressure thrust, (0.2 - 3) MPa x 4e-3 m^2 = -11.2
+    // kN, outweighs the jet's 2 kg/s x 2500 m/s = 5 kN.
+    computeSummary(pressure, 3e6);
+    ASSERT_LT(pressure.thrust, 0.0);
+    EXPECT_TRUE(negativeThrust(pressure));
+    EXPECT_EQ(judgeRunFigures(pressure), RunFault::None);
+    RocketVariables grain = grainRun();
+    grain.burnThrust[3] = -10.0;
+    computeSummary(grain, 1e5);
+    ASSERT_GT(grain.thrust, 0.0);
+    EXPECT_TRUE(negativeThrust(grain));
+    EXPECT_EQ(judgeRunFigures(grain), RunFault::None);
+}

@@ -80,6 +80,9 @@ TEST_F(FlagCodes, MessageLinesExactlyAsWritten)
             "ODE07 - Chamber pressure could not be balanced at a burning point of the grain",
             "ODE08 - Species data do not reach the temperature of last calculation, which lay far above the "
             "highest temperature of their Cp fits",
+            // Our own line: a kept run of negative thrust.
+            "ODE09 - Negative thrust: the exit pressure lies far below ambient, the ideal figures describe a flow "
+            "that would separate",
             "ODK00 - Error during initialization of differential equations solver",
             "ODK01 - Error during calculations of differential equations solver",
             "ODK02 - Error during closure of differential equations solver",
@@ -169,6 +172,7 @@ TEST_F(FlagCodes, WordBitAndSeverityOfEveryCode)
             {"ODE06", FlagWord::ODE, 0x40, Severity::Critical},
             {"ODE07", FlagWord::ODE, 0x80, Severity::Critical},
             {"ODE08", FlagWord::ODE, 0x100, Severity::Critical},
+            {"ODE09", FlagWord::ODE, 0x200, Severity::Warning},
             {"ODK00", FlagWord::ODK, 0x1, Severity::Critical},
             {"ODK02", FlagWord::ODK, 0x4, Severity::Critical},
             {"ODK03", FlagWord::ODK, 0x8, Severity::Warning},
@@ -218,7 +222,7 @@ TEST_F(FlagCodes, WordBitAndSeverityOfEveryCode)
         }
     }
     EXPECT_EQ(perWord[int(FlagWord::SP)], 18);
-    EXPECT_EQ(perWord[int(FlagWord::ODE)], 9);
+    EXPECT_EQ(perWord[int(FlagWord::ODE)], 10);
     EXPECT_EQ(perWord[int(FlagWord::ODK)], 9);
     EXPECT_EQ(perWord[int(FlagWord::V)], 5);
     EXPECT_EQ(perWord[int(FlagWord::L)], 10);
@@ -246,10 +250,10 @@ TEST_F(FlagCodes, BitOfEveryCodeFollowsItsName)
             {"SP00", code::SP00},   {"SP09", code::SP09},   {"SP10", code::SP10},   {"SP13", code::SP13},
             {"SP16", code::SP16},   {"SP17", code::SP17},   {"ODE00", code::ODE00}, {"ODE04", code::ODE04},
             {"ODE05", code::ODE05}, {"ODE06", code::ODE06}, {"ODE07", code::ODE07}, {"ODE08", code::ODE08},
-            {"ODK02", code::ODK02}, {"ODK03", code::ODK03}, {"ODK08", code::ODK08}, {"V00", code::V00},
-            {"V01", code::V01},     {"V02", code::V02},     {"OPT00", code::OPT00}, {"OPT01", code::OPT01},
-            {"L00", code::L00},     {"L04", code::L04},     {"L07", code::L07},     {"L08", code::L08},
-            {"L09", code::L09},     {"F31", code::F(31)},
+            {"ODE09", code::ODE09}, {"ODK02", code::ODK02}, {"ODK03", code::ODK03}, {"ODK08", code::ODK08},
+            {"V00", code::V00},     {"V01", code::V01},     {"V02", code::V02},     {"OPT00", code::OPT00},
+            {"OPT01", code::OPT01}, {"L00", code::L00},     {"L04", code::L04},     {"L07", code::L07},
+            {"L08", code::L08},     {"L09", code::L09},     {"F31", code::F(31)},
     };
     for (const auto& [name, mask] : named)
         EXPECT_EQ(findFlagCode(name)->mask, mask) << name;

@@ -12,7 +12,8 @@ namespace {
 
 // Every code as the menus must show it, derived from the rules of the code families:
 // bit n of a word is code n of its family; the burn-law word carries V00..V02 and then
-// OPT00, OPT01; ODE05..ODE08, ODK00..ODK02, U, the L codes and the odd F codes are critical.
+// OPT00, OPT01; ODE05..ODE08 (not the warning ODE09), ODK00..ODK02, U, the L codes and the
+// odd F codes are critical.
 struct Expected {
     std::string code;
     std::atomic<uint32_t>* word; // null: unitFlag
@@ -30,8 +31,8 @@ std::vector<Expected> expectedCodes()
     std::vector<Expected> all;
     for (int n = 0; n <= 17; ++n)
         all.push_back({numbered("SP", n), &flagsSP, n, Severity::Warning});
-    for (int n = 0; n <= 8; ++n)
-        all.push_back({numbered("ODE", n), &flagsODE, n, n >= 5 ? Severity::Critical : Severity::Warning});
+    for (int n = 0; n <= 9; ++n)
+        all.push_back({numbered("ODE", n), &flagsODE, n, n >= 5 && n <= 8 ? Severity::Critical : Severity::Warning});
     for (int n = 0; n <= 8; ++n)
         all.push_back({numbered("ODK", n), &flagsODK, n, n <= 2 ? Severity::Critical : Severity::Warning});
     for (int n = 0; n <= 2; ++n)
