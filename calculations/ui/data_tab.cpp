@@ -176,7 +176,12 @@ bool DataTab::chooseNozzle(const QString& nam)
     }
     emit FlagsUpdated(true, false);
     loadedNozzle_ = nam;
-    ui->Slider_frozen->setRange(0, static_cast<int>(sel.stationCount) - 1);
+    {
+        // A range that clamps the handle must not write over the position the user typed:
+        // the position is placed on the new stations below.
+        const QSignalBlocker quiet(ui->Slider_frozen);
+        ui->Slider_frozen->setRange(0, static_cast<int>(sel.stationCount) - 1);
+    }
     if (reread) {
         placeSliderQuietly();
     } else {

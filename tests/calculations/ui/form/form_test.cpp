@@ -6,6 +6,7 @@
 #include <QDoubleValidator>
 #include <QGridLayout>
 #include <QStandardItemModel>
+#include <QWheelEvent>
 
 #include "../tab_fixture.h"
 #include "calculations/calculation_labels.h"
@@ -252,6 +253,62 @@ TEST_F(TabTest, FrozenPointShowsItsStationInTheChosenUnit)
     EXPECT_FALSE(tab->lineModSlider());
     EXPECT_EQ(messages.texts(), QStringList({"Invalid position"}));
     EXPECT_EQ(slider->value(), 0);
+}
+
+// Every way the user can move the frozen-point slider (the arrow, page, Home and End
+// keys, a click on its groove, the mouse wheel, a drag) writes the handle's station into
+// the position field, so what the handle shows is what a run reads.
+TEST_F(TabTest, EveryWayOfMovingTheSliderWritesItsStationIntoTheField)
+{
+    DataTab& t = make();
+    choose("comb_nozzle", "N1"); // x = -20, 0, 20, 40, 60, 80 mm at stations 0 to 5
+    check("check_froz")->setChecked(true);
+    t.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+    auto* slider = w<QSlider>("Slider_frozen");
+    ASSERT_TRUE(slider->isEnabled());
+    ASSERT_EQ(slider->value(), 1);
+    // The field of station v: (v - 1) x 20 mm.
+    auto fieldOf = [](int v) { return QString::number((v - 1) * 20); };
+
+    struct Move {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Move moves[] = {
+            {"Right", [&] { QTest::keyClick(slider, Qt::Key_Right); }},
+            {"Right again", [&] { QTest::keyClick(slider, Qt::Key_Right); }},
+            {"Left", [&] { QTest::keyClick(slider, Qt::Key_Left); }},
+            {"End", [&] { QTest::keyClick(slider, Qt::Key_End); }},
+            {"Home", [&] { QTest::keyClick(slider, Qt::Key_Home); }},
+            {"Page Up", [&] { QTest::keyClick(slider, Qt::Key_PageUp); }},
+            {"Page Down", [&] { QTest::keyClick(slider, Qt::Key_PageDown); }},
+            {"a click on the groove's left end",
+             [&] { QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(2, slider->height() / 2)); }},
+            {"a click on the groove's right end",
+             [&] { QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 2, slider->height() / 2)); }},
+            {"the wheel",
+             [&] {
+                 QWheelEvent wheel(QPointF(slider->width() / 2.0, slider->height() / 2.0),
+                                   slider->mapToGlobal(QPointF(slider->width() / 2.0, slider->height() / 2.0)),
+                                   QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                 QApplication::sendEvent(slider, &wheel);
+             }},
+            {"a drag",
+             [&] {
+                 slider->setSliderDown(true);
+                 slider->setSliderPosition(2);
+                 slider->setSliderDown(false);
+             }},
+    };
+    int before = slider->value();
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.what);
+        m.act();
+        EXPECT_NE(slider->value(), before); // the move moved the handle
+        EXPECT_EQ(line("line_froz")->text(), fieldOf(slider->value()));
+        before = slider->value();
+    }
 }
 
 TEST_F(TabTest, WithoutANozzleThePositionHasNothingToFallOn)

@@ -363,6 +363,26 @@ TEST_F(RunTab, ClearingForgetsTheRunsButNotWhatTheFormShows)
     EXPECT_EQ(combo("comb_select_conf")->itemText(2), "Config_1");
 }
 
+// The handle moved with the keys is the frozen point of the run: three steps to the right
+// of the throat (station 1) freeze the flow at station 4, x = 60 mm, which the field shows
+// before and after the run.
+TEST_F(RunTab, TheRunFreezesWhereTheHandleWasMovedWithTheKeys)
+{
+    DataTab& t = make();
+    chooseReferenceRun();
+    check("check_froz")->setChecked(true);
+    auto* slider = w<QSlider>("Slider_frozen");
+    for (int k = 0; k < 3; ++k)
+        QTest::keyClick(slider, Qt::Key_Right);
+    ASSERT_EQ(slider->value(), 4);
+    EXPECT_EQ(line("line_froz")->text(), "60");
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(t.model().finishedCount(), 1u);
+    EXPECT_EQ(t.model().results[0]->frozenIndex, 4u);
+    EXPECT_EQ(slider->value(), 4);
+    EXPECT_EQ(line("line_froz")->text(), "60");
+}
+
 // "Frozen at" ticked, its position emptied, then unticked: runs and the clearing go on
 // without reading the position. Ticked again with the position emptied, the run is refused.
 TEST_F(RunTab, AnUntickedFrozenPointIsNotRead)
