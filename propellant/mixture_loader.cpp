@@ -46,7 +46,9 @@ std::shared_ptr<Mixture> refusedEntry(const QString& kind, const QString& databa
     return refusedMixture(code::L07);
 }
 
-enum class ReactionOutcome { Built, Skipped, Refused };
+// Refused: the reaction is not in the kinetics file (L06); Broken: its entry cannot be
+// read (its box names the reaction and the rule).
+enum class ReactionOutcome { Built, Skipped, Refused, Broken };
 
 // The position of `name` in the propellant's species list, or -1.
 long speciesPosition(const std::vector<std::string>& species, const std::string& name)
@@ -74,20 +76,20 @@ void keepTerms(const std::vector<ReactionTerm>& terms, const std::vector<std::st
 }
 
 ReactionOutcome buildReaction(const std::string& key, const json& kinetics, const std::vector<std::string>& species,
-                              std::shared_ptr<Reaction>& reaction, ViewMessages* refusals)
+                              std::shared_ptr<Reaction>& reaction, std::string* broken, ViewMessages* refusals)
 {
     auto it = kinetics.find(key);
-    if (it == kinetics.end() || !it->is_object())
+    if (it == kinetics.end())
         return ReactionOutcome::Refused;
     auto emptySide = [&](const char* side) {
         auto s = it->find(side);
         return s == it->end() || isEmptyValue(*s);
     };
-    if (emptySide("Reactants") || emptySide("Products"))
+    if (it->is_object() && (emptySide("Reactants") || emptySide("Products")))
         return ReactionOutcome::Skipped;
-    std::optional<ReactionEntry> e = reactionEntryFromJson(*it);
+    std::optional<ReactionEntry> e = reactionEntryFromJson(*it, broken);
     if (!e)
-        return ReactionOutcome::Refused;
+        return ReactionOutcome::Broken;
 
     std::vector<uint16_t> reactantIndices, productIndices, thirdBodyIndices;
     std::vector<double> reactantCoefficients, productCoefficients, efficiencies;
@@ -162,10 +164,12 @@ std::shared_ptr<Mixture> assemblePropellantMixture(const json& entry, const Mixt
     std::vector<std::shared_ptr<Reaction>> reactions;
     for (const std::string& key : propellant.reactions) {
         std::shared_ptr<Reaction> reaction;
-        switch (buildReaction(key, db.kinetics, propellant.species, reaction, refusals)) {
+        switch (buildReaction(key, db.kinetics, propellant.species, reaction, &broken, refusals)) {
         case ReactionOutcome::Built: reactions.push_back(std::move(reaction)); break;
         case ReactionOutcome::Skipped: break;
         case ReactionOutcome::Refused: return refusedMixture(code::L06);
+        case ReactionOutcome::Broken:
+            return refusedEntry(QStringLiteral("reaction"), QStringLiteral("kinetics"), key, broken, refusals);
         }
     }
     if (reactions.size() > maxMixtureItems)

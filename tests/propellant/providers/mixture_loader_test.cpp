@@ -252,14 +252,6 @@ TEST_F(MixtureLoader, NamesTheDatabasesLackAreRefused)
                  t.store("P", propellant(ALL_SPECIES, {"water", "gone"}));
              },
              code::L06},
-            {"reaction mistyped",
-             [](MixtureLoader& t) {
-                 json k = fixture::kineticsDoc();
-                 k["water"]["A"] = 1e13;
-                 t.write(KINETICS_FILE, k);
-                 t.store("P", propellant(ALL_SPECIES, {"water"}));
-             },
-             code::L06},
             {"propellant entry mistyped",
              [](MixtureLoader& t) {
                  json p = propellant(ALL_SPECIES, {});
@@ -285,6 +277,46 @@ TEST_F(MixtureLoader, NamesTheDatabasesLackAreRefused)
         EXPECT_EQ(m->nSpecies, 0);
         EXPECT_EQ(m->nReactants, 0);
         EXPECT_EQ(flagsL.load(), c.code);
+    }
+}
+
+// A stored reaction whose entry cannot be read is refused like a broken species: L07
+// alone, the empty mixture, and one box naming the reaction and the rule it breaks.
+TEST_F(MixtureLoader, AReactionEntryThatCannotBeReadIsRefusedNamingItAndTheRule)
+{
+    const struct {
+        const char* what;
+        json value; // of the member, or of the whole entry when `member` is null
+        const char* member;
+        const char* rule;
+    } cases[] = {
+            {"Ea a bare number", 1e-300, "Ea", "\"Ea\" is not [value, unit]"},
+            {"A a bare number", 1e13, "A", "\"A\" is not [value, unit]"},
+            {"b a text", "0", "b", "\"b\" is not a number"},
+            {"reactants not pairs", json::array({"H2"}), "Reactants",
+             "\"Reactants\" is not a list of [name, coefficient] pairs"},
+            {"the entry a number", 5, nullptr, "the entry is not an object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        boxes.clear();
+        json k = fixture::kineticsDoc();
+        if (c.member)
+            k["water"][c.member] = c.value;
+        else
+            k["water"] = c.value;
+        write(KINETICS_FILE, k);
+        store("P", propellant(ALL_SPECIES, {"dissociation", "water"}));
+        flagsL = 0;
+        auto m = load("P");
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->nSpecies, 0);
+        EXPECT_EQ(flagsL.load(), code::L07);
+        ASSERT_EQ(boxes.texts(),
+                  QStringList{"Invalid reaction 'water' in the kinetics database, propellant load failed"});
+        EXPECT_EQ(boxes.messages()[0].informativeText, c.rule);
+        EXPECT_EQ(boxes.messages()[0].icon, Msg::Critical);
     }
 }
 
