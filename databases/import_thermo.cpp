@@ -287,14 +287,17 @@ ThermoEntryResult thermoRecordToEntry(const ThermoRecord& record, ChemicalDataba
     SpeciesEntry entry;
     for (const CompositionPair& raw : record.composition) {
         std::string symbol = raw.symbol;
+        // The symbol alone does not tell which of the file's records to look at.
         if (symbol.size() > 2) {
             out.refusal = "Invalid atom: " + symbol;
+            out.details = "in specie: " + record.name;
             return out;
         }
         if (symbol.size() == 2)
             symbol[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(symbol[1])));
         if (!isElementSymbol(symbol)) {
             out.refusal = "Invalid atom: " + symbol;
+            out.details = "in specie: " + record.name;
             return out;
         }
         if (symbol != "E" && !(raw.count > 0.0)) {

@@ -54,7 +54,8 @@ ThermoParseResult parseThermoText(std::string_view text, ChemicalDatabase target
 // without intervals, the intervals with seven terms each, "isActive" true. Element
 // symbols of two letters get their second letter in lower case ("CL" -> "Cl").
 // A record the databases cannot hold is refused with the message to show:
-//   "Invalid atom: " + symbol, "Error reading composition for: " + name,
+//   "Invalid atom: " + symbol (details: "in specie: " + name),
+//   "Error reading composition for: " + name,
 //   "Invalid molecular weight for specie: " + name,
 //   "Invalid number of intervals for specie: " + name (no interval in the species
 //   database, or none left once the intervals with Tmin >= Tmax, which cover no

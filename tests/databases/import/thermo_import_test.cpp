@@ -287,6 +287,27 @@ TEST_F(ThermoImport, BrokenRecordsAreReportedAndNothingIsLost)
     }
 }
 
+// A refused atom names the record it stands in: alone, in the box's informative text; among
+// other refusals, after its line.
+TEST_F(ThermoImport, ARefusedAtomNamesItsRecord)
+{
+    std::string text = mutate(kGoodThermo, kArLine2, mutate(kArLine2, "AR  1.00", "ARG 1.00"));
+    ImportOutcome out = importSpecies(text);
+    ASSERT_TRUE(out.ok);
+    ASSERT_EQ(rec.reports.size(), 1u);
+    EXPECT_EQ(rec.reports[0].first, "Invalid atom: ARG");
+    EXPECT_EQ(rec.reports[0].second, "in specie: Ar");
+
+    ThermoRecord record;
+    record.name = "InertCH4";
+    record.molecWeight = 16.04;
+    record.composition = {{1.0, "IC"}, {4.0, "IH"}};
+    const ThermoEntryResult refused = thermoRecordToEntry(record, ChemicalDatabase::Reactants);
+    EXPECT_FALSE(refused.entry);
+    EXPECT_EQ(refused.refusal, "Invalid atom: Ic");
+    EXPECT_EQ(refused.details, "in specie: InertCH4");
+}
+
 // An interval whose Tmin is not below its Tmax covers no temperature: it is left out and
 // the record keeps its other intervals; a record left with none is refused.
 TEST_F(ThermoImport, IntervalsThatCoverNoTemperatureAreLeftOut)
@@ -561,7 +582,9 @@ TEST_F(ThermoImport, WholePublishedFileAsSpecies)
     EXPECT_EQ(rec.questions.size(), std::size_t(census.importable) - census.importableNames.size());
     ASSERT_EQ(rec.reports.size(), 1u);
     EXPECT_EQ(rec.reports[0].first, "8 records were not imported");
-    EXPECT_NE(rec.reports[0].second.find("Invalid atom: Ih"), std::string::npos);
+    EXPECT_NE(rec.reports[0].second.find("Invalid atom: Ih (in specie: InertH)"), std::string::npos);
+    // Each refused atom names the record it stands in.
+    EXPECT_NE(rec.reports[0].second.find("Invalid atom: Ic (in specie: InertCH4)"), std::string::npos);
     EXPECT_NE(rec.reports[0].second.find("Invalid number of intervals for specie: Br2(cr)"), std::string::npos);
     json doc = readJson(species());
     EXPECT_EQ(doc.size(), census.importableNames.size());
