@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "core/message_box.h"
 #include "core/preferences.h"
 #include "core/text_file.h"
 
@@ -14,7 +15,25 @@ QString askFor(const ExportDialogs& dialogs, const QString& caption, const char*
                                 QCoreApplication::translate("ExportFlow", filter));
 }
 
+// The file a name typed in a save dialog stands for: with the dialog's extension added
+// when it had none. Empty when that file exists and the user keeps it (the dialog asked
+// about the name as typed, not about this file).
+QString fileToWrite(const ExportDialogs& dialogs, const QString& typed, const QString& extension)
+{
+    const QString path = withDefaultExtension(typed, extension);
+    if (path != typed && QFileInfo::exists(path)
+        && !askQuestion(dialogs.parent, QFileInfo(path).fileName() + " already exists.\nDo you want to replace it?",
+                        Msg::Warning, Msg::Yes | Msg::No, Msg::No))
+        return QString();
+    return path;
+}
+
 } // namespace
+
+QString withDefaultExtension(const QString& path, const QString& extension)
+{
+    return QFileInfo(path).suffix().isEmpty() ? path + extension : path;
+}
 
 QString imageBase(const QString& csvPath)
 {
@@ -33,11 +52,17 @@ ExportResult runExport(const ExportDialogs& dialogs, const ExportPlanner& planFo
         result.end = ExportEnd::Refused;
         return result;
     }
+    if (!plan->csv && plan->images.empty()) {
+        result.end = ExportEnd::NothingToWrite;
+        return result;
+    }
     result.end = ExportEnd::Cancelled;
 
     QString csvPath;
     if (plan->csv) {
         csvPath = askFor(dialogs, plan->csv->caption, "data file (*.csv)");
+        if (!csvPath.isEmpty())
+            csvPath = fileToWrite(dialogs, csvPath, QStringLiteral(".csv"));
         if (csvPath.isEmpty())
             return result;
         PATH_EXPORT = csvPath.toStdString();
@@ -58,7 +83,10 @@ ExportResult runExport(const ExportDialogs& dialogs, const ExportPlanner& planFo
             if (!image.series)
                 PATH_EXPORT = name.toStdString();
         } else {
-            const QString asked = askFor(dialogs, image.caption, "image file (*.png)");
+            QString asked = askFor(dialogs, image.caption, "image file (*.png)");
+            // A series is named by its base; one image is a file of its own.
+            if (!asked.isEmpty() && !image.series)
+                asked = fileToWrite(dialogs, asked, QStringLiteral(".png"));
             if (asked.isEmpty())
                 return result;
             PATH_EXPORT = asked.toStdString();

@@ -2,7 +2,11 @@
 // The one export flow of the four tabs. The export dialog gives the choice; the tab
 // turns it into a plan (or refuses it, having said why); the CSV file, when the plan
 // has one, is asked for and written; then the images, in the plan's order, each named
-// beside the CSV file under SAME_NAME_EXPORT or asked for. PATH_EXPORT follows every
+// beside the CSV file under SAME_NAME_EXPORT or asked for. A file name typed without an
+// extension gets the one its dialog offers (".csv", ".png"); when a file of that name
+// exists already, the user is asked before it is replaced (the dialog asked about the name
+// as typed). A plan that writes no file ends the export before any dialog, for the tab to
+// say that nothing was exported. PATH_EXPORT follows every
 // file chosen or derived, so the next file dialog starts there. A cancelled file dialog
 // ends the export without a word; a file that cannot be written ends it with a failure
 // for the tab to report. The tab supplies only what differs: its checks, captions, the
@@ -16,8 +20,12 @@
 
 #include <QString>
 
+class QObject;
+
 // The dialogs of an export, supplied by the tab (tests answer them).
 struct ExportDialogs {
+    // The owner of the question asked before a file is replaced (the tab).
+    QObject* parent = nullptr;
     // The export dialog in the tab's mode: the bit mask of the choice, 0 for none.
     std::function<int()> chooseExport;
     // A save-file dialog with `caption`, starting at `directory`, offering `filter`:
@@ -70,6 +78,7 @@ struct ExportPlan {
 enum class ExportEnd {
     NothingChosen, // the export dialog gave no choice
     Refused, // the tab refused the choice (and said why)
+    NothingToWrite, // the plan of the choice writes no file: no file dialog was shown
     Cancelled, // a file dialog was cancelled
     Failed, // a file could not be written (`failure`)
     Finished,
@@ -84,6 +93,10 @@ struct ExportResult {
 using ExportPlanner = std::function<std::optional<ExportPlan>(uint32_t mask)>;
 
 ExportResult runExport(const ExportDialogs& dialogs, const ExportPlanner& planFor);
+
+// `path` with `extension` (".csv") appended when its file name has none; a name with an
+// extension of its own ("run.v2") keeps it.
+QString withDefaultExtension(const QString& path, const QString& extension);
 
 // The base of the images named after a CSV file: its folder, "/" and its name up to the
 // first dot ("D/run.final.csv" gives "D/run").

@@ -7,6 +7,7 @@
 
 #include "core/export_flow.h"
 #include "core/preferences.h"
+#include "support/message_recorder.h"
 #include "support/temp_app_dir.h"
 
 namespace {
@@ -176,6 +177,76 @@ TEST_F(ExportFlow, AFileThatCannotBeWrittenEndsTheExport)
     EXPECT_FALSE(imageFailed.failure->csv);
     EXPECT_EQ(imageFailed.failure->path, at("data_a.png"));
     EXPECT_EQ(written, QStringList{at("data_a.png")}); // the next image is not tried
+}
+
+// A name typed without an extension is the file its dialog offers: "knsu_bates" in the
+// CSV dialog writes knsu_bates.csv, "plot" in an image dialog plot.png; a name with an
+// extension of its own keeps it, and a series base stays a base.
+TEST_F(ExportFlow, ANameTypedWithoutAnExtensionGetsTheDialogs)
+{
+    SAME_NAME_EXPORT = false;
+    answers << at("knsu_bates") << at("plot") << at("series");
+    bool seriesWritten = false;
+    const ExportImage series = ExportImage::seriesBase("series", [this, &seriesWritten](const QString& base) {
+        seriesWritten = true;
+        written << base;
+        return std::optional<ExportFailure>();
+    });
+    EXPECT_EQ(run({csv(), {image("plot", ".png"), series}}).end, ExportEnd::Finished);
+    EXPECT_TRUE(std::filesystem::exists(at("knsu_bates.csv").toStdString()));
+    EXPECT_FALSE(std::filesystem::exists(at("knsu_bates").toStdString()));
+    EXPECT_EQ(app.read("knsu_bates.csv"), "\nName\n;a;1\n");
+    EXPECT_TRUE(seriesWritten);
+    EXPECT_EQ(written, QStringList({at("plot.png"), at("series")}));
+    // The next dialog starts at the file written, not at the name typed.
+    answers << at("run.v2");
+    asked.clear();
+    EXPECT_EQ(run({csv(), {}}).end, ExportEnd::Finished);
+    EXPECT_TRUE(std::filesystem::exists(at("run.v2").toStdString()));
+    EXPECT_EQ(PATH_EXPORT, at("run.v2").toStdString());
+
+    struct Case {
+        const char* typed;
+        const char* file;
+    } const names[] = {{"/d/knsu_bates", "/d/knsu_bates.csv"},
+                       {"/d/run.v2", "/d/run.v2"},
+                       {"/d/run.csv", "/d/run.csv"},
+                       {"/d.v2/run", "/d.v2/run.csv"}};
+    for (const Case& c : names)
+        EXPECT_EQ(withDefaultExtension(c.typed, ".csv"), c.file) << c.typed;
+}
+
+// The dialog asked about the name as typed; a file that the added extension names and
+// that exists already is replaced only when the user says so.
+TEST_F(ExportFlow, AFileTheExtensionNamesIsReplacedOnlyWhenTheUserSaysSo)
+{
+    MessageRecorder boxes;
+    app.write("knsu_bates.csv", "the user's own data\n");
+    answers << at("knsu_bates");
+    boxes.answer(Msg::No);
+    EXPECT_EQ(run({csv(), {}}).end, ExportEnd::Cancelled);
+    EXPECT_EQ(app.read("knsu_bates.csv"), "the user's own data\n");
+    ASSERT_EQ(boxes.messages().size(), 1u);
+    EXPECT_EQ(boxes.lastText(), "knsu_bates.csv already exists.\nDo you want to replace it?");
+    EXPECT_EQ(boxes.messages().back().defaultButton, Msg::No);
+
+    answers << at("knsu_bates");
+    boxes.answer(Msg::Yes);
+    EXPECT_EQ(run({csv(), {}}).end, ExportEnd::Finished);
+    EXPECT_EQ(app.read("knsu_bates.csv"), "\nName\n;a;1\n");
+    // A name typed in full was asked about by the dialog itself: no second question.
+    boxes.clear();
+    answers << at("knsu_bates.csv");
+    EXPECT_EQ(run({csv(), {}}).end, ExportEnd::Finished);
+    EXPECT_TRUE(boxes.messages().empty());
+}
+
+// A plan without a file ends the export before any dialog, for the tab to say so.
+TEST_F(ExportFlow, APlanThatWritesNoFileOpensNoDialog)
+{
+    EXPECT_EQ(run({std::nullopt, {}}).end, ExportEnd::NothingToWrite);
+    EXPECT_EQ(chosenMasks, std::vector<uint32_t>{0x2});
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 TEST(ExportImageNames, BaseIsTheFolderAndTheNameUpToTheFirstDot)
