@@ -32,6 +32,23 @@ std::optional<QString> exportRefusal(uint32_t mask, int currentRun)
     return std::nullopt;
 }
 
+QString nothingExportedReason(uint32_t mask, bool seriesDrawsNothing)
+{
+    QStringList why;
+    if (mask & AllStations)
+        why << QStringLiteral("\"Export data for all the nozzle points\" only widens a table to every nozzle station "
+                              "(or every step of a grain's burn); the table is written when \"Thermo\", "
+                              "\"Transport\" or \"Composition\" under \"Export Table\" is ticked as well.");
+    if (seriesDrawsNothing && graphSeriesChosen(mask))
+        why << QStringLiteral("The graphs ticked under \"Multiple\" are not drawn for the selected run: \"Thermo\", "
+                              "\"Transport\" and \"Composition\" belong to runs at a given chamber pressure, "
+                              "\"Time dependant\" to grain runs.");
+    if (why.isEmpty())
+        why << QStringLiteral("Tick \"Parameters used for calculation\", \"Export rocket parameters\", a table "
+                              "or a graph to export.");
+    return why.join(QLatin1Char(' '));
+}
+
 std::vector<SeriesImage> graphSeriesImages(uint32_t mask, int currentRun, bool currentIsGrain,
                                            const std::vector<const RocketVariables*>& compositionRuns)
 {

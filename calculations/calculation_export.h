@@ -40,6 +40,13 @@ std::optional<QString> exportRefusal(uint32_t mask, int currentRun);
 inline const QString noCalculations = QStringLiteral("No calculations have been made");
 inline const QString exportDone = QStringLiteral("Export finished successfully");
 
+// A choice that is not refused but writes no file (warning icon): the text, and why, with
+// the boxes that give what the user may have meant. `seriesDrawsNothing`: the graphs
+// chosen under "Multiple" have no image for the selected run (they belong to the other
+// kind of run).
+inline const QString nothingExported = QStringLiteral("Nothing was exported");
+QString nothingExportedReason(uint32_t mask, bool seriesDrawsNothing);
+
 // One image of a graph series, in the order they are written: what the plot draws
 // (`selector` in the plot view's numbering: 0 and 1 the "Plot all" entries, n + 2 the
 // finished run n; a variable row; a species or -1) and what follows the base file name.

@@ -692,7 +692,13 @@ bool DataTab::plot(bool first, short in_, short type_)
 
 void DataTab::drawSelection(int selector, int type, int species)
 {
-    QCustomPlot* g = ui->graph;
+    drawSelection(ui->graph, selector, type, species);
+}
+
+void DataTab::drawSelection(QCustomPlot* g, int selector, int type, int species)
+{
+    // Only the tab's own plot keeps the list of its graphs and markers.
+    const bool onTab = g == ui->graph;
     // The records: every finished run of a kind, or one record (never the one a worker
     // is filling).
     std::vector<std::shared_ptr<RocketVariables>> records;
@@ -753,7 +759,8 @@ void DataTab::drawSelection(int selector, int type, int species)
         };
         auto* tracer = new QCPItemTracer(g);
         tracer->setVisible(false);
-        markerTracers.push_back(tracer);
+        if (onTab)
+            markerTracers.push_back(tracer);
         drawn.markers.push_back(tracer);
         if (SHOW_FREEZE && r.frozenIndex != r.stationCount && !r.isGrain)
             marker(tracer, r.frozenIndex);
@@ -761,18 +768,20 @@ void DataTab::drawSelection(int selector, int type, int species)
             marker(tracer, r.convergentSwitchIndex);
             auto* second = new QCPItemTracer(g);
             second->setVisible(false);
-            markerTracers.push_back(second);
+            if (onTab)
+                markerTracers.push_back(second);
             drawn.markers.push_back(second);
             marker(second, r.divergentSwitchIndex);
         }
-        drawnGraphs_.push_back(std::move(drawn));
+        if (onTab)
+            drawnGraphs_.push_back(std::move(drawn));
     }
 
     // Several species ticked: each is drawn over the whole selection, highest position first.
     if (species < 0 && type == stationRow::species && !auxChooseChecked.empty()) {
         if (auxChooseChecked.size() > 1) {
             auxChooseChecked.pop_back();
-            drawSelection(selector, type, species);
+            drawSelection(g, selector, type, species);
             return;
         }
         auxChooseChecked.clear();
@@ -874,6 +883,7 @@ void DataTab::onGraphSelect(QCPAbstractPlottable* plottable, int dataIndex, QMou
 
 void DataTab::NightMode(bool night)
 {
+    night_ = night;
     QCustomPlot* g = ui->graph;
     applyPlotNightMode(g, night);
     clickLabel->setPen(QPen(g->legend->textColor()));
@@ -1000,11 +1010,15 @@ void DataTab::exportar()
         return;
     }
     ExportDialogs files;
+    files.parent = this;
     files.chooseExport = [this] { return dialogs.exportChoice(this); };
     files.saveFileName = [this](const QString& caption, const QString& folder, const QString& filter) {
         return dialogs.saveFileName(this, caption, folder, filter);
     };
-    const ExportResult result = runExport(files, [this](uint32_t mask) -> std::optional<ExportPlan> {
+    uint32_t chosen = 0;
+    bool seriesDrawsNothing = false;
+    const ExportResult result = runExport(files, [&](uint32_t mask) -> std::optional<ExportPlan> {
+        chosen = mask;
         const int item = ui->comb_select_conf->currentIndex();
         const std::shared_ptr<RocketVariables> current = selectedRun(item);
         const int currentRun = current ? plotSelector::runOf(item, tableView()) : -1;
@@ -1022,16 +1036,22 @@ void DataTab::exportar()
                 return savePlotImage(ui->graph, file);
             }));
         } else if (graphSeriesChosen(mask)) {
-            plan.images.push_back(ExportImage::seriesBase("base file name for all graphs to be exported",
-                                                          [this, mask, current, currentRun](const QString& base) {
-                                                              return saveGraphSeries(base, mask, currentRun,
-                                                                                     current.get());
-                                                          }));
+            // A series without an image for the selected run asks for no base name.
+            std::vector<SeriesImage> images = seriesImages(mask, currentRun, current.get());
+            seriesDrawsNothing = images.empty();
+            if (!images.empty())
+                plan.images.push_back(ExportImage::seriesBase("base file name for all graphs to be exported",
+                                                              [this, images = std::move(images)](const QString& base) {
+                                                                  return saveGraphSeries(base, images);
+                                                              }));
         }
         return plan;
     });
     switch (result.end) {
     case ExportEnd::Finished: showInformation(this, exportDone); break;
+    case ExportEnd::NothingToWrite:
+        showWarning(this, nothingExported, nothingExportedReason(chosen, seriesDrawsNothing));
+        break;
     case ExportEnd::Failed:
         showCritical(this, "File could not be written: " + result.failure->path, result.failure->reason);
         break;
@@ -1051,8 +1071,7 @@ std::string DataTab::csvText(uint32_t mask, const RocketVariables* current) cons
     return calculationCsv(runs, mask, LIST_SEPARATOR, DIG_OUT);
 }
 
-std::optional<ExportFailure> DataTab::saveGraphSeries(const QString& base, uint32_t mask, int currentRun,
-                                                      const RocketVariables* current)
+std::vector<SeriesImage> DataTab::seriesImages(uint32_t mask, int currentRun, const RocketVariables* current) const
 {
     // The runs a composition image draws: the finished pressure runs, or the current run.
     std::vector<const RocketVariables*> compositionRuns;
@@ -1063,13 +1082,25 @@ std::optional<ExportFailure> DataTab::saveGraphSeries(const QString& base, uint3
     } else if (current) {
         compositionRuns.push_back(current);
     }
+    const bool currentIsGrain = current && current->isGrain;
+    return graphSeriesImages(mask, currentRun, currentIsGrain, compositionRuns);
+}
+
+std::optional<ExportFailure> DataTab::saveGraphSeries(const QString& base, const std::vector<SeriesImage>& images)
+{
+    // The series is drawn on a plot of its own, dressed as the tab's, so that the tab's
+    // plot keeps what it shows: its graphs, markers, ranges and read-out.
+    QCustomPlot scratch;
+    scratch.legend->setVisible(true);
+    scratch.setFont(ui->graph->font());
+    applyPlotNightMode(&scratch, night_);
     // One image: the plot cleared, the graph drawn, the picture saved; the first file
     // that cannot be written ends the series.
-    const bool currentIsGrain = current && current->isGrain;
-    for (const SeriesImage& image : graphSeriesImages(mask, currentRun, currentIsGrain, compositionRuns)) {
-        clearAll();
-        drawSelection(image.selector, image.type, image.species);
-        if (auto failure = savePlotImage(ui->graph, base + image.suffix))
+    for (const SeriesImage& image : images) {
+        scratch.clearGraphs();
+        scratch.clearItems();
+        drawSelection(&scratch, image.selector, image.type, image.species);
+        if (auto failure = savePlotImage(&scratch, base + image.suffix))
             return failure;
     }
     return std::nullopt;

@@ -14,12 +14,14 @@
 
 #include <QWidget>
 
+#include "calculations/calculation_export.h"
 #include "calculations/calculation_model.h"
 #include "core/export_flow.h"
 
 class QAbstractButton;
 class QComboBox;
 class QCPAbstractPlottable;
+class QCustomPlot;
 class QCPGraph;
 class QCPItemLine;
 class QCPItemText;
@@ -119,16 +121,18 @@ private:
     // Draws variable `type` of the runs behind selector value `selector` (plot-view
     // numbering); `species` >= 0 draws that species whatever `type` says.
     void drawSelection(int selector, int type, int species);
+    // The same on another plot (an export's), which keeps no list of its graphs.
+    void drawSelection(QCustomPlot* g, int selector, int type, int species);
     void removeMarkers(DrawnGraph& drawn);
     void resetReadOut();
     void showTable(int runIndex, bool first);
     // The export's CSV text: the current run (`current`) or every finished run.
     std::string csvText(uint32_t mask, const RocketVariables* current) const;
-    // The images of a graph series under `base`, one per variable of the chosen groups,
-    // for all runs or for the run `current` at `currentRun`; the first file that cannot be
-    // written ends it.
-    std::optional<ExportFailure> saveGraphSeries(const QString& base, uint32_t mask, int currentRun,
-                                                 const RocketVariables* current);
+    // The images of a graph series for all runs or for the run `current` at `currentRun`.
+    std::vector<calc::SeriesImage> seriesImages(uint32_t mask, int currentRun, const RocketVariables* current) const;
+    // Draws and writes the images under `base`, off the tab's plot, which keeps what it
+    // shows; the first file that cannot be written ends the series.
+    std::optional<ExportFailure> saveGraphSeries(const QString& base, const std::vector<calc::SeriesImage>& images);
     // Shows what a check of the model handed back: the frozen point moved, its boxes, the
     // refused pressure emptied.
     void showFormEcho(const calc::FormEcho& echo, const ViewMessages& messages);
@@ -144,5 +148,6 @@ private:
 
     std::vector<DrawnGraph> drawnGraphs_;
     QString loadedNozzle_; // the nozzle now in the record being edited
+    bool night_ = false; // the colour scheme the main window set (the export's plots take it)
     bool lastRunResult_ = true;
 };

@@ -309,6 +309,122 @@ TEST_F(PlotTab, AGraphSeriesWritesOneImagePerVariable)
     EXPECT_EQ(files.size(), 13 + 11);
 }
 
+// A choice the export dialog accepts but that writes no file says so, names the boxes that
+// give what was meant and opens no file dialog: the table option "Export data for all the
+// nozzle points" alone (for a grain run and a pressure run), and graphs under "Multiple"
+// of the other kind of run than the one selected.
+TEST_F(PlotTab, AChoiceThatWritesNoFileSaysNothingWasExported)
+{
+    DataTab& t = make();
+    chooseReferenceRun();
+    line("line_name")->setText("Pressure");
+    ASSERT_TRUE(runToEnd());
+    choose("comb_grain", "G1");
+    radio("radio_spec_grain")->setChecked(true);
+    line("line_name")->setText("Grain");
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(t.model().finishedCount(), 2u);
+    using namespace calc::exportBit;
+    struct Case {
+        const char* what;
+        const char* run; // the selected run
+        int mask;
+        const char* named; // in the reason
+    };
+    const Case cases[] = {
+            {"all the nozzle points of a grain run", "Grain", CurrentRun | AllStations, "\"Export Table\""},
+            {"all the nozzle points of a pressure run", "Pressure", CurrentRun | AllStations, "\"Thermo\""},
+            {"all the nozzle points of every run", "Pressure", AllRuns | AllStations, "\"Composition\""},
+            {"station graphs of a grain run", "Grain", CurrentRun | GraphThermo | GraphTransport, "\"Multiple\""},
+            {"time graphs of a pressure run", "Pressure", CurrentRun | GraphTime, "grain runs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        dialogCaptions.clear();
+        choose("comb_select_conf", c.run);
+        exportMask = c.mask;
+        t.exportar();
+        ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join("|").toStdString();
+        const MessageRequest& box = messages.messages().back();
+        EXPECT_EQ(box.text, "Nothing was exported");
+        EXPECT_EQ(box.icon, Msg::Warning);
+        EXPECT_TRUE(box.informativeText.contains(c.named)) << box.informativeText.toStdString();
+        EXPECT_TRUE(dialogCaptions.isEmpty());
+    }
+    EXPECT_TRUE(QDir(exportDir()).entryList(QDir::Files).isEmpty());
+    // With a table box the same choice writes the grain run's burn series.
+    QDir().mkpath(exportDir());
+    messages.clear();
+    choose("comb_select_conf", "Grain");
+    savePaths = {exportDir() + "/burn.csv"};
+    exportMask = CurrentRun | AllStations | Thermo;
+    t.exportar();
+    EXPECT_EQ(messages.texts(), QStringList({"Export finished successfully"}));
+    QFile csv(exportDir() + "/burn.csv");
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(csv.readAll()).contains("\n;Chamber pressure;"));
+}
+
+// "knsu_bates" typed in the CSV dialog, whose filter is "*.csv", writes knsu_bates.csv.
+TEST_F(PlotTab, ACsvNameTypedWithoutAnExtensionGetsCsv)
+{
+    DataTab& t = make();
+    chooseReferenceRun();
+    ASSERT_TRUE(runToEnd());
+    QDir().mkpath(exportDir());
+    savePaths = {exportDir() + "/knsu_bates"};
+    exportMask = 0x8 | 0x2;
+    t.exportar();
+    EXPECT_EQ(messages.texts(), QStringList({"Export finished successfully"}));
+    EXPECT_EQ(QDir(exportDir()).entryList(QDir::Files), QStringList{"knsu_bates.csv"});
+}
+
+// A graph series is drawn off the tab's plot: afterwards the plot shows what it showed
+// before (its graph, name, points, colour, marker, zoom and axis label), and the next run
+// adds its graph beside it.
+TEST_F(PlotTab, AfterAGraphSeriesThePlotShowsWhatItShowedBefore)
+{
+    DataTab& t = make();
+    chooseReferenceRun();
+    check("check_froz")->setChecked(true);
+    type("line_froz", "40");
+    ASSERT_TRUE(runToEnd());
+    QCustomPlot* g = graph();
+    ASSERT_EQ(g->graphCount(), 1);
+    g->xAxis->setRange(-0.01, 0.05); // the user zoomed
+    g->replot();
+    const QString name = g->graph(0)->name();
+    const int points = g->graph(0)->dataCount();
+    const QColor colour = g->graph(0)->pen().color();
+    const QCPRange xRange = g->xAxis->range(), yRange = g->yAxis->range();
+    const int shownMarkers = visibleTracers();
+    ASSERT_EQ(shownMarkers, 1); // the frozen point
+
+    QDir().mkpath(exportDir());
+    savePaths = {exportDir() + "/series.png"};
+    exportMask = 0x10 | 0x200 | 0x400 | 0x800;
+    t.exportar();
+    EXPECT_EQ(messages.lastText(), "Export finished successfully");
+    EXPECT_EQ(QDir(exportDir()).entryList(QDir::Files).size(), 13 + 4 + 11);
+
+    ASSERT_EQ(g->graphCount(), 1);
+    EXPECT_EQ(g->graph(0)->name(), name);
+    EXPECT_EQ(g->graph(0)->dataCount(), points);
+    EXPECT_EQ(g->graph(0)->pen().color(), colour);
+    EXPECT_EQ(g->xAxis->range(), xRange);
+    EXPECT_EQ(g->yAxis->range(), yRange);
+    EXPECT_EQ(g->xAxis->label(), "Nozzle x coordinate [m]");
+    EXPECT_EQ(visibleTracers(), shownMarkers);
+
+    // The next run: its pressure joins the pressure graph, second and blue.
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(g->graphCount(), 2);
+    EXPECT_EQ(g->graph(0)->name(), name);
+    EXPECT_EQ(g->graph(1)->name(), "Config_1_1_Pressure [Pa]");
+    EXPECT_EQ(g->graph(1)->pen().color(), QColor(Qt::blue));
+}
+
 TEST_F(PlotTab, AFileThatCannotBeWrittenIsReportedNotCelebrated)
 {
     DataTab& t = make();
