@@ -76,7 +76,7 @@ protected:
 TEST_F(FlagDisplay, EachBitAloneListsItsOwnCode)
 {
     const std::vector<Expected> all = expectedCodes();
-    ASSERT_EQ(all.size(), 84u);
+    ASSERT_EQ(all.size(), 85u);
     for (const Expected& e : all) {
         SCOPED_TRACE(e.code);
         zeroAll();
@@ -107,7 +107,7 @@ TEST_F(FlagDisplay, SeveralCodesInMenuOrder)
 
     zeroAll();
     flagsSP = 1u << 18;
-    flagsODE = 1u << 9;
+    flagsODE = 1u << 10;
     flagsODK = 1u << 9;
     flagsV = 1u << 5;
     flagsL = 1u << 10;

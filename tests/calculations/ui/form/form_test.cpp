@@ -6,6 +6,8 @@
 #include <QDoubleValidator>
 #include <QGridLayout>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include "../tab_fixture.h"
@@ -268,6 +270,21 @@ TEST_F(TabTest, EveryWayOfMovingTheSliderWritesItsStationIntoTheField)
     auto* slider = w<QSlider>("Slider_frozen");
     ASSERT_TRUE(slider->isEnabled());
     ASSERT_EQ(slider->value(), 1);
+    // A point of the slider's groove, at `share` of its length, where the style draws it.
+    auto groovePoint = [slider](double share) {
+        QStyleOptionSlider opt;
+        opt.initFrom(slider);
+        opt.orientation = slider->orientation();
+        opt.minimum = slider->minimum();
+        opt.maximum = slider->maximum();
+        opt.sliderPosition = slider->sliderPosition();
+        opt.sliderValue = slider->value();
+        opt.tickPosition = slider->tickPosition();
+        opt.tickInterval = slider->tickInterval();
+        opt.subControls = QStyle::SC_All;
+        const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, slider);
+        return QPoint(groove.left() + static_cast<int>(share * (groove.width() - 1)), groove.center().y());
+    };
     // The field of station v: (v - 1) x 20 mm.
     auto fieldOf = [](int v) { return QString::number((v - 1) * 20); };
 
@@ -279,25 +296,25 @@ TEST_F(TabTest, EveryWayOfMovingTheSliderWritesItsStationIntoTheField)
             {"Right", [&] { QTest::keyClick(slider, Qt::Key_Right); }},
             {"Right again", [&] { QTest::keyClick(slider, Qt::Key_Right); }},
             {"Left", [&] { QTest::keyClick(slider, Qt::Key_Left); }},
+            {"a click on the groove's right end",
+             [&] { QTest::mouseClick(slider, Qt::LeftButton, {}, groovePoint(0.98)); }},
+            {"a click on the groove's left end",
+             [&] { QTest::mouseClick(slider, Qt::LeftButton, {}, groovePoint(0.02)); }},
             {"End", [&] { QTest::keyClick(slider, Qt::Key_End); }},
             {"Home", [&] { QTest::keyClick(slider, Qt::Key_Home); }},
             {"Page Up", [&] { QTest::keyClick(slider, Qt::Key_PageUp); }},
             {"Page Down", [&] { QTest::keyClick(slider, Qt::Key_PageDown); }},
-            {"a click on the groove's left end",
-             [&] { QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(2, slider->height() / 2)); }},
-            {"a click on the groove's right end",
-             [&] { QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 2, slider->height() / 2)); }},
             {"the wheel",
              [&] {
-                 QWheelEvent wheel(QPointF(slider->width() / 2.0, slider->height() / 2.0),
-                                   slider->mapToGlobal(QPointF(slider->width() / 2.0, slider->height() / 2.0)),
-                                   QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                 const QPointF centre(slider->width() / 2.0, slider->height() / 2.0);
+                 QWheelEvent wheel(centre, slider->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                                   Qt::NoModifier, Qt::NoScrollPhase, false);
                  QApplication::sendEvent(slider, &wheel);
              }},
             {"a drag",
              [&] {
                  slider->setSliderDown(true);
-                 slider->setSliderPosition(2);
+                 slider->setSliderPosition(slider->value() == 2 ? 4 : 2);
                  slider->setSliderDown(false);
              }},
     };
