@@ -1,11 +1,13 @@
 // Makes the starting data set a fresh installation calculates with: the chemical
 // databases imported by the program's own importers from the public NASA Glenn
-// thermodynamic and transport files and the hydrogen/oxygen mechanism, and one worked
-// example each of a propellant, a grain, a nozzle and a run configuration, written with
+// thermodynamic and transport files and the hydrogen/oxygen mechanism (with crystalline
+// sucrose, a reactant the NASA file lacks, from data/sucrose.inp), two worked examples
+// each of a propellant, a grain, a nozzle and a run configuration (the published liquid
+// hydrogen / liquid oxygen case, and a first solid motor), written with
 // the stores' own entry layouts, and the preferences file of the defaults, written by the
 // preference store (so that a first start has nothing to repair and raises no code).
 //
-//   kavro_starting_data <folder of thermo.inp, trans.inp, h2o2-mechanism.mech> <output folder>
+//   kavro_starting_data <folder of thermo.inp, trans.inp, h2o2-mechanism.mech, sucrose.inp> <output folder>
 //
 // The output folder is the build's own (the build copies its files into Data/ beside the
 // executable only where the user has no such file); the eight files in it are made anew.
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +51,11 @@ const char* const kPropellant = "LOX/LH2";
 const char* const kGrain = "Tube 70x25x100 (2 charges)";
 const char* const kNozzle = "Conical 25";
 const char* const kConfiguration = "LOX/LH2 at 53.3172 bar";
+// The first solid motor of the README.
+const char* const kSolidPropellant = "KNO3/sucrose 65/35";
+const char* const kSolidGrain = "BATES 4 x 50x20x100";
+const char* const kSolidNozzle = "Conical 20.8 mm throat";
+const char* const kSolidConfiguration = "KNSU BATES motor";
 
 [[noreturn]] void fail(const std::string& message)
 {
@@ -125,6 +133,82 @@ PropellantEntry referencePropellant(const nlohmann::json& kinetics)
     return p;
 }
 
+// The amateur's potassium nitrate / sucrose propellant ("KNSU"): 65 % by mass of the
+// solid (rhombic) KNO3(a), 35 % crystalline sucrose. Its products: the gases of the
+// K/N/O/C/H system and the condensed potassium carbonate and hydroxide in their phases,
+// with graphite. A cast grain of 1.8 g/cm^3 (the solids themselves, KNO3 at 2.109 and
+// sucrose at 1.587 g/cm^3, give 1.89 when mixed without voids). Burn law: the one-interval
+// fit R. Nakka publishes for KNSU, r = 8.26 mm/s (p / 1 MPa)^0.319, taken from 0.1 MPa
+// (about the ambient pressure) and open above.
+PropellantEntry solidPropellant()
+{
+    PropellantEntry p;
+    p.composition = {{"KNO3(a)", 65.0}, {"C12H22O11(cr)", 35.0}};
+    p.elements = {"K", "N", "O", "C", "H", "E"};
+    p.species = {"CO",    "CO2",      "H",        "H2",       "H2O",    "N2",     "OH",    "O",  "O2",
+                 "NO",    "NH3",      "CH4",      "K",        "KH",     "KO",     "KOH",   "K2", "KCN",
+                 "C(gr)", "K2CO3(a)", "K2CO3(b)", "K2CO3(L)", "KOH(a)", "KOH(b)", "KOH(L)"};
+    SolidPropellantData solid;
+    solid.density = 1.8;
+    solid.densityUnit = static_cast<int>(DensityUnit::GramPerCm3);
+    solid.pressureUnit = static_cast<int>(PressureUnit::MPa);
+    solid.burnRateUnit = static_cast<int>(BurnRateUnit::MillimetrePerSecond);
+    solid.intervals = {VielleInterval{0.1, std::nullopt, 8.26, 0.319}};
+    p.solid = solid;
+    return p;
+}
+
+// A BATES grain: four tubes of 50 mm outside and 20 mm core diameter, 100 mm long each,
+// burning on the core and both ends; 100 samples of its burn-back.
+grain::GrainEntry solidGrain()
+{
+    grain::GrainEntry g;
+    g.geometry = grain::Cylindrical;
+    g.units = 0; // mm
+    g.combustion = grain::RadialAndBase;
+    g.points = 100;
+    g.parameters = {50.0, 20.0, 100.0, 4.0};
+    return g;
+}
+
+// Its nozzle, conical in mm: 50 entrance, 20.8 throat, 44 exit diameter (exit area ratio
+// 4.5), 30 and 15 degree half-angles, 100 stations. With the law above the four tubes,
+// 38300 to 44000 mm^2 of burning area against 340 mm^2 of throat (Kn 113 to 129), burn
+// at p = (Kn a rho c*)^(1 / (1 - n)), some 1.9 to 2.3 MPa for a c* near 900 m/s; the
+// exit then lies near the sea-level ambient pressure.
+NozzleEntry solidNozzle()
+{
+    NozzleEntry n;
+    n.units = 0;
+    n.type = 1; // conical
+    n.points = 100;
+    n.options = {false, false, false, false};
+    n.parameters = {50.0, 20.8, 44.0, 30.0, 15.0, 0.0, 0.0};
+    return n;
+}
+
+// The grain run of the motor: equilibrium flow, infinite-area combustor, sea-level
+// ambient pressure, no transport properties (the potassium species have no transport
+// data, and a first run need not warn about them).
+calc::Configuration solidConfiguration()
+{
+    calc::Configuration c;
+    c.propellant = kSolidPropellant;
+    c.nozzle = kSolidNozzle;
+    c.grainMode = true;
+    c.grain = kSolidGrain;
+    c.ode = true;
+    c.frozen = false;
+    c.fac = false;
+    c.transport = false;
+    c.ambient = 0.101325;
+    c.ambientUnit = 0;
+    c.uniformTemperature = false;
+    c.homT = 298.15;
+    c.heatWall = false;
+    return c;
+}
+
 // A tubular grain of two charges, 70 mm outside and 25 mm core diameter, 100 mm long
 // each, burning on the core and both ends; 100 samples of its burn-back.
 grain::GrainEntry exampleGrain()
@@ -177,30 +261,39 @@ calc::Configuration exampleConfiguration()
 // Reads every example back as a run takes it.
 void checkExamples()
 {
-    flagsL.store(0);
     // The loaders' boxes go to the presenter's notes, each as soon as its loader returns.
     ViewMessages boxes;
-    std::vector<std::string> species;
-    loadPropellantMixture(kPropellant, &boxes, &species);
-    showViewMessages(nullptr, std::exchange(boxes, {}));
-    if (flagsL.load() != 0 || species.empty())
-        fail(std::string("the example propellant does not load (L codes ") + std::to_string(flagsL.load()) + ")");
-    std::vector<double> y, area;
-    const double grainArea = loadGrainBurnback(kGrain, &y, &area, &boxes);
-    showViewMessages(nullptr, std::exchange(boxes, {}));
-    if (!(grainArea > 0.0))
-        fail("the example grain does not load");
-    std::vector<double> x, A;
-    double throat = 0.0, curvature = 0.0;
-    const bool nozzleLoaded = loadNozzle(kNozzle, x, A, throat, curvature, &boxes);
-    showViewMessages(nullptr, std::exchange(boxes, {}));
-    if (!nozzleLoaded)
-        fail("the example nozzle does not load");
-    std::string error;
+    for (const char* propellant : {kPropellant, kSolidPropellant}) {
+        flagsL.store(0);
+        std::vector<std::string> species;
+        loadPropellantMixture(propellant, &boxes, &species);
+        showViewMessages(nullptr, std::exchange(boxes, {}));
+        if (flagsL.load() != 0 || species.empty())
+            fail(std::string("the example propellant ") + propellant + " does not load (L codes "
+                 + std::to_string(flagsL.load()) + ")");
+    }
+    for (const char* grain : {kGrain, kSolidGrain}) {
+        std::vector<double> y, area;
+        const double grainArea = loadGrainBurnback(grain, &y, &area, &boxes);
+        showViewMessages(nullptr, std::exchange(boxes, {}));
+        if (!(grainArea > 0.0))
+            fail(std::string("the example grain ") + grain + " does not load");
+    }
+    for (const char* nozzle : {kNozzle, kSolidNozzle}) {
+        std::vector<double> x, A;
+        double throat = 0.0, curvature = 0.0;
+        const bool nozzleLoaded = loadNozzle(nozzle, x, A, throat, curvature, &boxes);
+        showViewMessages(nullptr, std::exchange(boxes, {}));
+        if (!nozzleLoaded)
+            fail(std::string("the example nozzle ") + nozzle + " does not load");
+    }
     JsonReadResult configurations = readJsonFile(CONFIGURATIONS);
-    if (configurations.status != JsonReadStatus::Ok
-        || !calc::parseConfiguration(configurations.document[kConfiguration], &error))
-        fail("the example configuration does not read back: " + error);
+    for (const char* configuration : {kConfiguration, kSolidConfiguration}) {
+        std::string error;
+        if (configurations.status != JsonReadStatus::Ok
+            || !calc::parseConfiguration(configurations.document[configuration], &error))
+            fail(std::string("the example configuration ") + configuration + " does not read back: " + error);
+    }
     if (flagsF.load() != 0 || flagsL.load() != 0 || unitFlag.load() != 0)
         fail("reading the examples raised codes");
 }
@@ -242,16 +335,26 @@ int main(int argc, char** argv)
                   "species transport data (trans.inp)");
     requireImport(importThermoFile(thermo, ChemicalDatabase::Reactants, callbacks, REACTANTS),
                   "reactants (thermo.inp)");
+    requireImport(
+            importThermoFile((source / "sucrose.inp").string(), ChemicalDatabase::Reactants, callbacks, REACTANTS),
+            "sucrose (sucrose.inp)");
     requireImport(importMechanismFile((source / "h2o2-mechanism.mech").string(), callbacks, KINETICS),
                   "reactions (h2o2-mechanism.mech)");
 
     const JsonReadResult kinetics = readJsonFile(KINETICS);
     if (kinetics.status != JsonReadStatus::Ok)
         fail("the imported reactions cannot be read back");
-    writeDocument(PROPELLANT, nlohmann::json{{kPropellant, toJson(referencePropellant(kinetics.document))}});
-    writeDocument(GRAIN, nlohmann::json{{kGrain, grain::toJson(exampleGrain())}});
-    writeDocument(NOZZLE, nlohmann::json{{kNozzle, nozzleEntryToJson(exampleNozzle())}});
-    writeDocument(CONFIGURATIONS, nlohmann::json{{kConfiguration, calc::configurationEntry(exampleConfiguration())}});
+    writeDocument(PROPELLANT,
+                  nlohmann::json{{kPropellant, toJson(referencePropellant(kinetics.document))},
+                                 {kSolidPropellant, toJson(solidPropellant())}});
+    writeDocument(GRAIN,
+                  nlohmann::json{{kGrain, grain::toJson(exampleGrain())}, {kSolidGrain, grain::toJson(solidGrain())}});
+    writeDocument(NOZZLE,
+                  nlohmann::json{{kNozzle, nozzleEntryToJson(exampleNozzle())},
+                                 {kSolidNozzle, nozzleEntryToJson(solidNozzle())}});
+    writeDocument(CONFIGURATIONS,
+                  nlohmann::json{{kConfiguration, calc::configurationEntry(exampleConfiguration())},
+                                 {kSolidConfiguration, calc::configurationEntry(solidConfiguration())}});
     writeDocument(preferences, startingPreferencesDocument());
 
     // Creating the files raised their "not found" codes; reading back starts clean.

@@ -2,6 +2,8 @@
 // entry holds what the start-up checks require and passes the loader the program reads
 // it with, and the example configuration, run as the calculation tab runs it, gives the
 // published chamber temperature of its propellant.
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,6 +28,7 @@
 #include "engine/mixture.h"
 #include "grain/grain_provider.h"
 #include "nozzle/nozzle_provider.h"
+#include "propellant/cstar_tools.h"
 #include "propellant/entry_reading.h"
 #include "propellant/mixture_loader.h"
 #include "shell/data_file_checks.h"
@@ -261,8 +264,9 @@ TEST_F(StartingData, EveryStoredItemLoadsAsARunTakesIt)
         ASSERT_TRUE(mixture) << it.key();
         EXPECT_GT(mixture->nSpecies, 0u) << it.key();
         EXPECT_EQ(mixture->nReactants, 2u) << it.key();
-        // Every reaction of the mechanism is among the species, so all of them are kept.
-        EXPECT_EQ(mixture->nReactions, 27u) << it.key();
+        // Every reaction the propellant names (all of the mechanism for the hydrogen/oxygen
+        // case, none for the solid one) is among its species, so all of them are kept.
+        EXPECT_EQ(mixture->nReactions, it.value().value("Reactions", json::array()).size()) << it.key();
     }
     for (auto it : grains.items()) {
         std::vector<double> y, area;
@@ -270,15 +274,20 @@ TEST_F(StartingData, EveryStoredItemLoadsAsARunTakesIt)
         showViewMessages(nullptr, std::exchange(handed, {}));
         EXPECT_FALSE(y.empty()) << it.key();
     }
+    // Throat and exit diameters [mm] of each nozzle: 100 and 500 (area ratio 25), 20.8 and 44.
+    const std::map<std::string, std::pair<double, double>> diameters
+            = {{"Conical 25", {100.0, 500.0}}, {"Conical 20.8 mm throat", {20.8, 44.0}}};
+    EXPECT_EQ(nozzles.size(), diameters.size());
     for (auto it : nozzles.items()) {
         std::vector<double> x, area;
         double throat = 0.0, curvature = 0.0;
         const bool loaded = loadNozzle(it.key(), x, area, throat, curvature, &handed);
         showViewMessages(nullptr, std::exchange(handed, {}));
         ASSERT_TRUE(loaded) << it.key();
-        // Exit and throat diameters of 500 and 100 mm: an exit area ratio of 25.
-        EXPECT_NEAR(throat, 0.1, 1e-12) << it.key();
-        EXPECT_NEAR(area.back() / (3.141592 * 0.05 * 0.05), 25.0, 1e-9) << it.key();
+        ASSERT_EQ(diameters.count(it.key()), 1u) << it.key();
+        const auto [dt, de] = diameters.at(it.key());
+        EXPECT_NEAR(throat, dt * 1e-3, 1e-12) << it.key();
+        EXPECT_NEAR(area.back() / (3.141592 * 0.25 * de * de * 1e-6), 1.0, 1e-9) << it.key();
     }
     for (auto it : configurations.items()) {
         std::string error;
@@ -302,10 +311,10 @@ TEST_F(StartingData, TheExampleRunGivesThePublishedChamberTemperature)
     const std::map<std::string, double> published = referenceFigures();
     ASSERT_EQ(published.count("chamber_temperature_K"), 1u);
     const json configurations = document("Configurations.json");
-    ASSERT_EQ(configurations.size(), 1u);
-    const std::string name = configurations.begin().key();
+    const std::string name = "LOX/LH2 at 53.3172 bar";
+    ASSERT_TRUE(configurations.contains(name));
     std::string error;
-    const std::optional<calc::Configuration> c = calc::parseConfiguration(configurations.begin().value(), &error);
+    const std::optional<calc::Configuration> c = calc::parseConfiguration(configurations[name], &error);
     ASSERT_TRUE(c) << error;
     ASSERT_FALSE(c->grainMode);
     EXPECT_EQ(c->pressureUnit, 2); // bar
@@ -357,6 +366,114 @@ TEST_F(StartingData, TheExampleRunGivesThePublishedChamberTemperature)
     EXPECT_NEAR(rv.chamberT / published.at("chamber_temperature_K"), 1.0, 0.002) << rv.chamberT;
     EXPECT_NEAR(rv.chamberPressure, 53.3172e5, 1.0);
     EXPECT_TRUE(messages.messages().empty()) << messages.texts().join("|").toStdString();
+}
+
+// The README's first solid motor, as written: the solid potassium nitrate and the sucrose
+// of the set, the propellant made of them, its c*, and the stored configuration's grain
+// run, which finishes with the burn that the grain, the nozzle and the burn law give.
+TEST_F(StartingData, TheReadmesFirstSolidMotorRunsOnTheStartingData)
+{
+    const json reactants = document("Reactants.json");
+    // Sucrose, C12H22O11: 12 x 12.011 + 22 x 1.008 + 11 x 15.999 = 342.297 g/mol (IUPAC
+    // standard atomic weights), solid, -2226.1 kJ/mol at 298.15 K (NIST Chemistry WebBook).
+    ASSERT_TRUE(reactants.contains("C12H22O11(cr)"));
+    const json& sucrose = reactants["C12H22O11(cr)"];
+    EXPECT_EQ(sucrose["Composition"], json::parse(R"([[12.0, "C"], [22.0, "H"], [11.0, "O"]])"));
+    EXPECT_NEAR(sucrose["MolecWeight"][0].get<double>(), 342.297, 0.01);
+    EXPECT_EQ(sucrose["MolecWeight"][1], 0); // g/mol
+    EXPECT_EQ(sucrose["Enthalpy"], json::array({-2226100.0, 1, 298.15})); // J/mol at 298.15 K
+    EXPECT_NE(sucrose["Phase"], 0); // condensed
+    // The solid potassium nitrate, -494.0 kJ/mol, beside the gas of the same formula at
+    // -315.8 kJ/mol, which a propellant must not take.
+    ASSERT_TRUE(reactants.contains("KNO3(a)") && reactants.contains("KNO3"));
+    EXPECT_NE(reactants["KNO3(a)"]["Phase"], 0);
+    EXPECT_NEAR(reactants["KNO3(a)"]["Enthalpy"][0].get<double>(), -494000.0, 1.0);
+    EXPECT_EQ(reactants["KNO3"]["Phase"], 0);
+
+    const json propellants = document("Propellants.json");
+    ASSERT_TRUE(propellants.contains("KNO3/sucrose 65/35"));
+    EXPECT_EQ(propellants["KNO3/sucrose 65/35"]["Composition"],
+              json::parse(R"j([["KNO3(a)", 65.0], ["C12H22O11(cr)", 35.0]])j"));
+    ViewMessages handed;
+    std::shared_ptr<Mixture> knsu = loadPropellantMixture("KNO3/sucrose 65/35", &handed);
+    showViewMessages(nullptr, std::exchange(handed, {}));
+    ASSERT_TRUE(knsu);
+    ASSERT_EQ(flagsL.load(), 0u);
+    // Its c* at 6.895 MPa (1000 psi): the chamber of the published theoretical figures of
+    // KNSU, 1720 K (R. Nakka, Richard Nakka's Experimental Rocketry, "KNSU" performance),
+    // within 4 %, and the c* of that chamber by the closed form of an ideal gas with the
+    // equilibrium's molar mass and isentropic exponent (within the 1e-12 of that form).
+    const CStarCurve curve = cStarOverPressures(*knsu, {6.895e6}, T_SEED);
+    ASSERT_TRUE(curve.converged);
+    ASSERT_EQ(curve.values.size(), 1u);
+    EXPECT_NEAR(knsu->temperature / 1720.0, 1.0, 0.04) << knsu->temperature;
+    const double g = knsu->gamma;
+    const double closed = std::sqrt(8314.51 * knsu->totalMoles * knsu->temperature)
+            / (std::sqrt(g) * std::pow(2.0 / (g + 1.0), (g + 1.0) / (2.0 * (g - 1.0))));
+    EXPECT_NEAR(curve.values[0] / closed, 1.0, 1e-9);
+    std::printf("KNSU at 6.895 MPa: %.1f K, c* %.1f m/s\n", knsu->temperature, curve.values[0]);
+
+    // The configuration "KNSU BATES motor", run as the calculation tab runs it.
+    const json configurations = document("Configurations.json");
+    ASSERT_TRUE(configurations.contains("KNSU BATES motor"));
+    std::string error;
+    const std::optional<calc::Configuration> c = calc::parseConfiguration(configurations["KNSU BATES motor"], &error);
+    ASSERT_TRUE(c) << error;
+    ASSERT_TRUE(c->grainMode);
+    QObject context;
+    calc::CalculationModel model(&context);
+    showViewMessages(nullptr, model.selectPropellant(c->propellant, c->uniformTemperature));
+    const calc::NozzleSelection nozzle = model.selectNozzle(c->nozzle);
+    showViewMessages(nullptr, nozzle.messages);
+    ASSERT_TRUE(nozzle.loaded);
+    ASSERT_TRUE(showReported(nullptr, model.selectGrain(c->grain)));
+    calc::TabForm form;
+    form.name = "KNSU BATES motor";
+    form.propellant = QString::fromStdString(c->propellant);
+    form.propellantIndex = 0;
+    form.nozzle = QString::fromStdString(c->nozzle);
+    form.nozzleIndex = 1;
+    form.grainMode = true;
+    form.grain = QString::fromStdString(c->grain);
+    form.grainIndex = 1;
+    form.ode = c->ode;
+    form.fac = c->fac;
+    form.transport = c->transport;
+    form.ambient = QString::number(c->ambient, 'g', 17);
+    form.ambientUnit = c->ambientUnit;
+    form.wallTemperature = QStringLiteral("300");
+    form.frozenPosition = QStringLiteral("0");
+    calc::RunStart start = model.prepareRun(form, calc::FormActions());
+    showViewMessages(nullptr, start.messages);
+    ASSERT_TRUE(start.run) << messages.texts().join("|").toStdString();
+    bool done = false;
+    bool result = false;
+    model.startRun(std::move(*start.run), &context, [&](bool r) {
+        result = r;
+        done = true;
+    });
+    ASSERT_TRUE(worker_run::waitFor([&] {
+        return done; }, 300000));
+    const calc::CalculationModel::Completion completion = model.finishRun(result);
+    ASSERT_EQ(completion.outcome, calc::RunOutcome::Succeeded)
+            << "ODE " << flagsODE.load() << " V " << flagsV.load() << " SP " << flagsSP.load();
+    const RocketVariables& r = *model.finishedRuns().front();
+    // At ignition the four tubes burn 4 [2 pi 10 x 100 + 2 pi (25^2 - 10^2)] = 38327 mm^2
+    // against a throat of pi 20.8^2 / 4 = 339.8 mm^2 (Kn 112.8). The chamber balances the
+    // gas made, rho a p^n Ab, with the flow of the throat, p At / c*:
+    //   p = (Kn a rho c*)^(1 / (1 - n)),  a = 8.26 mm/s at 1 MPa = 8.26e-3 x 1e-6^0.319 SI,
+    // rho = 1800 kg/m^3, n = 0.319, with the c* of that point (1 %).
+    ASSERT_GT(r.burnPoints, 2u);
+    const double a = 8.26e-3 * std::pow(1e-6, 0.319);
+    EXPECT_NEAR(r.burnArea[0], 38327e-6, 1e-6);
+    const double byHand = std::pow(38327.0 / 339.79 * a * 1800.0 * r.burnCStar[0], 1.0 / 0.681);
+    EXPECT_NEAR(r.burnChamberPressure[0] / byHand, 1.0, 0.01);
+    // The web of 15 mm burns at about 8.26 x 2^0.319 = 10.3 mm/s near 2 MPa: some 1.45 s.
+    EXPECT_NEAR(r.burnTime, 15.0 / (8.26 * std::pow(r.injectorPressure / 1e6, 0.319)), 0.15);
+    EXPECT_GT(r.thrust, 0.0);
+    EXPECT_FALSE(flagRaised(flagsODE, code::ODE09));
+    std::printf("KNSU BATES motor: burn %.3f s, mean chamber %.3f MPa, thrust %.1f N, Isp %.1f m/s, c* %.1f m/s\n",
+                r.burnTime, r.injectorPressure / 1e6, r.thrust, r.specificImpulse, r.cStar);
 }
 
 } // namespace
