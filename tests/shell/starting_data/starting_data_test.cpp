@@ -452,8 +452,7 @@ TEST_F(StartingData, TheReadmesFirstSolidMotorRunsOnTheStartingData)
         result = r;
         done = true;
     });
-    ASSERT_TRUE(worker_run::waitFor([&] {
-        return done; }, 300000));
+    ASSERT_TRUE(worker_run::waitFor([&] { return done; }, 300000));
     const calc::CalculationModel::Completion completion = model.finishRun(result);
     ASSERT_EQ(completion.outcome, calc::RunOutcome::Succeeded)
             << "ODE " << flagsODE.load() << " V " << flagsV.load() << " SP " << flagsSP.load();
