@@ -25,6 +25,50 @@ bool anyEmpty(std::initializer_list<const QString*> texts)
     return std::any_of(texts.begin(), texts.end(), [](const QString* t) { return t->isEmpty(); });
 }
 
+// A field left empty: the tab ends silently, a run on "Current" is told this.
+GrainCalculation blank()
+{
+    GrainCalculation result;
+    result.message = QStringLiteral("Blank parameters in grain definition");
+    return result;
+}
+
+// Samples of the fine look at the rounded-point model: enough that a dip below 0 between
+// the points the tab shows is seen (the phases are linear in y or nearly so over a
+// 4096th of the burn), cheap enough for every star the tab computes.
+constexpr uint32_t kFineStarSamples = 4097;
+
+bool curveNonNegative(const FloatCurve& curve)
+{
+    return std::all_of(curve.area.begin(), curve.area.end(), [](float a) { return std::isfinite(a) && a >= 0.0f; });
+}
+
+bool roundedStarDescribes(double Dext, double Din, double Dpoint, uint32_t nStar)
+{
+    // Length and charges only scale the area: a unit grain shows every sign change.
+    return curveNonNegative(starCurve(Dext, Din, Dpoint, 1.0, 1, nStar, kFineStarSamples, Radial));
+}
+
+GrainFault thinStarRefusal(double Dext, double Din, double Dpoint, uint32_t nStar)
+{
+    // The most star points from 2 up that the model describes with these diameters. Two
+    // points always: their inner vertex angle stays below 90 degrees, where the flanks
+    // lengthen as they burn instead of burning away.
+    uint32_t most = 2;
+    while (most + 1 < nStar && roundedStarDescribes(Dext, Din, Dpoint, most + 1))
+        ++most;
+    return GrainFault{
+            QStringLiteral("Incoherent values: star points burn past each other before reaching the exterior "
+                           "diameter"),
+            QStringLiteral("With %1 star points the flanks between the inner diameter (%2) and the star point "
+                           "diameter (%3) burn away before the points reach the exterior diameter (%4), and the "
+                           "tab's rounded-point model then gives burning areas below 0. With these diameters at most "
+                           "%5 star points can be calculated.")
+                    .arg(nStar)
+                    .arg(displayNumber(Din), displayNumber(Dpoint), displayNumber(Dext))
+                    .arg(most)};
+}
+
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 GrainCalculation refused(const GrainFault& fault)
@@ -104,7 +148,7 @@ GrainCalculation GrainModel::calculateCylindrical(const CylindricalInputs& in, c
 {
     parameters_.clear();
     if (anyEmpty({&in.exteriorDiameter, &in.interiorDiameter, &in.length, &in.charges, &samples}))
-        return {};
+        return blank();
     if (combustion < RadialAndBase || combustion > Base)
         return {}; // no combustion type chosen
     const GrainEntry e = grainEntryFromFields(Cylindrical, units, combustion, samples, in, {}, {});
@@ -132,7 +176,7 @@ GrainCalculation GrainModel::calculateFrontal(const FrontalInputs& in, const QSt
 {
     parameters_.clear();
     if (anyEmpty({&in.diameter, &in.length, &samples}))
-        return {};
+        return blank();
     // A frontal grain burns on one face only.
     const GrainEntry e = grainEntryFromFields(Frontal, units, Base, samples, {}, in, {});
     if (const std::optional<GrainFault> f = grainEntryFault(e))
@@ -161,7 +205,7 @@ GrainCalculation GrainModel::calculateStar(const StarInputs& in, const QString& 
     parameters_.clear();
     if (anyEmpty({&in.exteriorDiameter, &in.innerDiameter, &in.pointDiameter, &in.starPoints, &in.length, &in.charges,
                   &samples}))
-        return {};
+        return blank();
     if (combustion < RadialAndBase || combustion > Base)
         return {};
     const GrainEntry e = grainEntryFromFields(Star, units, combustion, samples, {}, {}, in);
@@ -175,13 +219,16 @@ GrainCalculation GrainModel::calculateStar(const StarInputs& in, const QString& 
     const double Dext = p[0], Dpoint = p[1], Din = p[2], L = p[3];
     const auto N = static_cast<uint32_t>(p[4]), nStar = static_cast<uint32_t>(p[5]);
     const auto n = static_cast<uint32_t>(e.points);
+    FloatCurve curve = starCurve(Dext, Din, Dpoint, L, N, nStar, n, combustion);
+    if (combustion == Radial && (!roundedStarDescribes(Dext, Din, Dpoint, nStar) || !curveNonNegative(curve)))
+        return refused(thinStarRefusal(Dext, Din, Dpoint, nStar));
 
     sampleCount_ = n;
     combustionType_ = static_cast<uint8_t>(combustion);
     parameters_ = {Dext, Din, Dpoint, L, static_cast<double>(N), static_cast<double>(nStar)};
 
     GrainCalculation result = accepted(e);
-    result.curve = starCurve(Dext, Din, Dpoint, L, N, nStar, n, combustion);
+    result.curve = std::move(curve);
     result.figures = spreadFigures(result.curve, n);
     const double R = Dext / 2.0;
     const double port = starShape(Din / 2.0, Dpoint / 2.0, nStar).portArea;

@@ -4,6 +4,7 @@
 // length sweep for near-neutral combustion and the layout of the grain picture. The tab
 // reads its fields into the input structs, calls the model and writes back what it gets.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <QLineF>
@@ -13,6 +14,7 @@
 
 #include "grain/burnback.h"
 #include "grain/grain_entry.h"
+#include "grain/grain_limits.h"
 
 namespace grain {
 
@@ -39,13 +41,15 @@ struct GrainFigures {
 };
 
 enum class CalculationStatus {
-    Empty, // a field is empty: nothing to say, nothing changes
+    Empty, // a field is empty: the tab says nothing and shows the last grain
     Invalid, // a check failed: `message` tells which
     Done,
 };
 
 struct GrainCalculation {
     CalculationStatus status = CalculationStatus::Empty;
+    // Invalid: the tab's refusal. Empty: what a run on "Current" is told instead of the
+    // tab's silence ("Blank parameters in grain definition"). Done: empty.
     QString message;
     QString rule; // the limit the refused field broke, in the form's unit; empty for none
     GrainEntry entry; // Done: the grain judged and computed, as Grains.json stores it
@@ -71,6 +75,14 @@ public:
     GrainCalculation calculateCylindrical(const CylindricalInputs& in, const QString& samples, int combustion,
                                           int units = 0);
     GrainCalculation calculateFrontal(const FrontalInputs& in, const QString& samples, int units = 0);
+    // A radial star is refused where the tab's rounded-point model has no curve for it:
+    // its flanks (between the inner and the star point diameters) burn away so early
+    // that the points burn past each other before they reach the case, and the model's
+    // formulas, which go on subtracting the vanished flanks, give a burning area below 0.
+    // The model is judged on a fine sampling of its curve, so that the verdict does not
+    // hang on the number of points shown, and the curve shown must hold no area below 0
+    // either; the refusal names the fields and the most star points (from 2 up) that the
+    // diameters allow. Every star the model describes keeps its curve and figures.
     GrainCalculation calculateStar(const StarInputs& in, const QString& samples, int combustion, int units = 0);
 
     // No geometry chosen (or one the tab cannot show): nothing may be drawn or exported.

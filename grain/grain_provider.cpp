@@ -19,25 +19,33 @@ using namespace grain;
 
 namespace {
 
-// The burn-back curve in SI is one a run can use: at least two samples, burnt distances
-// finite, from 0 and rising, to a web of 1 micrometre to 1 km; areas finite, the first
-// above 0, and none 0 or below before the end of the burn (a burnt-out grain does not
-// burn again).
-bool curveUsable(const std::vector<double>& y, const std::vector<double>& A)
+// The first rule a burn-back curve in SI breaks for a run to use it, as the user reads
+// it; empty when it breaks none: at least two samples, burnt distances finite, from 0 and
+// rising, to a web of 1 micrometre to 1 km; areas finite, the first above 0, and none 0
+// or below before the end of the burn (a burnt-out grain does not burn again).
+QString curveFault(const std::vector<double>& y, const std::vector<double>& A)
 {
     const std::size_t n = std::min(y.size(), A.size());
-    if (n < 2 || !(y[0] == 0.0) || !physical::lengthInRange(y[n - 1]) || !(A[0] > 0.0))
-        return false;
+    if (n < 2 || !(y[0] == 0.0))
+        return QStringLiteral("A burn-back curve needs at least two samples, the first at a burnt distance of 0");
+    if (!physical::lengthInRange(y[n - 1]))
+        return QStringLiteral("The burnt distance at burnout (the web) must lie between %1 m and %2 m")
+                .arg(physical::minLength)
+                .arg(physical::maxLength);
+    if (!(A[0] > 0.0))
+        return QStringLiteral("The burning area at ignition must be above 0");
     bool burning = true;
     for (std::size_t i = 0; i < n; ++i) {
-        if (!std::isfinite(y[i]) || !std::isfinite(A[i]) || A[i] < 0.0 || (i > 0 && !(y[i] > y[i - 1])))
-            return false;
+        if (!std::isfinite(y[i]) || (i > 0 && !(y[i] > y[i - 1])))
+            return QStringLiteral("The burnt distances must be numbers, each larger than the one before");
+        if (!std::isfinite(A[i]) || A[i] < 0.0)
+            return QStringLiteral("Every burning area must be a number of 0 or more");
         if (A[i] == 0.0)
             burning = false;
         else if (!burning)
-            return false;
+            return QStringLiteral("A grain that has burnt out (an area of 0) cannot burn again");
     }
-    return true;
+    return {};
 }
 
 // The burnout rule (settledBurnout, burnback.h) for the last sample of a loaded curve,
@@ -58,10 +66,23 @@ double fail()
     return -1.0;
 }
 
+// The refusal of a grain the loader names, with the rule it breaks: L09 and its box.
+double refuse(const QString& text, const QString& rule, ViewMessages* refusals)
+{
+    refusals->push_back(ViewMessage{untitledRequest(Msg::Critical, text, rule), true});
+    return fail();
+}
+
+QString failedFor(const std::string& name)
+{
+    return QStringLiteral("Grain load failed for '") + QString::fromStdString(name) + QStringLiteral("'");
+}
+
 // The curve in the grain's unit (a units index), converted to SI and handed to the caller,
-// returning its first area, when a run can use it; otherwise L09 and the outputs untouched.
+// returning its first area, when a run can use it; otherwise L09, a box saying which rule
+// the curve breaks with `text` before it, and the outputs untouched.
 double deliverInSI(std::vector<double> distance, std::vector<double> area, int64_t unitIndex, std::vector<double>* y,
-                   std::vector<double>* A)
+                   std::vector<double>* A, const QString& text, ViewMessages* refusals)
 {
     const int16_t unit = unitIndexOf(unitIndex);
     for (double& v : distance)
@@ -69,8 +90,8 @@ double deliverInSI(std::vector<double> distance, std::vector<double> area, int64
     for (double& v : area)
         v = convertToSI(unitKind::Area, v, unit);
     settleBurnout(area);
-    if (!curveUsable(distance, area))
-        return fail();
+    if (const QString fault = curveFault(distance, area); !fault.isEmpty())
+        return refuse(text, fault, refusals);
     *y = std::move(distance);
     *A = std::move(area);
     return (*A)[0];
@@ -89,13 +110,23 @@ double loadGrainBurnback(const std::string& name, std::vector<double>* y, std::v
                     true});
             return -1.0;
         }
+        // The tab's fields no longer describe the curve it keeps: its own refusal says why.
+        if (const auto& r = currentGrain.refusal)
+            return refuse(failedFor(name) + QStringLiteral(", the grain definition tab refuses its fields: ")
+                                  + r->message,
+                          r->rule, refusals);
         // The tab computes any grain it can draw; a run takes only one a stored grain could be.
-        if (currentGrain.geometry && grainEntryFault(*currentGrain.geometry))
-            return fail();
+        if (currentGrain.geometry) {
+            if (const std::optional<GrainFault> f = grainEntryFault(*currentGrain.geometry))
+                return refuse(failedFor(name) + QStringLiteral(": ") + f->message, f->rule, refusals);
+        }
         const auto n = static_cast<std::ptrdiff_t>(std::min(currentGrain.y.size(), currentGrain.area.size()));
         std::vector<double> distance(currentGrain.y.begin(), currentGrain.y.begin() + n);
         std::vector<double> area(currentGrain.area.begin(), currentGrain.area.begin() + n);
-        return deliverInSI(std::move(distance), std::move(area), currentGrain.unitIndex, y, A);
+        return deliverInSI(std::move(distance), std::move(area), currentGrain.unitIndex, y, A,
+                           QStringLiteral("Grain load failed, the grain displayed in grain definition tab cannot be "
+                                          "computed"),
+                           refusals);
     }
 
     const GrainDocument doc = readGrainFile(); // raises F10 or F26
@@ -109,15 +140,19 @@ double loadGrainBurnback(const std::string& name, std::vector<double>* y, std::v
         refusals->push_back(ViewMessage{request, true});
         return fail();
     }
-    default: return fail();
+    default: return fail(); // the file code names the file
     }
 
     const auto found = doc.document.find(name);
     if (found == doc.document.end())
-        return fail();
+        return refuse(failedFor(name) + QStringLiteral(": it is not in the grains file"), QString(), refusals);
     const std::optional<GrainEntry> entry = parseGrainEntry(*found);
-    if (!entry || grainEntryFault(*entry))
-        return fail();
+    if (!entry)
+        return refuse(failedFor(name) + QStringLiteral(": its stored data are incomplete or invalid"), QString(),
+                      refusals);
+    // The grain tab's own words and rule for the same numbers.
+    if (const std::optional<GrainFault> f = grainEntryFault(*entry))
+        return refuse(failedFor(name) + QStringLiteral(": ") + f->message, f->rule, refusals);
 
     const std::vector<double>& p = entry->parameters;
     std::vector<double> distance, area;
@@ -140,6 +175,7 @@ double loadGrainBurnback(const std::string& name, std::vector<double>* y, std::v
         break;
     }
     if (area.empty())
-        return fail();
-    return deliverInSI(std::move(distance), std::move(area), entry->units, y, A);
+        return refuse(failedFor(name) + QStringLiteral(": its geometry has no burn-back curve"), QString(), refusals);
+    return deliverInSI(std::move(distance), std::move(area), entry->units, y, A,
+                       failedFor(name) + QStringLiteral(": its burn-back curve cannot be computed"), refusals);
 }

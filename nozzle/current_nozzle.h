@@ -1,9 +1,12 @@
 #pragma once
 // The current nozzle: the last contour that passed the nozzle tab's checks, in the
-// tab's length unit. The calculation tab takes it for runs under the name "Current"
-// (through loadNozzle, which converts it to SI); the optimisation panel and the export
-// read it. Written only on the GUI thread, by the nozzle tab's computations.
+// tab's length unit, and whether the tab's fields still describe it. The calculation
+// tab takes it for runs under the name "Current" (through loadNozzle, which converts it
+// to SI); the optimisation panel and the export read it. Written only on the GUI thread,
+// by the nozzle tab's computations.
 #include <vector>
+
+#include <QString>
 
 struct CurrentNozzle {
     std::vector<double> x; // station x coordinates, throat at 0
@@ -14,6 +17,11 @@ struct CurrentNozzle {
     int unitIndex = 0;
     double throatDiameter = 0.0;
     double throatCurvatureRadius = 0.0;
+    // The nozzle tab's refusal of the fields it shows now (its box's text and rule),
+    // written by every computation: empty while the stations above are the nozzle of
+    // those fields; otherwise they are the last nozzle accepted, kept for the drawing,
+    // and no run takes them as "Current".
+    QString refusal, rule;
 
     // No contour has been accepted yet.
     bool empty() const { return x.empty() || R.empty() || A.empty(); }

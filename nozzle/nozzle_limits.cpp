@@ -23,18 +23,40 @@ QString number(double value)
     return QString::number(value, 'g', 12);
 }
 
-bool stationsInRange(const StationsSI& s)
+// The first rule of usableStations that `s` breaks, as the user reads it; empty when
+// none.
+QString stationsFault(const StationsSI& s)
 {
-    if (s.x.size() < 2 || s.A.size() != s.x.size() || !physical::lengthInRange(s.throatDiameter)
-        || !(s.throatCurvatureRadius >= 0.0 && std::isfinite(s.throatCurvatureRadius)))
-        return false;
+    if (s.x.size() < 2 || s.A.size() != s.x.size())
+        return QStringLiteral("A contour needs at least two stations, each with its area");
+    if (!physical::lengthInRange(s.throatDiameter))
+        return QStringLiteral("The throat diameter must lie between %1 m and %2 m")
+                .arg(number(physical::minLength), number(physical::maxLength));
+    if (!(s.throatCurvatureRadius >= 0.0 && std::isfinite(s.throatCurvatureRadius)))
+        return QStringLiteral("The throat curvature radius must be finite and not negative");
     for (std::size_t i = 0; i < s.x.size(); ++i) {
-        const double diameter = std::sqrt(4.0 * s.A[i] / pi);
-        if (!(std::fabs(s.x[i]) <= physical::maxLength) || (i > 0 && !(s.x[i] >= s.x[i - 1]))
-            || !physical::lengthInRange(diameter))
-            return false;
+        if (!(std::fabs(s.x[i]) <= physical::maxLength))
+            return QStringLiteral("Every station must lie within %1 m of the throat").arg(number(physical::maxLength));
+        if (i > 0 && !(s.x[i] >= s.x[i - 1]))
+            return QStringLiteral("Each station must lie no nearer the entrance than the one before");
+        if (!physical::lengthInRange(std::sqrt(4.0 * s.A[i] / pi)))
+            return QStringLiteral("The diameter of every station must lie between %1 m and %2 m")
+                    .arg(number(physical::minLength), number(physical::maxLength));
     }
-    return true;
+    // The throat as a run places it: the station nearest x = 0, the first of two as near.
+    std::size_t throat = 0;
+    for (std::size_t i = 1; i < s.x.size(); ++i) {
+        if (std::fabs(s.x[i]) < std::fabs(s.x[throat]))
+            throat = i;
+    }
+    for (std::size_t i = 0; i < s.A.size(); ++i) {
+        if (i != throat && !(s.A[i] > s.A[throat]))
+            return QStringLiteral("The throat (the station at x = 0) must be narrower than every other station: a "
+                                  "fillet radius so small that the stations of its arc fall on the throat leaves "
+                                  "them as narrow as the throat (give the fillet radius 0 for no fillet, or a "
+                                  "larger one)");
+    }
+    return {};
 }
 
 } // namespace
@@ -57,11 +79,6 @@ bool FormLengths::sideFits(double value) const
     return value > 0.0 && metres(value) <= physical::maxLength; // false for NaN
 }
 
-bool FormLengths::filletFits(double value) const
-{
-    return value == 0.0 || physical::lengthInRange(metres(value));
-}
-
 QString FormLengths::shown(double metresValue) const
 {
     static const char* const names[] = {"mm", "cm", "dm", "m"};
@@ -81,14 +98,9 @@ QString FormLengths::sideRule() const
     return QStringLiteral("The convergent and divergent sides must be at most %1 long").arg(shown(physical::maxLength));
 }
 
-QString FormLengths::filletRule() const
-{
-    return QStringLiteral("Fillet radii must be 0 or lie between %1 and %2")
-            .arg(shown(physical::minLength), shown(physical::maxLength));
-}
-
 std::optional<StationsSI> usableStations(const std::vector<double>& x, const std::vector<double>& A,
-                                         double throatDiameter, double throatCurvatureRadius, int unitIndex)
+                                         double throatDiameter, double throatCurvatureRadius, int unitIndex,
+                                         QString* brokenRule)
 {
     const int16_t u = unitOf(unitIndex);
     StationsSI s;
@@ -98,16 +110,12 @@ std::optional<StationsSI> usableStations(const std::vector<double>& x, const std
     std::transform(A.begin(), A.end(), s.A.begin(), [u](double v) { return convertToSI(unitKind::Area, v, u); });
     s.throatDiameter = convertToSI(unitKind::Length, throatDiameter, u);
     s.throatCurvatureRadius = convertToSI(unitKind::Length, throatCurvatureRadius, u);
-    if (!stationsInRange(s))
+    const QString fault = stationsFault(s);
+    if (brokenRule)
+        *brokenRule = fault;
+    if (!fault.isEmpty())
         return std::nullopt;
     return s;
-}
-
-QString stationsRule()
-{
-    return QStringLiteral("Every station must lie within %1 m of the throat, each no nearer the entrance than the one "
-                          "before, with a diameter between %2 m and %3 m")
-            .arg(number(physical::maxLength), number(physical::minLength), number(physical::maxLength));
 }
 
 } // namespace nozzle

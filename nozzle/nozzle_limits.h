@@ -24,12 +24,11 @@ public:
     // Axial length of a side, typed or derived from its angle: above 0, and its far end,
     // a station, at most 1 km from the throat.
     bool sideFits(double value) const;
-    // Fillet radii: 0 (no fillet) or from 1 micrometre to 1 km.
-    bool filletFits(double value) const;
+    // Fillet radii have no range of their own: a fillet of any size that the side checks
+    // let through is judged by the stations it gives (usableStations).
 
     QString diameterRule() const;
     QString sideRule() const;
-    QString filletRule() const;
 
 private:
     double metres(double value) const;
@@ -44,13 +43,16 @@ struct StationsSI {
 };
 
 // Stations and throat data in `unitIndex`, converted to SI, when a run can use them: at
-// least two stations; every x finite, none nearer the entrance than the one before, within
-// 1 km of the throat; every area with an equivalent diameter of 1 micrometre to 1 km; the
-// throat diameter in that range and the throat curvature radius finite and not negative.
-// Nothing otherwise.
+// least two stations, each with its area; the throat diameter from 1 micrometre to 1 km
+// and the throat curvature radius finite and not negative; every x finite, within 1 km
+// of the throat and none nearer the entrance than the one before; every area with an
+// equivalent diameter of 1 micrometre to 1 km; and the throat (the station nearest
+// x = 0, where a run puts it) narrower than every other station, since a station as
+// narrow as the throat must be sonic too and has no subsonic or supersonic state of its
+// own. Nothing otherwise, and the first of these rules the stations break, as the user
+// reads it (in metres), in `brokenRule` when it is given.
 std::optional<StationsSI> usableStations(const std::vector<double>& x, const std::vector<double>& A,
-                                         double throatDiameter, double throatCurvatureRadius, int unitIndex);
-// That rule as the user reads it, in metres.
-QString stationsRule();
+                                         double throatDiameter, double throatCurvatureRadius, int unitIndex,
+                                         QString* brokenRule = nullptr);
 
 } // namespace nozzle

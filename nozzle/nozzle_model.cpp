@@ -120,13 +120,13 @@ Refusal checkDiameters(double De, double Dt, double Dx, const nozzle::FormLength
     return {};
 }
 
-// A fillet radius: not negative, and 0 or within the limits.
-Refusal checkFillet(double radius, const char* message, const nozzle::FormLengths& lengths)
+// A fillet radius: a number, not negative. How small or large a fillet may be is a
+// matter of the stations its arc gives, which the contour's own check judges
+// (nozzle::usableStations): a fillet of 0.0005 mm is a contour a run computes.
+Refusal checkFillet(double radius, const char* message)
 {
-    if (!(radius >= 0.0))
+    if (!(radius >= 0.0) || !std::isfinite(radius))
         return message;
-    if (!lengths.filletFits(radius))
-        return {message, lengths.filletRule()};
     return {};
 }
 
@@ -136,7 +136,14 @@ bool validCount(uint32_t n)
 }
 
 const char* const blankMessage = "Blank parameters in nozzle definition";
-const char* const pointsMessage = "Invalid number of points for nozzle representation";
+
+Refusal pointsRefusal()
+{
+    return {"Invalid number of points for nozzle representation",
+            QStringLiteral("The number of points must lie between %1 and %2")
+                    .arg(nozzle::minStations)
+                    .arg(nozzle::maxStations)};
+}
 
 QString exact(double value)
 {
@@ -173,19 +180,19 @@ ContourCheck checkConical(const ConicalForm& f, int digits)
         return refuse(blankMessage);
     c.pointCount = readFormCount(f.points);
     if (!validCount(c.pointCount))
-        return refuse(pointsMessage);
+        return refuse(pointsRefusal());
     const double De = readFormNumber(f.entrance), Dt = readFormNumber(f.throat), Dx = readFormNumber(f.exit);
     if (const Refusal r = checkDiameters(De, Dt, Dx, lengths); r.failed())
         return refuse(r);
     double Rf = 0.0, Rtf = 0.0;
     if (f.filletOn) {
         Rf = readFormNumber(f.fillet);
-        if (const Refusal r = checkFillet(Rf, "Invalid entrance/exit fillet radius", lengths); r.failed())
+        if (const Refusal r = checkFillet(Rf, "Invalid entrance/exit fillet radius"); r.failed())
             return refuse(r);
     }
     if (f.throatFilletOn) {
         Rtf = readFormNumber(f.throatFillet);
-        if (const Refusal r = checkFillet(Rtf, "Invalid throat fillet radius", lengths); r.failed())
+        if (const Refusal r = checkFillet(Rtf, "Invalid throat fillet radius"); r.failed())
             return refuse(r);
     }
     const double l = Rf + Rtf;
@@ -226,13 +233,13 @@ ContourCheck checkBezier(const BezierForm& f, int digits)
         return refuse(r);
     const double Rt = Dt / 2, Rx = Dx / 2;
     const double Rfe = readFormNumber(f.entranceFillet);
-    if (const Refusal r = checkFillet(Rfe, "Invalid fillet radius for entrance", lengths); r.failed())
+    if (const Refusal r = checkFillet(Rfe, "Invalid fillet radius for entrance"); r.failed())
         return refuse(r);
     const double Rfc = readFormNumber(f.convergentFillet);
-    if (const Refusal r = checkFillet(Rfc, "Invalid fillet radius for convergent throat", lengths); r.failed())
+    if (const Refusal r = checkFillet(Rfc, "Invalid fillet radius for convergent throat"); r.failed())
         return refuse(r);
     const double Rfd = readFormNumber(f.divergentFillet);
-    if (const Refusal r = checkFillet(Rfd, "Invalid fillet radius for divergent throat", lengths); r.failed())
+    if (const Refusal r = checkFillet(Rfd, "Invalid fillet radius for divergent throat"); r.failed())
         return refuse(r);
     const double initialAngle = readFormNumber(f.initialAngle);
     const double thetaI = initialAngle * nozzle::pi / 180;
@@ -246,7 +253,7 @@ ContourCheck checkBezier(const BezierForm& f, int digits)
         return refuse("Final parabola angle must be smaller than initial");
     c.pointCount = readFormCount(f.points);
     if (!validCount(c.pointCount))
-        return refuse(pointsMessage);
+        return refuse(pointsRefusal());
     const double Ld = readFormNumber(f.divergentLength);
     if (!(Ld > 0.0))
         return refuse("Invalid divergent length");
@@ -302,40 +309,54 @@ ContourCheck NozzleModel::computeBezier(const BezierForm& form, int unitIndex)
     return finish(checkBezier(judged, NUM_DIS_PREC), false, unitIndex);
 }
 
+std::optional<CurrentNozzle> buildContour(ContourCheck& check, bool conical, int unitIndex)
+{
+    if (!check.accepted())
+        return std::nullopt;
+    CurrentNozzle built;
+    if (conical) {
+        ConicalParameters p{};
+        std::copy(check.parameters.begin(), check.parameters.end(), p.begin());
+        const ConicalOptions o{check.options[0], check.options[1], check.options[2], check.options[3]};
+        built.R = conicalContour(built.x, built.A, built.throatDiameter, built.throatCurvatureRadius, check.pointCount,
+                                 p, o);
+    } else {
+        BezierParameters p{};
+        std::copy(check.parameters.begin(), check.parameters.end(), p.begin());
+        built.R = bezierContour(built.x, built.A, built.throatDiameter, built.throatCurvatureRadius, check.pointCount,
+                                p, check.options[0]);
+    }
+    built.unitIndex = unitIndex;
+    // The last guard of the rule a run applies: stations it cannot use are never drawn,
+    // saved or handed on.
+    QString brokenRule;
+    if (nozzle::usableStations(built.x, built.A, built.throatDiameter, built.throatCurvatureRadius, unitIndex,
+                               &brokenRule))
+        return built;
+    check.refusal = QStringLiteral("Incoherent values: the contour's stations cannot be computed");
+    check.rule = brokenRule;
+    check.parameters.clear();
+    check.options.clear();
+    return std::nullopt;
+}
+
 ContourCheck NozzleModel::finish(ContourCheck check, bool conical, int unitIndex)
 {
     nozzleParameters.clear();
     nozzleOptions.clear();
     pointCount = check.pointCount;
     contourPending = false;
-    if (!check.accepted())
-        return check;
-    CurrentNozzle built;
-    if (conical) {
-        ConicalParameters p{};
-        std::copy(check.parameters.begin(), check.parameters.end(), p.begin());
-        const ConicalOptions o{check.options[0], check.options[1], check.options[2], check.options[3]};
-        built.R = conicalContour(built.x, built.A, built.throatDiameter, built.throatCurvatureRadius, pointCount, p, o);
-    } else {
-        BezierParameters p{};
-        std::copy(check.parameters.begin(), check.parameters.end(), p.begin());
-        built.R = bezierContour(built.x, built.A, built.throatDiameter, built.throatCurvatureRadius, pointCount, p,
-                                check.options[0]);
-    }
-    // The last guard of the rule a run applies: stations it cannot use are never drawn,
-    // saved or handed on as "Current".
-    if (!nozzle::usableStations(built.x, built.A, built.throatDiameter, built.throatCurvatureRadius, unitIndex)) {
-        check.refusal = "Incoherent values: the contour's stations cannot be computed";
-        check.rule = nozzle::stationsRule();
-        check.parameters.clear();
-        check.options.clear();
+    if (std::optional<CurrentNozzle> built = buildContour(check, conical, unitIndex)) {
+        nozzleParameters = check.parameters;
+        nozzleOptions = check.options;
+        currentNozzle = std::move(*built);
+        contourPending = true;
         return check;
     }
-    nozzleParameters = check.parameters;
-    nozzleOptions = check.options;
-    built.unitIndex = unitIndex;
-    currentNozzle = std::move(built);
-    contourPending = true;
+    // The stations of the last accepted nozzle stay for the drawing, marked as no longer
+    // the nozzle of the fields: "Current" is refused with the tab's own reason.
+    currentNozzle.refusal = check.refusal;
+    currentNozzle.rule = check.rule;
     return check;
 }
 

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include "nozzle/current_nozzle.h"
+
 // The conical panel's field texts and check states, as the user left them.
 struct ConicalForm {
     QString points; // line_points
@@ -62,6 +64,12 @@ struct ContourCheck {
 ContourCheck checkConical(const ConicalForm& form, int digits);
 ContourCheck checkBezier(const BezierForm& form, int digits);
 
+// The contour of an accepted check, its stations in `unitIndex` (recorded with them), when
+// a run can compute them (nozzle::usableStations); otherwise nothing, and `check` is
+// refused with "Incoherent values: the contour's stations cannot be computed" and the
+// rule they break. A refused check gives nothing and stays as it is.
+std::optional<CurrentNozzle> buildContour(ContourCheck& check, bool conical, int unitIndex);
+
 // Reading the form's numbers (core/number_text.h); text that is not a number reads as
 // NaN, which every check refuses.
 double readFormNumber(const QString& text);
@@ -81,8 +89,9 @@ public:
     // Check the form in `unitIndex` (the form's own unitIndex is not read); an accepted
     // one rebuilds the current nozzle (stations in that unit, which it records with them)
     // and leaves a contour pending, unless its stations are ones no run can use
-    // (usableStations), which refuses it. A refused one leaves the current nozzle as it
-    // was and nothing pending.
+    // (buildContour), which refuses it. A refused one leaves the current nozzle's
+    // stations as they were, records the refusal in it (so that no run takes them as the
+    // nozzle of the fields) and leaves nothing pending.
     ContourCheck computeConical(const ConicalForm& form, int unitIndex);
     ContourCheck computeBezier(const BezierForm& form, int unitIndex);
 

@@ -1,11 +1,8 @@
 #include "nozzle/nozzle_provider.h"
 
-#include <algorithm>
 #include <optional>
 
 #include "core/flags.h"
-#include "core/units.h"
-#include "nozzle/contour.h"
 #include "nozzle/current_nozzle.h"
 #include "nozzle/nozzle_limits.h"
 #include "nozzle/nozzle_model.h"
@@ -14,21 +11,30 @@
 
 namespace {
 
-bool loadFailed()
+// The refusal of a nozzle the loader names, with the rule it breaks: L08 and its box.
+bool refuse(const QString& text, const QString& rule, ViewMessages* refusals)
 {
     raiseFlag(flagsL, code::L08);
+    refusals->push_back(ViewMessage{tabRequest(Msg::Critical, text, rule), true});
     return false;
+}
+
+QString failedFor(const std::string& name)
+{
+    return QStringLiteral("Nozzle load failed for '") + QString::fromStdString(name) + QStringLiteral("'");
 }
 
 // Stations and throat data of a contour in `unit` (a comb_units index), converted to SI
 // and handed to the caller when a run can use them (nozzle::usableStations); otherwise
-// L08 and the outputs untouched.
-bool deliverInSI(const std::vector<double>& xIn, const std::vector<double>& AIn, double dt, double rc, int unit,
-                 std::vector<double>& x, std::vector<double>& A, double& throatDiameter, double& throatCurvatureRadius)
+// the rule they break, and the outputs untouched.
+bool deliverInSI(const CurrentNozzle& contour, std::vector<double>& x, std::vector<double>& A, double& throatDiameter,
+                 double& throatCurvatureRadius, QString& brokenRule)
 {
-    std::optional<nozzle::StationsSI> s = nozzle::usableStations(xIn, AIn, dt, rc, unit);
+    std::optional<nozzle::StationsSI> s
+            = nozzle::usableStations(contour.x, contour.A, contour.throatDiameter, contour.throatCurvatureRadius,
+                                     contour.unitIndex, &brokenRule);
     if (!s)
-        return loadFailed();
+        return false;
     x = std::move(s->x);
     A = std::move(s->A);
     throatDiameter = s->throatDiameter;
@@ -45,17 +51,18 @@ bool loadCurrent(std::vector<double>& x, std::vector<double>& A, double& throatD
                 tabRequest(Msg::Critical, "Nozzle load failed, no nozzle displayed in nozzle definition tab"), true});
         return false;
     }
-    if (deliverInSI(cn.x, cn.A, cn.throatDiameter, cn.throatCurvatureRadius, cn.unitIndex, x, A, throatDiameter,
-                    throatCurvatureRadius))
+    // The tab's fields no longer describe the stations it keeps: its own refusal says why.
+    if (!cn.refusal.isEmpty())
+        return refuse(failedFor("Current") + QStringLiteral(", the nozzle definition tab refuses its fields: ")
+                              + cn.refusal,
+                      cn.rule, refusals);
+    QString brokenRule;
+    if (deliverInSI(cn, x, A, throatDiameter, throatCurvatureRadius, brokenRule))
         return true;
     // The tab refuses such a contour itself; should one reach here all the same, the run
     // is told why rather than only that no nozzle is selected.
-    refusals->push_back(ViewMessage{
-            tabRequest(Msg::Critical,
-                       "Nozzle load failed, the nozzle displayed in nozzle definition tab cannot be computed",
-                       nozzle::stationsRule()),
-            true});
-    return false;
+    return refuse("Nozzle load failed, the nozzle displayed in nozzle definition tab cannot be computed", brokenRule,
+                  refusals);
 }
 
 } // namespace
@@ -74,34 +81,39 @@ bool loadNozzle(const std::string& name, std::vector<double>& x, std::vector<dou
         refusals->push_back(ViewMessage{request, true});
         return false;
     }
-    if (doc.status != JsonReadStatus::Ok)
-        return loadFailed(); // F08 or F24 raised by the read
+    if (doc.status != JsonReadStatus::Ok) {
+        raiseFlag(flagsL, code::L08); // F08 or F24 raised by the read names the file
+        return false;
+    }
     auto it = doc.document.find(name);
+    if (it == doc.document.end())
+        return refuse(failedFor(name) + QStringLiteral(": it is not in the nozzles file"), QString(), refusals);
     NozzleEntry entry;
-    if (it == doc.document.end() || !parseNozzleEntry(*it, entry))
-        return loadFailed();
+    if (!parseNozzleEntry(*it, entry))
+        return refuse(failedFor(name) + QStringLiteral(": its stored entry is incomplete or damaged"), QString(),
+                      refusals);
 
     // A hand-edited entry reaches a run only with a geometry the nozzle tab would accept:
-    // the same checks guard the station count and every quantity the contour needs.
-    std::vector<double> xs, as;
-    double dt = 0.0, rc = 0.0;
-    if (entry.type == 0) {
-        BezierForm form = bezierFormFor(entry.points, entry.parameters, entry.options[0]);
-        form.unitIndex = entry.units;
-        if (!checkBezier(form, 17).accepted())
-            return loadFailed();
-        BezierParameters p{};
-        std::copy(entry.parameters.begin(), entry.parameters.end(), p.begin());
-        bezierContour(xs, as, dt, rc, entry.points, p, entry.options[0]);
-    } else {
+    // the same checks, with the same words, guard the station count and every quantity
+    // the contour needs, and the same rule its stations.
+    const bool conical = entry.type == 1;
+    ContourCheck check;
+    if (conical) {
         ConicalForm form = conicalFormFor(entry.points, entry.parameters, entry.options);
         form.unitIndex = entry.units;
-        if (!checkConical(form, 17).accepted())
-            return loadFailed();
-        ConicalParameters p{};
-        std::copy(entry.parameters.begin(), entry.parameters.end(), p.begin());
-        const ConicalOptions o{entry.options[0], entry.options[1], entry.options[2], entry.options[3]};
-        conicalContour(xs, as, dt, rc, entry.points, p, o);
+        check = checkConical(form, 17);
+    } else {
+        BezierForm form = bezierFormFor(entry.points, entry.parameters, entry.options[0]);
+        form.unitIndex = entry.units;
+        check = checkBezier(form, 17);
     }
-    return deliverInSI(xs, as, dt, rc, entry.units, x, A, throatDiameter, throatCurvatureRadius);
+    const std::optional<CurrentNozzle> contour = buildContour(check, conical, entry.units);
+    QString brokenRule;
+    if (!contour)
+        return refuse(failedFor(name) + QStringLiteral(": ") + check.refusal, check.rule, refusals);
+    if (!deliverInSI(*contour, x, A, throatDiameter, throatCurvatureRadius, brokenRule))
+        return refuse(failedFor(name)
+                              + QStringLiteral(": Incoherent values: the contour's stations cannot be computed"),
+                      brokenRule, refusals);
+    return true;
 }

@@ -77,6 +77,12 @@ GrainTab::GrainTab(QWidget* parent) : QWidget(parent), ui(new Ui::GrainTab), dia
     ui->Grain_image->setMinimumSize(0, 0);
 
     geometry_change(0);
+    // The unit is part of the grain the fields describe: "Current" follows it at once
+    // (a load sets it among the other fields, which its own calculation then judges).
+    connect(ui->combo_units, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
+        if (!loadingFields_)
+            calculate();
+    });
 
     // Numbers are read locale-independently, so the fields accept the C locale's form.
     for (QLineEdit* field :
@@ -168,8 +174,10 @@ bool GrainTab::calculate()
     case Frontal: done = calculate_frontal(); break;
     case Star: done = calculate_star(); break;
     default:
-        // No geometry the tab can show: nothing may be drawn or exported under its name.
+        // No geometry the tab can show: nothing may be drawn or exported under its name,
+        // nor run as "Current".
         model_.clearParameters();
+        currentGrain.refusal = GrainFault{QStringLiteral("No grain geometry chosen"), QString()};
         return false;
     }
     if (!done)
@@ -194,6 +202,12 @@ bool GrainTab::calculate()
 
 bool GrainTab::showCalculation(const GrainCalculation& result)
 {
+    // Whatever the fields now describe, "Current" follows: their grain, or the reason
+    // there is none.
+    if (result.status == CalculationStatus::Done)
+        currentGrain.refusal.reset();
+    else
+        currentGrain.refusal = GrainFault{result.message, result.rule};
     if (result.status == CalculationStatus::Empty)
         return false;
     if (result.status == CalculationStatus::Invalid) {
@@ -371,6 +385,7 @@ void GrainTab::load()
     }
 
     const LoadedFields fields = fieldsOfEntry(*entry);
+    loadingFields_ = true;
     ui->line_name->setText(QString::fromStdString(name));
     // An index the list does not hold (a star or custom grain) leaves no geometry chosen.
     ui->comb_geo_type->setCurrentIndex(entry->geometry);
@@ -395,6 +410,7 @@ void GrainTab::load()
         ui->line_number_star->setText(s->charges);
         ui->line_points_star->setText(s->starPoints);
     }
+    loadingFields_ = false;
     calculate();
 }
 

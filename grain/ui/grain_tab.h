@@ -94,4 +94,5 @@ private:
     QGraphicsScene* scene_ = nullptr;
     QGraphicsTextItem* areaText = nullptr;
     Dialogs dialogs_;
+    bool loadingFields_ = false; // a load is writing the fields: the unit's change waits
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QDoubleValidator>
 #include <QFileDialog>
 #include <QIntValidator>
@@ -55,6 +57,13 @@ NozzleTab::NozzleTab(QWidget* parent) : QWidget(parent), ui(new Ui::NozzleTab)
     plot->xAxis->setLabel("Length");
     plot->yAxis->setLabel("Radius");
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    fieldsNote = new QCPItemText(plot);
+    fieldsNote->position->setType(QCPItemPosition::ptAxisRectRatio);
+    fieldsNote->position->setCoords(0.01, 0.01);
+    fieldsNote->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    fieldsNote->setTextAlignment(Qt::AlignLeft);
+    fieldsNote->setColor(QColor(Qt::red));
+    fieldsNote->setVisible(false);
 
     ui->line_points->setValidator(wholeNumberFieldValidator(ui->line_points));
     for (QLineEdit* field : {ui->line_conv_conical,
@@ -84,6 +93,23 @@ NozzleTab::NozzleTab(QWidget* parent) : QWidget(parent), ui(new Ui::NozzleTab)
                              ui->line_AeAt_min,
                              ui->line_Rt_min}) {
         field->setValidator(numberFieldValidator(field));
+    }
+
+    // The inputs the form connects to no computation still change the nozzle the fields
+    // describe: the point count and the unit are typed choices, told at once like the
+    // other fields; a check box or an angle-or-length choice is only the first step of
+    // an edit (its radius or length is typed next), so its refusal waits for Display
+    // Nozzle, a run on "Current" or the next field, with the plot's word meanwhile.
+    connect(ui->line_points, &QLineEdit::editingFinished, this, [this] { recomputeShownType(true); });
+    connect(ui->comb_units, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this] { recomputeShownType(true); });
+    for (QCheckBox* check : {ui->check_fillet_conical, ui->check_tfillet_conical})
+        connect(check, &QCheckBox::toggled, this, [this] { recomputeShownType(false); });
+    for (QButtonGroup* group : {ui->butgroup_conv_bezier, ui->butgroup_conv_conical, ui->butgroup_div_conical}) {
+        connect(group, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool on) {
+            if (on)
+                recomputeShownType(false);
+        });
     }
 
     refreshLists();
@@ -151,7 +177,18 @@ bool NozzleTab::calculate_bezier()
     return finishComputation(nozzle.computeBezier(form, form.unitIndex), false);
 }
 
-bool NozzleTab::finishComputation(const ContourCheck& check, bool conical)
+void NozzleTab::recomputeShownType(bool tell)
+{
+    if (fillingForm)
+        return;
+    switch (ui->comb_type->currentIndex()) {
+    case 0: finishComputation(nozzle.computeBezier(bezierForm(), ui->comb_units->currentIndex()), false, tell); break;
+    case 1: finishComputation(nozzle.computeConical(conicalForm(), ui->comb_units->currentIndex()), true, tell); break;
+    default: break;
+    }
+}
+
+bool NozzleTab::finishComputation(const ContourCheck& check, bool conical, bool tell)
 {
     // Derived values are shown even when a later check refused the nozzle.
     const DerivedFields& d = check.derived;
@@ -170,11 +207,25 @@ bool NozzleTab::finishComputation(const ContourCheck& check, bool conical)
         if (d.convergentLength)
             ui->line_conv_length_bezier->setText(*d.convergentLength);
     }
+    updateFieldsNote();
     if (!check.accepted()) {
-        tabMessage(this, Msg::Critical, check.refusal, check.rule);
+        if (tell)
+            tabMessage(this, Msg::Critical, check.refusal, check.rule);
         return false;
     }
     return true;
+}
+
+void NozzleTab::updateFieldsNote()
+{
+    const CurrentNozzle& cn = currentNozzle;
+    if (!cn.refusal.isEmpty())
+        fieldsNote->setText("The fields are refused (" + cn.refusal
+                            + "): the drawing shows the last nozzle accepted, which no run takes as \"Current\"");
+    else if (nozzle.contourPending)
+        fieldsNote->setText("The fields describe a nozzle not drawn yet: press Display Nozzle");
+    fieldsNote->setVisible(!cn.refusal.isEmpty() || nozzle.contourPending);
+    ui->graph->replot(QCustomPlot::rpQueuedReplot);
 }
 
 bool NozzleTab::calculate_spike()
@@ -192,10 +243,16 @@ bool NozzleTab::calculate(bool recalc)
         default: break;
         }
     }
-    if (!nozzle.contourPending)
+    if (!nozzle.contourPending) {
+        // Display Nozzle on fields the tab refuses: the drawing stays the last nozzle
+        // accepted, and the box says why it is not the one of the fields.
+        if (!recalc && !currentNozzle.refusal.isEmpty())
+            tabMessage(this, Msg::Critical, currentNozzle.refusal, currentNozzle.rule);
         return false;
+    }
     drawContour();
     nozzle.contourPending = false;
+    updateFieldsNote();
     return true;
 }
 
@@ -407,6 +464,9 @@ void NozzleTab::load()
 
 void NozzleTab::fillFormFrom(const std::string& name, const NozzleEntry& e)
 {
+    // The type change below recomputes with the fields as they are, as a load always has;
+    // the other inputs are judged together by the computation that follows the load.
+    fillingForm = true;
     ui->line_name->setText(QString::fromStdString(name));
     ui->line_points->setText(QString::number(e.points));
     // Runs the type change, which recomputes from the fields as they are now.
@@ -444,6 +504,7 @@ void NozzleTab::fillFormFrom(const std::string& name, const NozzleEntry& e)
         for (int k = 0; k < 6; ++k)
             rest[k]->setText(formatted(p[static_cast<std::size_t>(4 + k)]));
     }
+    fillingForm = false;
 }
 
 void NozzleTab::del()

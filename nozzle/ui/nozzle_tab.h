@@ -18,6 +18,7 @@
 #include "nozzle/optimisation_model.h"
 
 class QAbstractButton;
+class QCPItemText;
 namespace Ui {
 class NozzleTab;
 }
@@ -83,7 +84,16 @@ protected:
 private:
     ConicalForm conicalForm() const;
     BezierForm bezierForm() const;
-    bool finishComputation(const ContourCheck& check, bool conical);
+    // Writes the derived fields and, when `tell`, the refusal's box; true when accepted.
+    bool finishComputation(const ContourCheck& check, bool conical, bool tell = true);
+    // Recomputes the nozzle of the type shown after an input without a computing slot of
+    // its own changed (points, unit, a fillet check box, an angle-or-length choice), so
+    // that the current nozzle is always the nozzle of the fields or refused with the
+    // reason; `tell` shows the refusal's box at once. Nothing while a load fills the form.
+    void recomputeShownType(bool tell);
+    // The plot's word on how the drawing stands to the fields: refused, or computed and
+    // not drawn yet; hidden while the drawing is the nozzle of the fields.
+    void updateFieldsNote();
     // Draws the current nozzle (graphs by the display preferences) and sets the axes.
     void drawContour();
     // Both axes fitted to the contour at one unit of x per unit of radius.
@@ -106,4 +116,6 @@ private:
     OptimisationModel optimisation;
     // The abort button's timers, one per started run.
     AbortButtonTimers abortTimersPending;
+    QCPItemText* fieldsNote = nullptr; // on the plot, see updateFieldsNote
+    bool fillingForm = false; // a load is writing the fields: no recomputation per field
 };

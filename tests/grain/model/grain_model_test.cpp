@@ -1,5 +1,6 @@
 // The grain tab's model: the checks in their order with their messages, the figures of
 // the form's initial grains, the length sweep and the layout of the grain picture.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -168,6 +169,8 @@ TEST_F(GrainModelTest, FrontalAndStarChecksInOrder)
     EXPECT_EQ(model.calculateStar({"50", "40", "40", "5", "100", "1"}, "100", 1).status, CalculationStatus::Done);
 }
 
+// An empty field: no box from the tab (its status), but the words a run on "Current" is
+// given for fields that describe no grain.
 TEST_F(GrainModelTest, EmptyFieldEndsSilentlyAndForgetsTheLastGrain)
 {
     GrainModel model;
@@ -176,12 +179,98 @@ TEST_F(GrainModelTest, EmptyFieldEndsSilentlyAndForgetsTheLastGrain)
          {CylindricalInputs{"", "x", "x", "x"}, CylindricalInputs{"50", "20", "100", ""}}) {
         const GrainCalculation c = model.calculateCylindrical(in, "100", 0);
         EXPECT_EQ(c.status, CalculationStatus::Empty);
-        EXPECT_TRUE(c.message.isEmpty());
+        EXPECT_EQ(c.message, "Blank parameters in grain definition");
+        EXPECT_TRUE(c.rule.isEmpty());
         EXPECT_TRUE(model.parameters().empty());
     }
     EXPECT_EQ(model.calculateCylindrical(kCylinder, "", 0).status, CalculationStatus::Empty);
     EXPECT_EQ(model.calculateFrontal({"50", "100"}, "").status, CalculationStatus::Empty);
     EXPECT_EQ(model.calculateStar(kStar, "", 1).status, CalculationStatus::Empty);
+}
+
+// Thin stars burning on the bore, the rows of 80/20/21 mm (exterior/inner/point
+// diameters), 200 mm long, one charge. Worked by hand for 60 points: beta = 3 deg; the
+// flank between the vertex circle (rV 10) and the point circle (tP 10.5) is
+// s = sqrt(10^2 + 10.5^2 - 2 10 10.5 cos 3 deg) = 0.7335 mm; alpha = asin(10 sin 3 deg / s)
+// = 45.5 deg and gamma = 180 - 3 - 45.5 = 131.5 deg. The rounded-point model gives each
+// half flank s + y [(90 deg - alpha) - tan(gamma - 90 deg)] = 0.7335 - 0.108 y: below 0
+// beyond y = 6.8 mm, while the points reach the case only at R - tP = 29.5 mm and the
+// vertex at (R - rV) sin gamma = 22.5 mm. The flanks are gone at y = s / tan(41.5 deg) =
+// 0.83 mm: the points burn past each other long before the case, and the curve the tab
+// used to show went down to -40451 mm^2. Such a star is refused with words that name
+// the fields; how many points these diameters allow is the model's own verdict, checked
+// against itself: that many are calculated, one more is refused.
+TEST_F(GrainModelTest, ThinStarsWhosePointsBurnPastEachOtherAreRefused)
+{
+    for (const char* points : {"60", "100"}) {
+        SCOPED_TRACE(points);
+        GrainModel model;
+        const GrainCalculation c = model.calculateStar({"80", "20", "21", points, "200", "1"}, "100", Radial);
+        EXPECT_EQ(c.status, CalculationStatus::Invalid);
+        EXPECT_EQ(c.message,
+                  "Incoherent values: star points burn past each other before reaching the exterior "
+                  "diameter");
+        for (const QString& named : {QString("With %1 star points").arg(points), QString("inner diameter (20)"),
+                                     QString("star point diameter (21)"), QString("exterior diameter (80)")})
+            EXPECT_TRUE(c.rule.contains(named)) << c.rule.toStdString();
+        EXPECT_TRUE(model.parameters().empty());
+        EXPECT_TRUE(c.curve.area.empty());
+
+        // The count the rule offers: calculated, with no area below 0; one more is refused.
+        const int at = c.rule.indexOf("at most ");
+        ASSERT_GE(at, 0);
+        const int most = c.rule.mid(at + 8).section(' ', 0, 0).toInt();
+        ASSERT_GE(most, 2);
+        const GrainCalculation fits
+                = model.calculateStar({"80", "20", "21", QString::number(most), "200", "1"}, "100", Radial);
+        ASSERT_EQ(fits.status, CalculationStatus::Done);
+        for (float a : fits.curve.area)
+            EXPECT_GE(a, 0.0f);
+        EXPECT_EQ(model.calculateStar({"80", "20", "21", QString::number(most + 1), "200", "1"}, "100", Radial).status,
+                  CalculationStatus::Invalid);
+    }
+    // The verdict does not hang on how many points of the curve are shown.
+    GrainModel model;
+    for (const char* samples : {"2", "3", "1000"}) {
+        EXPECT_EQ(model.calculateStar({"80", "20", "21", "60", "200", "1"}, samples, Radial).status,
+                  CalculationStatus::Invalid)
+                << samples;
+    }
+    // Burning on its ends only, the same star has no flank to lose: its faces burn.
+    EXPECT_EQ(model.calculateStar({"80", "20", "21", "60", "200", "1"}, "100", Base).status, CalculationStatus::Done);
+}
+
+// Stars the rounded-point model describes keep the curve and the figures they always had:
+// the refusal adds a verdict, it changes no formula. Among them stars whose flanks burn
+// away only late in the burn, with areas that stay above 0 (76/20/50 with 6 points).
+TEST_F(GrainModelTest, StarsTheModelDescribesKeepTheirFigures)
+{
+    const struct {
+        StarInputs in;
+    } stars[] = {{{"50", "30", "40", "5", "100", "1"}},  {{"80", "20", "21", "40", "200", "1"}},
+                 {{"80", "20", "21", "10", "200", "1"}}, {{"76", "20", "50", "6", "150", "2"}},
+                 {{"100", "30", "70", "4", "200", "1"}}, {{"50", "40", "50", "5", "100", "1"}}};
+    for (const auto& star : stars) {
+        SCOPED_TRACE(star.in.exteriorDiameter.toStdString() + "/" + star.in.innerDiameter.toStdString() + "/"
+                     + star.in.pointDiameter.toStdString() + " x" + star.in.starPoints.toStdString());
+        GrainModel model;
+        const GrainCalculation c = model.calculateStar(star.in, "100", Radial);
+        ASSERT_EQ(c.status, CalculationStatus::Done) << c.rule.toStdString();
+        const FloatCurve curve = starCurve(star.in.exteriorDiameter.toDouble(), star.in.innerDiameter.toDouble(),
+                                           star.in.pointDiameter.toDouble(), star.in.length.toDouble(),
+                                           star.in.charges.toUInt(), star.in.starPoints.toUInt(), 100, Radial);
+        EXPECT_EQ(c.curve.y, curve.y);
+        EXPECT_EQ(c.curve.area, curve.area);
+        EXPECT_EQ(c.figures.minimumArea,
+                  QString::number(*std::min_element(curve.area.begin(), curve.area.end()), 'g', 10));
+        EXPECT_EQ(c.figures.maximumArea,
+                  QString::number(*std::max_element(curve.area.begin(), curve.area.end()), 'g', 10));
+    }
+    // The form's star, worked by hand: ignition area 2 N L nStar s (the 2 nStar flanks).
+    GrainModel model;
+    const GrainCalculation c = model.calculateStar(kStar, "100", Radial);
+    const double s = std::sqrt(15.0 * 15 + 20.0 * 20 - 2 * 15.0 * 20 * std::cos(pi / 5));
+    EXPECT_NEAR(c.curve.area[0], 2 * 1 * 100 * 5 * s, 1e-6 * 1000 * s);
 }
 
 // ---- Length sweep -------------------------------------------------------------------
@@ -423,8 +512,10 @@ TEST_F(GrainModelTest, FieldsBeyondTheLimitsAreRefusedWithTheRule)
             [](GrainModel& m) {
                 return m.calculateFrontal({"1000", "1000"}, "100", 3);
             },
+            // Burning on its ends: with 1000 points and a vertex circle of 1 micrometre
+            // the radial flanks burn away at once (ThinStars below).
             [](GrainModel& m) {
-                return m.calculateStar({"1000", "1e-6", "999", "100", "1000", "1000"}, "100", 1, 3);
+                return m.calculateStar({"1000", "1e-6", "999", "100", "1000", "1000"}, "100", Base, 3);
             },
     };
     for (const auto& calculate : largest) {

@@ -165,52 +165,59 @@ TEST_F(GrainProviderTest, NameIsComparedExactly)
     EXPECT_NEAR(load("current", &y, &A), pi * 625 / 1e6, 1e-18);
 }
 
+// Every failure raises L09 and leaves the outputs alone. A file that is missing or cannot
+// be parsed is named by its own code; every refusal of the entry itself comes with a box
+// naming the grain and the reason, in the grain tab's words for the same numbers.
 TEST_F(GrainProviderTest, FailuresRaiseTheirCodes)
 {
     struct Case {
         const char* what;
         const char* file; // nullptr: no file
         uint32_t fileCodes;
+        const char* reason; // after "Grain load failed for 'Grain_1': "; nullptr: no box
     };
     const uint32_t F10 = code::F(10), F26 = code::F(26);
+    const char* const damaged = "its stored data are incomplete or invalid";
     const Case cases[] = {
-            {"no file", nullptr, F10},
-            {"not JSON", "{\"Grain_1\": ", F26},
-            {"not an object", "[1]", F26},
-            {"name not stored", "{}", 0},
-            {"entry not an object", R"({"Grain_1": 5})", 0},
-            {"key missing", R"({"Grain_1": {"Comb_type": 0, "Geo_type": 0, "Points": 100, "Units": 0}})", 0},
+            {"no file", nullptr, F10, nullptr},
+            {"not JSON", "{\"Grain_1\": ", F26, nullptr},
+            {"not an object", "[1]", F26, nullptr},
+            {"name not stored", "{}", 0, "it is not in the grains file"},
+            {"entry not an object", R"({"Grain_1": 5})", 0, damaged},
+            {"key missing", R"({"Grain_1": {"Comb_type": 0, "Geo_type": 0, "Points": 100, "Units": 0}})", 0, damaged},
             {"wrong type",
-             R"({"Grain_1": {"Comb_type": 0, "Geo_type": 0, "Parameters": "50", "Points": 100, "Units": 0}})", 0},
+             R"({"Grain_1": {"Comb_type": 0, "Geo_type": 0, "Parameters": "50", "Points": 100, "Units": 0}})", 0,
+             damaged},
             {"parameters short",
              R"({"Grain_1": {"Comb_type": 0, "Geo_type": 0, "Parameters": [50.0, 20.0], "Points": 100, "Units": 0}})",
-             0},
+             0, damaged},
             {"custom geometry",
-             R"({"Grain_1": {"Comb_type": 0, "Geo_type": 3, "Parameters": [], "Points": 100, "Units": 0}})", 0},
+             R"({"Grain_1": {"Comb_type": 0, "Geo_type": 3, "Parameters": [], "Points": 100, "Units": 0}})", 0,
+             "Invalid geometry"},
             {"foreign geometry",
-             R"({"Grain_1": {"Comb_type": 0, "Geo_type": -4, "Parameters": [1.0, 2.0], "Points": 100, "Units": 0}})",
-             0},
+             R"({"Grain_1": {"Comb_type": 0, "Geo_type": -4, "Parameters": [1.0, 2.0], "Points": 100, "Units": 0}})", 0,
+             "Invalid geometry"},
             {"one point",
              R"({"Grain_1": {"Comb_type": 0, "Geo_type": 0, "Parameters": [50.0, 20.0, 100.0, 1], "Points": 1, "Units": 0}})",
-             0},
+             0, "Invalid number of points"},
             {"negative points",
              R"({"Grain_1": {"Comb_type": 0, "Geo_type": 0, "Parameters": [50.0, 20.0, 100.0, 1], "Points": -5, "Units": 0}})",
-             0},
+             0, "Invalid number of points"},
             {"absurd points",
              R"({"Grain_1": {"Comb_type": 0, "Geo_type": 2, "Parameters": [50.0, 40.0, 30.0, 100.0, 1, 5], "Points": 4294967297, "Units": 0}})",
-             0},
+             0, "Invalid number of points"},
             {"unknown combustion",
              R"({"Grain_1": {"Comb_type": 7, "Geo_type": 0, "Parameters": [50.0, 20.0, 100.0, 1], "Points": 100, "Units": 0}})",
-             0},
+             0, "Invalid combustion type"},
             {"zero web",
              R"({"Grain_1": {"Comb_type": 1, "Geo_type": 2, "Parameters": [50.0, 50.0, 50.0, 100.0, 1, 5], "Points": 100, "Units": 0}})",
-             0},
+             0, "Exterior diameter must be greater than inner diameter"},
             {"no charge",
              R"({"Grain_1": {"Comb_type": 0, "Geo_type": 0, "Parameters": [50.0, 20.0, 100.0, 0], "Points": 100, "Units": 0}})",
-             0},
+             0, "Invalid number of charges"},
             {"negative length",
              R"({"Grain_1": {"Comb_type": 0, "Geo_type": 1, "Parameters": [-100.0, 50.0], "Points": 2, "Units": 0}})",
-             0},
+             0, "Invalid length"},
     };
     for (const Case& k : cases) {
         std::filesystem::remove(GRAIN);
@@ -218,12 +225,25 @@ TEST_F(GrainProviderTest, FailuresRaiseTheirCodes)
             dir.write("Data/Grains.json", k.file);
         flagsF = 0;
         flagsL = 0;
+        recorder.clear();
         SCOPED_TRACE(k.what);
         EXPECT_EQ(load("Grain_1", &y, &A), -1.0);
         expectRefused();
         EXPECT_EQ(flagsF.load(), k.fileCodes);
+        if (k.reason)
+            EXPECT_EQ(recorder.texts(), QStringList{QString("Grain load failed for 'Grain_1': ") + k.reason});
+        else
+            EXPECT_TRUE(recorder.messages().empty());
     }
-    EXPECT_TRUE(recorder.messages().empty());
+    // The rule beside the tab's words: the counts' range, the web's limit.
+    dir.write(
+            "Data/Grains.json",
+            R"({"Grain_1": {"Comb_type": 0, "Geo_type": 0, "Parameters": [50.0, 20.0, 100.0, 0], "Points": 100, "Units": 0}})");
+    recorder.clear();
+    load("Grain_1", &y, &A);
+    ASSERT_EQ(recorder.messages().size(), 1u);
+    EXPECT_EQ(recorder.messages()[0].informativeText, "The number of charges must lie between 1 and 1000");
+    EXPECT_EQ(recorder.messages()[0].icon, Msg::Critical);
 }
 
 TEST_F(GrainProviderTest, FileThatCannotBeOpened)
@@ -291,47 +311,49 @@ TEST_F(GrainProviderTest, DegenerateGeometryIsRefusedAtLoad)
     struct Case {
         const char* what;
         const char* entry;
-        bool loads;
+        const char* refusal; // the grain tab's words for the same numbers; nullptr: loads
     };
     const Case cases[] = {
             {"cylinder 5e-324 mm long",
              R"({"Comb_type": 0, "Geo_type": 0, "Parameters": [50.0, 20.0, 5e-324, 1], "Points": 100, "Units": 0})",
-             false},
+             "Invalid length"},
             {"frontal grain 1e308 mm long",
-             R"({"Comb_type": 0, "Geo_type": 1, "Parameters": [1e308, 50.0], "Points": 2, "Units": 0})", false},
+             R"({"Comb_type": 0, "Geo_type": 1, "Parameters": [1e308, 50.0], "Points": 2, "Units": 0})",
+             "Invalid length"},
             {"frontal grain 5e-324 mm long",
-             R"({"Comb_type": 0, "Geo_type": 1, "Parameters": [5e-324, 50.0], "Points": 2, "Units": 0})", false},
+             R"({"Comb_type": 0, "Geo_type": 1, "Parameters": [5e-324, 50.0], "Points": 2, "Units": 0})",
+             "Invalid length"},
             {"star of inner diameter 5e-324 mm",
              R"({"Comb_type": 1, "Geo_type": 2, "Parameters": [50.0, 40.0, 5e-324, 100.0, 1, 5], "Points": 100, "Units": 0})",
-             false},
+             "Invalid inner diameter"},
             {"2^31 charges",
              R"({"Comb_type": 0, "Geo_type": 0, "Parameters": [50.0, 20.0, 100.0, 2147483648], "Points": 100, "Units": 0})",
-             false},
+             "Invalid number of charges"},
             {"1001 charges",
              R"({"Comb_type": 0, "Geo_type": 0, "Parameters": [50.0, 20.0, 100.0, 1001], "Points": 100, "Units": 0})",
-             false},
+             "Invalid number of charges"},
             {"1000 charges",
              R"({"Comb_type": 0, "Geo_type": 0, "Parameters": [50.0, 20.0, 100.0, 1000], "Points": 100, "Units": 0})",
-             true},
+             nullptr},
             // A bore 1e-9 mm narrower than the case: a web of 5e-13 m.
             {"web of 5e-13 m",
              R"({"Comb_type": 1, "Geo_type": 0, "Parameters": [50.0, 49.999999999, 100.0, 1], "Points": 100, "Units": 0})",
-             false},
+             "Exterior diameter must be greater than interior"},
             {"web of 2 micrometres",
              R"({"Comb_type": 1, "Geo_type": 0, "Parameters": [50.0, 49.996, 100.0, 1], "Points": 100, "Units": 0})",
-             true},
+             nullptr},
             {"port of 1e-4 micrometres",
              R"({"Comb_type": 1, "Geo_type": 0, "Parameters": [50.0, 1e-7, 100.0, 1], "Points": 100, "Units": 0})",
-             false},
+             "Invalid interior diameter"},
             {"case of 2 km",
              R"({"Comb_type": 0, "Geo_type": 0, "Parameters": [2000.0, 20.0, 100.0, 1], "Points": 100, "Units": 3})",
-             false},
+             "Invalid exterior diameter"},
             {"1 km long, in metres",
              R"({"Comb_type": 1, "Geo_type": 0, "Parameters": [0.05, 0.02, 1000.0, 1], "Points": 100, "Units": 3})",
-             true},
+             nullptr},
             {"star of 101 points",
              R"({"Comb_type": 1, "Geo_type": 2, "Parameters": [50.0, 40.0, 30.0, 100.0, 1, 101], "Points": 100, "Units": 0})",
-             false},
+             "Invalid number of star points"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -339,34 +361,46 @@ TEST_F(GrainProviderTest, DegenerateGeometryIsRefusedAtLoad)
         flagsL = 0;
         y = {-1.0};
         A = {-2.0};
+        recorder.clear();
         const double first = load("G", &y, &A);
-        if (c.loads) {
+        if (!c.refusal) {
             EXPECT_GT(first, 0.0);
             EXPECT_EQ(flagsL.load(), 0u);
             EXPECT_EQ(A.size(), 100u);
+            EXPECT_TRUE(recorder.messages().empty());
         } else {
             EXPECT_EQ(first, -1.0);
             expectRefused();
+            EXPECT_EQ(recorder.texts(), QStringList{QString("Grain load failed for 'G': ") + c.refusal});
         }
     }
-    EXPECT_TRUE(recorder.messages().empty());
 }
 
 // The grain tab's curve a run cannot use: refused with L09 like a stored one.
 TEST_F(GrainProviderTest, ACurrentCurveARunCannotUseIsRefused)
 {
+    const QString web = "The burnt distance at burnout (the web) must lie between 1e-06 m and 1000 m";
     struct Case {
         const char* what;
         std::vector<float> y, area;
-        bool loads;
+        QString rule; // the rule the curve breaks, the box's informative text; empty: loads
     };
     const Case cases[] = {
-            {"a web of 0", {0.0f, 0.0f, 0.0f}, {100.0f, 100.0f, 100.0f}, false},
-            {"a web of 1e-4 micrometres", {0.0f, 5e-8f, 1e-7f}, {100.0f, 100.0f, 100.0f}, false},
-            {"no burning surface at ignition", {0.0f, 5.0f, 10.0f}, {0.0f, 100.0f, 100.0f}, false},
-            {"burning again after a burnout", {0.0f, 5.0f, 10.0f}, {100.0f, 0.0f, 100.0f}, false},
-            {"not a number", {0.0f, 5.0f, 10.0f}, {100.0f, std::nanf(""), 100.0f}, false},
-            {"burnout at the end", {0.0f, 5.0f, 10.0f}, {100.0f, 50.0f, 0.0f}, true},
+            {"a web of 0", {0.0f, 0.0f, 0.0f}, {100.0f, 100.0f, 100.0f}, web},
+            {"a web of 1e-4 micrometres", {0.0f, 5e-8f, 1e-7f}, {100.0f, 100.0f, 100.0f}, web},
+            {"no burning surface at ignition",
+             {0.0f, 5.0f, 10.0f},
+             {0.0f, 100.0f, 100.0f},
+             "The burning area at ignition must be above 0"},
+            {"burning again after a burnout",
+             {0.0f, 5.0f, 10.0f},
+             {100.0f, 0.0f, 100.0f},
+             "A grain that has burnt out (an area of 0) cannot burn again"},
+            {"not a number",
+             {0.0f, 5.0f, 10.0f},
+             {100.0f, std::nanf(""), 100.0f},
+             "Every burning area must be a number of 0 or more"},
+            {"burnout at the end", {0.0f, 5.0f, 10.0f}, {100.0f, 50.0f, 0.0f}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -376,14 +410,20 @@ TEST_F(GrainProviderTest, ACurrentCurveARunCannotUseIsRefused)
         flagsL = 0;
         y = {-1.0};
         A = {-2.0};
-        const double first = load("Current", &y, &A);
-        EXPECT_EQ(first > 0.0, c.loads);
-        EXPECT_EQ(flagsL.load(), c.loads ? 0u : code::L09);
-        if (!c.loads) {
+        ViewMessages handed;
+        const double first = loadGrainBurnback("Current", &y, &A, &handed);
+        const bool loads = c.rule.isEmpty();
+        EXPECT_EQ(first > 0.0, loads);
+        EXPECT_EQ(flagsL.load(), loads ? 0u : code::L09);
+        if (loads) {
+            EXPECT_TRUE(handed.empty());
+        } else {
             EXPECT_EQ(A, std::vector<double>{-2.0});
+            expectOneHandedBackBox(
+                    handed, "Grain load failed, the grain displayed in grain definition tab cannot be computed", false);
+            EXPECT_EQ(handed[0].box.informativeText, c.rule);
         }
     }
-    EXPECT_TRUE(recorder.messages().empty());
 }
 
 // Stored star grains burning on the bore until the inner vertex reaches the case: the
@@ -476,29 +516,30 @@ TEST_F(GrainProviderTest, RoundingResidueAtBurnoutIsZero)
         } else {
             EXPECT_EQ(first, -1.0);
             expectRefused();
+            ASSERT_FALSE(recorder.messages().empty());
+            EXPECT_EQ(recorder.messages().back().informativeText, "Every burning area must be a number of 0 or more");
         }
     }
-    EXPECT_TRUE(recorder.messages().empty());
 }
 
 // The tab's grain obeys the limits of a stored one: a curve the tab computed for 5000
-// charges, a 1e308 mm length or a 101-point star is refused with L09 at once, before any
-// run tries it; within the limits it loads.
+// charges, a 1e308 mm length or a 101-point star is refused with L09 and the tab's words
+// at once, before any run tries it; within the limits it loads.
 TEST_F(GrainProviderTest, CurrentGrainObeysTheLimitsOfStoredGrains)
 {
     struct Case {
         const char* what;
         int geometry;
         std::vector<double> parameters;
-        bool loads;
+        const char* refusal; // the tab's words; nullptr: loads
     };
     const Case cases[] = {
-            {"5000 charges", Cylindrical, {50.0, 20.0, 100.0, 5000}, false},
-            {"1000 charges", Cylindrical, {50.0, 20.0, 100.0, 1000}, true},
-            {"1e308 mm long", Cylindrical, {50.0, 20.0, 1e308, 1}, false},
-            {"5e-324 mm long", Frontal, {5e-324, 50.0}, false},
-            {"101 star points", Star, {50.0, 40.0, 30.0, 100.0, 1, 101}, false},
-            {"100 star points", Star, {50.0, 40.0, 30.0, 100.0, 1, 100}, true},
+            {"5000 charges", Cylindrical, {50.0, 20.0, 100.0, 5000}, "Invalid number of charges"},
+            {"1000 charges", Cylindrical, {50.0, 20.0, 100.0, 1000}, nullptr},
+            {"1e308 mm long", Cylindrical, {50.0, 20.0, 1e308, 1}, "Invalid length"},
+            {"5e-324 mm long", Frontal, {5e-324, 50.0}, "Invalid length"},
+            {"101 star points", Star, {50.0, 40.0, 30.0, 100.0, 1, 101}, "Invalid number of star points"},
+            {"100 star points", Star, {50.0, 40.0, 30.0, 100.0, 1, 100}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -509,14 +550,16 @@ TEST_F(GrainProviderTest, CurrentGrainObeysTheLimitsOfStoredGrains)
         flagsL = 0;
         y = {-1.0};
         A = {-2.0};
+        recorder.clear();
         const double first = load("Current", &y, &A);
-        if (c.loads) {
+        if (!c.refusal) {
             EXPECT_GT(first, 0.0);
             EXPECT_EQ(flagsL.load(), 0u);
+            EXPECT_TRUE(recorder.messages().empty());
         } else {
             EXPECT_EQ(first, -1.0);
             expectRefused();
+            EXPECT_EQ(recorder.texts(), QStringList{QString("Grain load failed for 'Current': ") + c.refusal});
         }
     }
-    EXPECT_TRUE(recorder.messages().empty());
 }

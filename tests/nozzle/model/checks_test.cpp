@@ -350,7 +350,6 @@ TEST(NozzleLimits, NumbersBeyondThePhysicalRangeAreRefusedWithTheFieldsMessageAn
     const QString diametersMm = "Diameters must lie between 0.001 mm and 1000000 mm";
     const QString diametersM = "Diameters must lie between 1e-06 m and 1000 m";
     const QString sidesMm = "The convergent and divergent sides must be at most 1000000 mm long";
-    const QString filletsMm = "Fillet radii must be 0 or lie between 0.001 mm and 1000000 mm";
     struct Limit {
         std::string label;
         std::function<void(ConicalForm&)> conical; // null: a Bezier case
@@ -400,22 +399,6 @@ TEST(NozzleLimits, NumbersBeyondThePhysicalRangeAreRefusedWithTheFieldsMessageAn
              {},
              "Invalid divergent angle/length",
              sidesMm},
-            {"conical entrance fillet 1e-300",
-             cone([](ConicalForm& f) {
-                 f.filletOn = true;
-                 f.fillet = "1e-300";
-             }),
-             {},
-             "Invalid entrance/exit fillet radius",
-             filletsMm},
-            {"conical throat fillet 1e-300",
-             cone([](ConicalForm& f) {
-                 f.throatFilletOn = true;
-                 f.throatFillet = "1e-300";
-             }),
-             {},
-             "Invalid throat fillet radius",
-             filletsMm},
             {"Bezier entrance 1e308",
              {},
              [](BezierForm& f) { f.entrance = "1e308"; },
@@ -431,16 +414,6 @@ TEST(NozzleLimits, NumbersBeyondThePhysicalRangeAreRefusedWithTheFieldsMessageAn
              [](BezierForm& f) { f.convergentAngle = "1e-320"; },
              "Invalid convergent angle/length",
              sidesMm},
-            {"Bezier entrance fillet 1e-300",
-             {},
-             [](BezierForm& f) { f.entranceFillet = "1e-300"; },
-             "Invalid fillet radius for entrance",
-             filletsMm},
-            {"Bezier divergent throat fillet 1e-300",
-             {},
-             [](BezierForm& f) { f.divergentFillet = "1e-300"; },
-             "Invalid fillet radius for divergent throat",
-             filletsMm},
             {"Bezier divergent length 1e308",
              {},
              [](BezierForm& f) { f.divergentLength = "1e308"; },
@@ -475,6 +448,28 @@ TEST(NozzleLimits, NumbersBeyondThePhysicalRangeAreRefusedWithTheFieldsMessageAn
              "",
              ""},
             {"Bezier entrance fillet 0", {}, [](BezierForm& f) { f.entranceFillet = "0"; }, "", ""},
+            {"conical 49 points",
+             cone([](ConicalForm& f) { f.points = "49"; }),
+             {},
+             "Invalid number of points for nozzle representation",
+             "The number of points must lie between 50 and 100000"},
+            // A fillet radius has no range of its own: its stations are judged (below).
+            {"conical throat fillet 1e-300, as far as the fields go",
+             cone([](ConicalForm& f) {
+                 f.throatFilletOn = true;
+                 f.throatFillet = "1e-300";
+             }),
+             {},
+             "",
+             ""},
+            {"conical fillet not a number",
+             cone([](ConicalForm& f) {
+                 f.filletOn = true;
+                 f.fillet = "inf";
+             }),
+             {},
+             "Invalid entrance/exit fillet radius",
+             ""},
     };
     for (const Limit& c : cases) {
         SCOPED_TRACE(c.label);
@@ -494,8 +489,74 @@ TEST(NozzleLimits, NumbersBeyondThePhysicalRangeAreRefusedWithTheFieldsMessageAn
     }
 }
 
-// A refused form leaves nothing to draw or save: the current nozzle stays the last
-// accepted one and nothing is pending.
+// Fillets below a micrometre are contours a run computes (a stored nozzle with a fillet
+// of 0.0005 mm ran before the fillet radii were given a range): the fillet rule is the
+// stations' rule. A fillet so small that the stations of its arc round onto the throat
+// (1e-300 mm: their radius is Rt + 1e-300 (1 - cos theta), which is Rt in double
+// precision) leaves stations as narrow as the throat beside it, which no run can
+// compute: refused with the stations' reason. An entrance or exit fillet that small
+// only doubles the end stations, and the throat stays the narrowest.
+TEST(NozzleLimits, FilletsAreJudgedByTheirStations)
+{
+    const QString stations = "Incoherent values: the contour's stations cannot be computed";
+    const QString narrowest = "The throat (the station at x = 0) must be narrower than every other station: a "
+                              "fillet radius so small that the stations of its arc fall on the throat leaves them "
+                              "as narrow as the throat (give the fillet radius 0 for no fillet, or a larger one)";
+    struct Fillet {
+        std::string label;
+        std::function<void(ConicalForm&)> conical; // null: a Bezier case
+        std::function<void(BezierForm&)> bezier;
+        QString message, rule; // empty: accepted
+    };
+    auto cone = [](const char* entranceExit, const char* throat) {
+        return [=](ConicalForm& f) {
+            f.filletOn = entranceExit != nullptr;
+            f.fillet = entranceExit;
+            f.throatFilletOn = throat != nullptr;
+            f.throatFillet = throat;
+        };
+    };
+    const std::vector<Fillet> cases = {
+            {"conical throat fillet 0.0005 mm", cone(nullptr, "0.0005"), {}, "", ""},
+            {"conical entrance and exit fillets 0.0005 mm", cone("0.0005", nullptr), {}, "", ""},
+            {"conical throat fillet 1e-9 mm", cone(nullptr, "1e-9"), {}, "", ""},
+            {"conical entrance and exit fillets 1e-300 mm", cone("1e-300", nullptr), {}, "", ""},
+            {"Bezier divergent fillet 0.0005 mm", {}, [](BezierForm& f) { f.divergentFillet = "0.0005"; }, "", ""},
+            {"Bezier divergent fillet 1e-9 mm", {}, [](BezierForm& f) { f.divergentFillet = "1e-9"; }, "", ""},
+            {"conical throat fillet 1e-300 mm", cone(nullptr, "1e-300"), {}, stations, narrowest},
+            {"Bezier divergent fillet 1e-300 mm",
+             {},
+             [](BezierForm& f) { f.divergentFillet = "1e-300"; },
+             stations,
+             narrowest},
+    };
+    for (const Fillet& c : cases) {
+        SCOPED_TRACE(c.label);
+        currentNozzle = CurrentNozzle{};
+        NozzleModel model;
+        ContourCheck check;
+        if (c.conical) {
+            ConicalForm f = conicalDefaults();
+            c.conical(f);
+            check = model.computeConical(f, 0);
+        } else {
+            BezierForm f = bezierDefaults();
+            c.bezier(f);
+            check = model.computeBezier(f, 0);
+        }
+        EXPECT_EQ(check.refusal, c.message);
+        EXPECT_EQ(check.rule, c.rule);
+        EXPECT_EQ(model.contourPending, c.message.isEmpty());
+        EXPECT_EQ(currentNozzle.empty(), !c.message.isEmpty());
+        EXPECT_EQ(currentNozzle.refusal, c.message);
+    }
+    currentNozzle = CurrentNozzle{};
+}
+
+// A refused form leaves nothing to draw or save: the current nozzle's stations stay the
+// last accepted ones, for the drawing, marked with the refusal and its rule so that no
+// run takes them as the nozzle of the fields; nothing is pending. The next accepted form
+// clears the mark.
 TEST(NozzleLimits, ARefusedFormLeavesTheCurrentNozzleAsItWas)
 {
     currentNozzle = CurrentNozzle{};
@@ -507,10 +568,16 @@ TEST(NozzleLimits, ARefusedFormLeavesTheCurrentNozzleAsItWas)
         SCOPED_TRACE(entrance);
         ConicalForm f = conicalDefaults();
         f.entrance = entrance;
-        EXPECT_FALSE(model.computeConical(f, 0).accepted());
+        const ContourCheck check = model.computeConical(f, 0);
+        EXPECT_FALSE(check.accepted());
         EXPECT_FALSE(model.contourPending);
         EXPECT_EQ(currentNozzle.x, accepted.x);
         EXPECT_EQ(currentNozzle.A, accepted.A);
+        EXPECT_EQ(currentNozzle.refusal, "Invalid entrance diameter");
+        EXPECT_EQ(currentNozzle.rule, check.rule);
     }
+    ASSERT_TRUE(model.computeConical(conicalDefaults(), 0).accepted());
+    EXPECT_TRUE(currentNozzle.refusal.isEmpty());
+    EXPECT_TRUE(currentNozzle.rule.isEmpty());
     currentNozzle = CurrentNozzle{};
 }

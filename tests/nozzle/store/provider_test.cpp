@@ -7,6 +7,9 @@
 
 #include "core/flags.h"
 #include "core/preferences.h"
+#include "engine/ode.h"
+#include "engine/ode/perfect_gas.h"
+#include "engine/support/quiet_engine.h"
 #include "nozzle/current_nozzle.h"
 #include "nozzle/nozzle_model.h"
 #include "nozzle/nozzle_provider.h"
@@ -50,18 +53,37 @@ void showCurrentNozzle(const std::vector<double>& x)
     currentNozzle.throatCurvatureRadius = 1.0;
 }
 
-// Each stored nozzle named is refused at load with L08, the caller's outputs untouched.
-void expectRefusedWithL08(std::initializer_list<const char*> names)
+// A stored nozzle refused at load: L08, the caller's outputs untouched, and one box
+// naming the nozzle with the reason and, as its informative text, the rule.
+struct NamedRefusal {
+    const char* name;
+    QString reason; // after "Nozzle load failed for '<name>': "
+    QString rule;
+};
+void expectNamedRefusals(std::initializer_list<NamedRefusal> refusals)
 {
-    for (const char* name : names) {
-        SCOPED_TRACE(name);
+    for (const NamedRefusal& r : refusals) {
+        SCOPED_TRACE(r.name);
         flagsL = 0;
-        const Loaded l = load(name);
+        Loaded l;
+        ViewMessages handed;
+        l.ok = loadNozzle(r.name, l.x, l.A, l.throatDiameter, l.throatCurvature, &handed);
         EXPECT_FALSE(l.ok);
         EXPECT_TRUE(l.untouched());
         EXPECT_TRUE(flagRaised(flagsL, code::L08));
+        expectOneHandedBackBox(handed, QString("Nozzle load failed for '") + r.name + "': " + r.reason, false);
+        if (!handed.empty()) {
+            EXPECT_EQ(handed[0].box.informativeText, r.rule);
+        }
     }
 }
+
+const QString pointsRule = "The number of points must lie between 50 and 100000";
+const QString diametersMm = "Diameters must lie between 0.001 mm and 1000000 mm";
+const QString stationsRefused = "Incoherent values: the contour's stations cannot be computed";
+const QString narrowestRule = "The throat (the station at x = 0) must be narrower than every other station: a fillet "
+                              "radius so small that the stations of its arc fall on the throat leaves them as narrow "
+                              "as the throat (give the fillet radius 0 for no fillet, or a larger one)";
 
 class ProviderTest : public ::testing::Test {
 protected:
@@ -196,11 +218,20 @@ TEST_F(ProviderTest, CurrentIsTheTabsNozzleConvertedFromItsUnit)
     EXPECT_DOUBLE_EQ(l.throatDiameter, 0.02);
     EXPECT_DOUBLE_EQ(l.throatCurvature, 0.01);
 
-    // A refused edit leaves "Current" as it was.
+    // A refused edit: the stations stay for the tab's drawing, but "Current" is no longer
+    // the nozzle of the fields: refused with L08 and the tab's own words.
     ConicalForm bad = coneForm();
     bad.exit = "1";
     ASSERT_FALSE(model.computeConical(bad, 3).accepted());
-    EXPECT_EQ(load("Current").x, l.x);
+    messages.clear();
+    flagsL = 0;
+    const Loaded refused = load("Current");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.untouched());
+    EXPECT_TRUE(flagRaised(flagsL, code::L08));
+    EXPECT_EQ(messages.texts(),
+              QStringList{"Nozzle load failed for 'Current', the nozzle definition tab refuses its "
+                          "fields: Exit diameter must be greater than throat"});
     // The unit goes with the stations: the same cone accepted in mm is ten times smaller.
     ASSERT_TRUE(model.computeConical(coneForm(), 0).accepted());
     EXPECT_DOUBLE_EQ(load("Current").x.front(), l.x.front() / 10);
@@ -292,22 +323,28 @@ TEST_F(ProviderTest, EntriesThatCannotGiveAContourRaiseL08)
         "Good": {"Options": [false, false, false, false], "Parameters": [100, 20, 60, 45, 15, 0, 0],
                  "Points": 100, "Type": 1, "Units": 0}
     })");
-    for (const char* name : {"Aerospike", "Broken", "FewPoints", "HugePoints", "Inverted", "NoUnits", "Null", "Gone"}) {
-        flagsL = 0;
-        const Loaded l = load(name);
-        EXPECT_FALSE(l.ok) << name;
-        EXPECT_TRUE(l.untouched()) << name;
-        EXPECT_TRUE(flagRaised(flagsL, code::L08)) << name;
-    }
-    EXPECT_TRUE(messages.messages().empty());
+    // Each refusal names the nozzle and, for the numbers, says what the nozzle tab says for
+    // the same form, with its rule (a conical form with 2 points: "Invalid number of points
+    // for nozzle representation").
+    const QString damaged = "its stored entry is incomplete or damaged";
+    expectNamedRefusals({{"Aerospike", damaged, ""},
+                         {"Broken", damaged, ""},
+                         {"FewPoints", "Invalid number of points for nozzle representation", pointsRule},
+                         {"HugePoints", "Invalid number of points for nozzle representation", pointsRule},
+                         {"Inverted", "Entrance diameter must be greater than throat", ""},
+                         {"NoUnits", damaged, ""},
+                         {"Null", damaged, ""},
+                         {"Gone", "it is not in the nozzles file", ""}});
+    EXPECT_TRUE(messages.messages().empty()); // handed back, not shown
     // A good load never clears an L08 raised earlier: the caller does.
     flagsL = code::L08;
     EXPECT_TRUE(load("Good").ok);
     EXPECT_TRUE(flagRaised(flagsL, code::L08));
 }
 
-// Stored geometries the contour's own checks let through but whose stations no run can
-// compute: refused at load with L08, outputs untouched; nozzles up to the limits load.
+// Stored numbers whose stations no run could compute (infinite, zero or beyond 1 km):
+// refused at load with L08 and the tab's words and limit for the same numbers, outputs
+// untouched; nozzles up to the limits load.
 TEST_F(ProviderTest, StationsARunCannotComputeRaiseL08)
 {
     store(R"({
@@ -321,12 +358,24 @@ TEST_F(ProviderTest, StationsARunCannotComputeRaiseL08)
                        "Points": 100, "Type": 1, "Units": 0},
         "TwoKilometres": {"Options": [false, false, false, false], "Parameters": [4000, 2000, 3000, 45, 15, 0, 0],
                           "Points": 100, "Type": 1, "Units": 3},
+        "FlatAngle": {"Options": [false, false, false, false], "Parameters": [100, 20, 60, 1e-320, 15, 0, 0],
+                      "Points": 100, "Type": 1, "Units": 0},
+        "BezierFlatAngle": {"Options": false, "Parameters": [50, 25, 100, 1e-320, 125, 2, 37.5, 9.55, 60, 5],
+                            "Points": 100, "Type": 0, "Units": 0},
         "HalfKilometre": {"Options": [false, false, false, false], "Parameters": [400, 200, 300, 45, 15, 0, 0],
                           "Points": 100, "Type": 1, "Units": 3},
         "TwoMicrometreThroat": {"Options": [false, false, false, false], "Parameters": [1, 0.002, 3, 45, 15, 0, 0],
                                 "Points": 100, "Type": 1, "Units": 0}
     })");
-    expectRefusedWithL08({"LongDivergent", "HugeExit", "HugeEntrance", "TinyThroat", "TwoKilometres"});
+    const QString sidesMm = "The convergent and divergent sides must be at most 1000000 mm long";
+    expectNamedRefusals(
+            {{"LongDivergent", "Invalid divergent angle/length", sidesMm},
+             {"HugeExit", "Invalid exit diameter", diametersMm},
+             {"HugeEntrance", "Invalid entrance diameter", diametersMm},
+             {"TinyThroat", "Invalid throat diameter", diametersMm},
+             {"TwoKilometres", "Invalid entrance diameter", "Diameters must lie between 1e-06 m and 1000 m"},
+             {"FlatAngle", "Invalid convergent angle/length", sidesMm},
+             {"BezierFlatAngle", "Invalid convergent angle/length", sidesMm}});
     for (const char* name : {"HalfKilometre", "TwoMicrometreThroat"}) {
         SCOPED_TRACE(name);
         flagsL = 0;
@@ -345,37 +394,82 @@ TEST_F(ProviderTest, StationsARunCannotComputeRaiseL08)
     EXPECT_TRUE(flagRaised(flagsL, code::L08));
 }
 
-// The tab's own field limits guard a stored nozzle too: the numbers the tab refuses
-// (tests/nozzle/model) are refused at load with L08, without a box.
-TEST_F(ProviderTest, StoredNumbersTheTabRefusesRaiseL08)
+// Stored nozzles with fillets below a micrometre (0.0005 mm, 1e-9 mm), which ran before
+// the fillet radii were given a range, load again and run with the figures of the same
+// nozzle without the fillet: a perfect gas expanding through each, its exit state is that
+// of fillet 0 (each station's state depends on its area ratio alone, and the exit and
+// the throat area are the same). A fillet so small that its arc's stations fall on the
+// throat (1e-300 mm) is refused, naming the nozzle, with the stations' reason.
+TEST_F(ProviderTest, SubMicrometreFilletsLoadAndRunAsFillet0)
 {
-    store(R"({
-        "TinyThroat": {"Options": [false, false, false, false], "Parameters": [100, 1e-300, 60, 45, 15, 0, 0],
-                       "Points": 100, "Type": 1, "Units": 0},
-        "FlatAngle": {"Options": [false, false, false, false], "Parameters": [100, 20, 60, 1e-320, 15, 0, 0],
-                      "Points": 100, "Type": 1, "Units": 0},
-        "TinyFillet": {"Options": [false, false, true, false], "Parameters": [100, 20, 60, 45, 15, 1e-300, 0],
-                       "Points": 100, "Type": 1, "Units": 0},
-        "BezierTinyFillet": {"Options": false, "Parameters": [50, 25, 100, 45, 125, 1e-300, 37.5, 9.55, 60, 5],
-                             "Points": 100, "Type": 0, "Units": 0},
-        "BezierFlatAngle": {"Options": false, "Parameters": [50, 25, 100, 1e-320, 125, 2, 37.5, 9.55, 60, 5],
-                            "Points": 100, "Type": 0, "Units": 0}
-    })");
-    expectRefusedWithL08({"TinyThroat", "FlatAngle", "TinyFillet", "BezierTinyFillet", "BezierFlatAngle"});
+    auto cone = [](const char* fillet, const char* throatFillet) {
+        return std::string(R"({"Options": [false, false, true, true], "Parameters": [100, 20, 60, 45, 15, )") + fillet
+                + ", " + throatFillet + R"(], "Points": 100, "Type": 1, "Units": 0})";
+    };
+    auto bezier = [](const char* divergentFillet) {
+        return std::string(R"({"Options": false, "Parameters": [50, 25, 100, 45, 125, 2, 37.5, )") + divergentFillet
+                + R"(, 60, 5], "Points": 100, "Type": 0, "Units": 0})";
+    };
+    store("{\"Cone0\": " + cone("0", "0") + ", \"ConeThroat5e-4\": " + cone("0", "0.0005")
+          + ", \"ConeEnds5e-4\": " + cone("0.0005", "0") + ", \"ConeThroat1e-9\": " + cone("0", "1e-9")
+          + ", \"ConeThroat1e-300\": " + cone("0", "1e-300") + ", \"Bezier0\": " + bezier("0") + ", \"Bezier5e-4\": "
+          + bezier("0.0005") + ", \"Bezier1e-9\": " + bezier("1e-9") + ", \"Bezier1e-300\": " + bezier("1e-300") + "}");
+
+    // The exit state and the mass flow of a perfect-gas run at 5 MPa through the nozzle.
+    struct Exit {
+        double u = 0.0, p = 0.0, massFlow = 0.0;
+    };
+    auto run = [](const std::string& name) {
+        Exit e;
+        auto rv = std::make_shared<RocketVariables>();
+        ViewMessages handed;
+        if (!loadNozzle(name, rv->x, rv->area, rv->throatDiameter, rv->throatCurvatureRadius, &handed)) {
+            ADD_FAILURE() << name << " did not load";
+            return e;
+        }
+        rv->chamberPressure = 5e6;
+        rv->stationCount = static_cast<uint32_t>(rv->x.size());
+        rv->frozenIndex = rv->stationCount;
+        for (uint32_t j = 1; j < rv->stationCount; ++j) // the station nearest x = 0
+            if (std::fabs(rv->x[j]) < std::fabs(rv->x[rv->throatIndex]))
+                rv->throatIndex = j;
+        rv->resizeStations();
+        startQuietEngine();
+        ODE ode(perfect_gas::mixture(), rv, false, false);
+        ode.calculateIAC();
+        endQuietEngine();
+        EXPECT_FALSE(ode.failed) << name;
+        const uint32_t t = rv->throatIndex;
+        e = {rv->u.back(), rv->p.back(), rv->rho[t] * rv->u[t] * rv->area[t]};
+        return e;
+    };
+    for (const auto& [reference, filleted] : {std::pair{"Cone0", "ConeThroat5e-4"}, std::pair{"Cone0", "ConeEnds5e-4"},
+                                              std::pair{"Cone0", "ConeThroat1e-9"}, std::pair{"Bezier0", "Bezier5e-4"},
+                                              std::pair{"Bezier0", "Bezier1e-9"}}) {
+        SCOPED_TRACE(filleted);
+        const Exit a = run(reference), b = run(filleted);
+        EXPECT_NEAR(b.u, a.u, 1e-9 * a.u);
+        EXPECT_NEAR(b.p, a.p, 1e-9 * a.p);
+        EXPECT_NEAR(b.massFlow, a.massFlow, 1e-6 * a.massFlow);
+    }
     EXPECT_TRUE(messages.messages().empty());
+    expectNamedRefusals(
+            {{"ConeThroat1e-300", stationsRefused, narrowestRule}, {"Bezier1e-300", stationsRefused, narrowestRule}});
 }
 
 // "Current" whose stations no run can compute is refused with L08 and a box that says
-// why, the stations' limits as its informative text, for the calculation tab to show.
+// why, the stations' rule it breaks as its informative text, for the calculation tab to
+// show.
 TEST_F(ProviderTest, CurrentARunCannotComputeSaysWhy)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         const char* what;
         std::vector<double> x;
+        QString rule; // the one the stations break, in metres
     } cases[] = {
-            {"infinite station", {-2.0, 0.0, inf}},
-            {"falling station", {-2.0, 0.0, -1.0}},
+            {"infinite station", {-2.0, 0.0, inf}, "Every station must lie within 1000 m of the throat"},
+            {"falling station", {-2.0, 0.0, -1.0}, "Each station must lie no nearer the entrance than the one before"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -388,8 +482,6 @@ TEST_F(ProviderTest, CurrentARunCannotComputeSaysWhy)
         EXPECT_TRUE(flagRaised(flagsL, code::L08));
         expectOneHandedBackBox(
                 handed, "Nozzle load failed, the nozzle displayed in nozzle definition tab cannot be computed", false);
-        EXPECT_EQ(handed[0].box.informativeText,
-                  "Every station must lie within 1000 m of the throat, each no nearer the entrance than the one "
-                  "before, with a diameter between 1e-06 m and 1000 m");
+        EXPECT_EQ(handed[0].box.informativeText, c.rule);
     }
 }

@@ -221,8 +221,9 @@ TEST_F(FlagDisplay, ExplanationOfEveryCode)
              "corrupted), or the grain is one no run can compute (a diameter, length or web below 1 micrometre or "
              "beyond 1 km, more than 1000 charges or 100 star points, or a burn-back curve without a burning "
              "surface at ignition, with areas that are not numbers or negative, or that burns again after burning "
-             "out). Runs with the grain are refused. Check the grains file, or define the grain again on the grain "
-             "tab and save it: the tab names the value out of range."},
+             "out), or, for 'Current', the grain tab refuses the fields it shows. Its box names the grain, the "
+             "reason and the rule. Runs with the grain are refused. Check the grains file, or define the grain again "
+             "on the grain tab and save it: the tab names the value out of range."},
             {"SP10",
              "Reached maximum number of iterations for equilibrium calculation. This may happen if the maximum "
              "iterations are limited to a very low amount or if the mixture is bad-behaved and has convergence "

@@ -185,12 +185,21 @@ TEST_F(GrainTabTest, GeometryAndCombustionChoices)
     EXPECT_TRUE(recorder.messages().empty());
 }
 
-TEST_F(GrainTabTest, UnitFollowsAtTheNextCalculation)
+// The unit is part of the grain the fields describe: choosing it recomputes at once, so
+// "Current" never takes the numbers of the fields in a unit the form no longer shows.
+// The initial grain's ignition area in cm^2 is the same number as in mm^2, so in m^2 it
+// is 100 times larger.
+TEST_F(GrainTabTest, UnitFollowsAtOnce)
 {
+    std::vector<double> y, A;
+    ViewMessages boxes;
+    const double inMillimetres = loadGrainBurnback("Current", &y, &A, &boxes);
     w<QComboBox>("combo_units")->setCurrentIndex(1);
-    EXPECT_EQ(currentGrain.unitIndex, 0);
-    edit("line_length_cilindrical", "90");
     EXPECT_EQ(currentGrain.unitIndex, 1);
+    EXPECT_DOUBLE_EQ(loadGrainBurnback("Current", &y, &A, &boxes), 100 * inMillimetres);
+    EXPECT_DOUBLE_EQ(y.back(), 0.15); // the radial web, 15 cm
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(recorder.messages().empty());
 }
 
 TEST_F(GrainTabTest, InvalidInputKeepsTheLastCurveButNothingToExport)
@@ -373,26 +382,78 @@ TEST_F(GrainTabTest, SaveRefusals)
 // The grain the tab shows is "Current" for the runs: within the limits of a stored grain
 // it loads; beyond them (5000 charges) the tab refuses it where it is typed, so
 // "Current" stays the last grain within them and never one a run refuses.
-TEST_F(GrainTabTest, CurrentGrainObeysTheLimitsOfStoredGrains)
+// "Current" is the grain the fields describe or is refused with the tab's own words: a
+// refused field keeps the last curve on the plot, but no run takes it.
+TEST_F(GrainTabTest, CurrentIsTheGrainOfTheFieldsOrTheTabsReason)
 {
     std::vector<double> y, A;
-    ViewMessages boxes;
     flagsL = 0;
     const std::vector<float> shown = currentGrain.area;
+    auto loadCurrent = [&](ViewMessages& boxes) { return loadGrainBurnback("Current", &y, &A, &boxes); };
+    ViewMessages boxes;
+    const double oneCharge = loadCurrent(boxes);
+    ASSERT_GT(oneCharge, 0.0);
+
     edit("line_number_cilindrical", "5000");
     EXPECT_EQ(recorder.texts(), QStringList{"Invalid number of charges"});
-    EXPECT_EQ(currentGrain.area, shown);
-    EXPECT_GT(loadGrainBurnback("Current", &y, &A, &boxes), 0.0);
-    EXPECT_EQ(flagsL.load(), 0u);
-    ASSERT_EQ(A.size(), 100u);
-    EXPECT_FLOAT_EQ(static_cast<float>(A[0] * 1e6), shown[0]); // the last grain within the limits, mm^2
+    EXPECT_EQ(currentGrain.area, shown); // the plot keeps the last grain
+    boxes.clear();
+    EXPECT_EQ(loadCurrent(boxes), -1.0);
+    EXPECT_EQ(flagsL.load(), code::L09);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].box.text,
+              "Grain load failed for 'Current', the grain definition tab refuses its fields: "
+              "Invalid number of charges");
+    EXPECT_EQ(boxes[0].box.informativeText, "The number of charges must lie between 1 and 1000");
 
+    // Two charges burn twice the area of one.
     flagsL = 0;
     edit("line_number_cilindrical", "2");
-    EXPECT_GT(loadGrainBurnback("Current", &y, &A, &boxes), 0.0);
+    boxes.clear();
+    EXPECT_NEAR(loadCurrent(boxes), 2 * oneCharge, 1e-12);
     EXPECT_EQ(flagsL.load(), 0u);
     EXPECT_EQ(A.size(), 100u);
     EXPECT_TRUE(boxes.empty());
+
+    // An empty field: the tab says nothing, "Current" says why there is no grain.
+    recorder.clear();
+    edit("line_length_cilindrical", "");
+    EXPECT_TRUE(recorder.messages().empty());
+    boxes.clear();
+    EXPECT_EQ(loadCurrent(boxes), -1.0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].box.text,
+              "Grain load failed for 'Current', the grain definition tab refuses its fields: "
+              "Blank parameters in grain definition");
+}
+
+// A thin star in the tab (through its star routine, the geometry the form keeps): the
+// tab refuses it with the words that name the fields, never shows a negative area, and
+// "Current" gives the same reason.
+TEST_F(GrainTabTest, AThinStarIsRefusedAndCurrentSaysWhy)
+{
+    w<QComboBox>("comb_combustion")->setCurrentIndex(1); // radial
+    const QString before = field("line_Amin")->text();
+    for (const auto& [name, text] : {std::pair{"line_Dext_star", "80"}, std::pair{"line_Din_star", "20"},
+                                     std::pair{"line_Dpoint_star", "21"}, std::pair{"line_points_star", "60"},
+                                     std::pair{"line_length_star", "200"}, std::pair{"line_number_star", "1"}})
+        field(name)->setText(text);
+    recorder.clear();
+    EXPECT_FALSE(tab->calculate_star());
+    const QString refusal = "Incoherent values: star points burn past each other before reaching the exterior diameter";
+    ASSERT_EQ(recorder.texts(), QStringList{refusal});
+    const QString rule = recorder.messages()[0].informativeText;
+    EXPECT_TRUE(rule.contains("inner diameter (20)")) << rule.toStdString();
+    EXPECT_EQ(field("line_Amin")->text(), before);
+    EXPECT_FALSE(field("line_Amin")->text().startsWith("-"));
+
+    std::vector<double> y, A;
+    ViewMessages boxes;
+    EXPECT_EQ(loadGrainBurnback("Current", &y, &A, &boxes), -1.0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].box.text,
+              "Grain load failed for 'Current', the grain definition tab refuses its fields: " + refusal);
+    EXPECT_EQ(boxes[0].box.informativeText, rule);
 }
 
 TEST_F(GrainTabTest, LoadingWhatTheTabCannotShow)
@@ -426,6 +487,14 @@ TEST_F(GrainTabTest, LoadingWhatTheTabCannotShow)
     EXPECT_EQ(field("line_points_star")->text(), "6");
     EXPECT_TRUE(tab->model().parameters().empty());
     EXPECT_TRUE(recorder.messages().empty());
+    // No run takes the last grain computed as the star the fields now hold.
+    std::vector<double> y, A;
+    ViewMessages boxes;
+    EXPECT_EQ(loadGrainBurnback("Current", &y, &A, &boxes), -1.0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].box.text,
+              "Grain load failed for 'Current', the grain definition tab refuses its fields: No "
+              "grain geometry chosen");
     exportMask = 18;
     tab->exportar();
     EXPECT_EQ(recorder.texts(), QStringList({"No grain combustion has been calculated"}));

@@ -1,5 +1,6 @@
 // The nozzle tab driven through its widgets on the offscreen platform; the list, export
 // and file dialogs answered by the test.
+#include "nozzle/nozzle_provider.h"
 #include "tab_fixture.h"
 
 using nlohmann::json;
@@ -82,8 +83,8 @@ TEST_F(NozzleTabTest, FieldStatesFollowTheirRadiosAndChecks)
     w<QCheckBox>("check_tfillet_conical")->setChecked(false);
     EXPECT_FALSE(line("line_tfillet_conical")->isEnabled());
     EXPECT_EQ(line("line_tfillet_conical")->text(), "3");
-    // None of them rebuilds the contour.
-    EXPECT_FALSE(tab->model().contourPending);
+    // None of them shows a box: a choice is only the first step of an edit.
+    EXPECT_TRUE(messages.messages().empty());
 }
 
 TEST_F(NozzleTabTest, ModesHideTheOptimisationPanelUntilBothAreOff)
@@ -115,8 +116,9 @@ TEST_F(NozzleTabTest, EditsRecomputeAndDisplayDrawsOnce)
     EXPECT_DOUBLE_EQ(plot()->graph(0)->data()->at(99)->value, 60);
     EXPECT_FALSE(tab->calculate()); // nothing new to draw
 
-    // A refused edit: its message, no title and no window icon; "Current" keeps the
-    // last accepted contour and the plot is not redrawn.
+    // A refused edit: its message, no title and no window icon; the current nozzle keeps
+    // the stations of the last accepted contour (refused as "Current": tests/nozzle/store)
+    // and the plot is not redrawn.
     edit("line_exit_bezier", "10");
     ASSERT_EQ(messages.texts(), QStringList{"Exit diameter must be greater than throat"});
     EXPECT_EQ(messages.messages()[0].icon, Msg::Critical);
@@ -149,9 +151,8 @@ TEST_F(NozzleTabTest, EditsRecomputeAndDisplayDrawsOnce)
 
 // A "," typed as a decimal point stays in the field (it used to vanish, "12,5" becoming
 // 125) and the contour's check refuses it with the field's message when the field is
-// left (the point count, which recomputes nothing by itself, at the next recomputation):
-// "Current" keeps the last accepted contour, so no run elsewhere takes another nozzle
-// without a word.
+// left, the point count too: the current nozzle keeps the stations of the last accepted
+// contour, and no run elsewhere takes them without a word.
 TEST_F(NozzleTabTest, ACommaTypedIntoAGeometryFieldIsRefusedWithTheFieldsMessage)
 {
     const QLocale before;
@@ -173,8 +174,6 @@ TEST_F(NozzleTabTest, ACommaTypedIntoAGeometryFieldIsRefusedWithTheFieldsMessage
         QTest::keyClicks(line(t.field), t.keys);
         EXPECT_EQ(line(t.field)->text(), t.keys);
         QTest::keyClick(line(t.field), Qt::Key_Return);
-        if (QString(t.field) == "line_points")
-            emit line("line_ent_bezier")->editingFinished();
         EXPECT_EQ(messages.texts(), QStringList{t.message});
         EXPECT_EQ(currentNozzle.x, accepted.x);
         EXPECT_EQ(currentNozzle.R, accepted.R);
@@ -184,17 +183,103 @@ TEST_F(NozzleTabTest, ACommaTypedIntoAGeometryFieldIsRefusedWithTheFieldsMessage
     QLocale::setDefault(before);
 }
 
-TEST_F(NozzleTabTest, TheUnitGoesWithTheStationsNotWithTheDrawing)
+// The unit is part of the nozzle the fields describe: choosing it recomputes at once,
+// the stations recorded with it; a drawing waits for Display Nozzle, as for any edit.
+TEST_F(NozzleTabTest, TheUnitGoesWithTheStations)
 {
     make();
     EXPECT_EQ(currentNozzle.unitIndex, 0);
-    w<QComboBox>("comb_units")->setCurrentIndex(1); // no connection: nothing recomputed
-    EXPECT_EQ(currentNozzle.unitIndex, 0);
-    edit("line_fent", "3"); // recomputed in cm, not drawn yet
+    w<QComboBox>("comb_units")->setCurrentIndex(1);
     EXPECT_EQ(currentNozzle.unitIndex, 1);
-    w<QComboBox>("comb_units")->setCurrentIndex(3);
+    EXPECT_TRUE(tab->model().contourPending);
+    std::vector<double> x, A;
+    double dt = 0, rc = 0;
+    ViewMessages boxes;
+    ASSERT_TRUE(loadNozzle("Current", x, A, dt, rc, &boxes));
+    EXPECT_DOUBLE_EQ(x.back(), 1.25); // the 125 of the divergent length, in cm
+    EXPECT_DOUBLE_EQ(dt, 0.25);
     EXPECT_TRUE(tab->calculate()); // draws the pending contour
-    EXPECT_EQ(currentNozzle.unitIndex, 1); // its stations are still in cm
+    EXPECT_EQ(currentNozzle.unitIndex, 1);
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+// "Current" runs the nozzle the fields describe or is refused with the tab's own reason;
+// Display Nozzle on fields it cannot draw says why; while the drawing is not the nozzle
+// of the fields, the plot says so. The exit 100 mm of the form's nozzle drawn, then 30 mm
+// typed: with the 60 to 5 deg parabola over 125 mm its control point falls behind the
+// divergent fillet.
+TEST_F(NozzleTabTest, CurrentIsTheNozzleOfTheFieldsOrTheTabsReason)
+{
+    make();
+    std::vector<double> x, A;
+    double dt = 0, rc = 0;
+    auto loadCurrent = [&](ViewMessages& boxes) { return loadNozzle("Current", x, A, dt, rc, &boxes); };
+    auto note = [this]() -> QCPItemText* {
+        for (int k = 0; k < plot()->itemCount(); ++k)
+            if (auto* text = qobject_cast<QCPItemText*>(plot()->item(k)))
+                return text;
+        return nullptr;
+    };
+    ASSERT_NE(note(), nullptr);
+    EXPECT_FALSE(note()->visible());
+    const QString refusal = "Incoherent values: Parabola final angle too big";
+
+    edit("line_exit_bezier", "30");
+    EXPECT_EQ(messages.texts(), QStringList{refusal});
+    EXPECT_TRUE(note()->visible());
+    EXPECT_TRUE(note()->text().contains(refusal)) << note()->text().toStdString();
+
+    // Display Nozzle: the same box, the drawing unchanged (the 100 mm exit).
+    emit w<QPushButton>("but_disp")->released();
+    EXPECT_EQ(messages.texts(), (QStringList{refusal, refusal}));
+    EXPECT_DOUBLE_EQ(plot()->graph(0)->data()->at(99)->value, 50);
+
+    // "Current": refused with L08 and the tab's reason, never the drawn 100 mm nozzle.
+    flagsL = 0;
+    ViewMessages boxes;
+    EXPECT_FALSE(loadCurrent(boxes));
+    EXPECT_TRUE(flagRaised(flagsL, code::L08));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].box.text,
+              "Nozzle load failed for 'Current', the nozzle definition tab refuses its fields: " + refusal);
+
+    // An exit the tab accepts: "Current" is that nozzle at once, drawn at Display Nozzle.
+    edit("line_exit_bezier", "120");
+    EXPECT_TRUE(note()->visible());
+    EXPECT_EQ(note()->text(), "The fields describe a nozzle not drawn yet: press Display Nozzle");
+    boxes.clear();
+    ASSERT_TRUE(loadCurrent(boxes));
+    EXPECT_NEAR(A.back(), 3.141592 * 0.06 * 0.06, 1e-15);
+    emit w<QPushButton>("but_disp")->released();
+    EXPECT_FALSE(note()->visible());
+    EXPECT_DOUBLE_EQ(plot()->graph(0)->data()->at(99)->value, 60);
+
+    // The point count is judged as it is left, with its rule.
+    messages.clear();
+    edit("line_points", "40");
+    ASSERT_EQ(messages.texts(), QStringList{"Invalid number of points for nozzle representation"});
+    EXPECT_EQ(messages.messages()[0].informativeText, "The number of points must lie between 50 and 100000");
+    boxes.clear();
+    EXPECT_FALSE(loadCurrent(boxes));
+    edit("line_points", "100");
+
+    // A fillet ticked before its radius is typed: no box yet, but "Current" and Display
+    // Nozzle say why, and the plot says the drawing is not the nozzle of the fields.
+    w<QComboBox>("comb_type")->setCurrentIndex(1);
+    messages.clear();
+    w<QCheckBox>("check_tfillet_conical")->setChecked(true);
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_TRUE(note()->visible());
+    boxes.clear();
+    EXPECT_FALSE(loadCurrent(boxes));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].box.text.endsWith("Invalid throat fillet radius"));
+    EXPECT_FALSE(tab->calculate());
+    EXPECT_EQ(messages.texts(), QStringList{"Invalid throat fillet radius"});
+    edit("line_tfillet_conical", "2");
+    boxes.clear();
+    EXPECT_TRUE(loadCurrent(boxes));
+    EXPECT_NEAR(rc, 0.002, 1e-15); // the throat fillet, in metres
 }
 
 TEST_F(NozzleTabTest, DrawingFollowsTheDisplayPreferences)
@@ -452,8 +537,8 @@ TEST_F(NozzleTabTest, ListsRefreshFromTheFilesAndKeepTheirPositions)
 }
 
 // Numbers that would give stations no run can compute are refused where they are typed,
-// on leaving the field and at save, with the field's message and the limit: the plot and
-// "Current" keep the last accepted contour and nothing is written.
+// on leaving the field, at Display Nozzle and at save, with the field's message and the
+// limit: the plot keeps the last accepted contour and nothing is written.
 TEST_F(NozzleTabTest, NumbersBeyondTheLimitsAreNeitherDrawnNorSaved)
 {
     TestTab& t = make();
@@ -471,8 +556,11 @@ TEST_F(NozzleTabTest, NumbersBeyondTheLimitsAreNeitherDrawnNorSaved)
             {0, "line_throat_bezier", "1e-300", "Invalid throat diameter", diameters},
             {0, "line_conv_ang_bezier", "1e-320", "Invalid convergent angle/length",
              "The convergent and divergent sides must be at most 1000000 mm long"},
-            {0, "line_fent", "1e-300", "Invalid fillet radius for entrance",
-             "Fillet radii must be 0 or lie between 0.001 mm and 1000000 mm"},
+            // A fillet so small that its arc's stations fall on the throat.
+            {0, "line_fgdiv", "1e-300", "Incoherent values: the contour's stations cannot be computed",
+             "The throat (the station at x = 0) must be narrower than every other station: a fillet radius so "
+             "small that the stations of its arc fall on the throat leaves them as narrow as the throat (give the "
+             "fillet radius 0 for no fillet, or a larger one)"},
             {1, "line_div_conical", "1e-320", "Invalid divergent angle/length",
              "The convergent and divergent sides must be at most 1000000 mm long"},
     };
@@ -486,7 +574,9 @@ TEST_F(NozzleTabTest, NumbersBeyondTheLimitsAreNeitherDrawnNorSaved)
         edit(c.field, c.text);
         EXPECT_FALSE(t.calculate());
         t.save();
-        EXPECT_EQ(messages.texts(), (QStringList{c.message, c.message, "Save not completed, invalid parameters"}));
+        // On leaving the field, at Display Nozzle, at the save's own check.
+        EXPECT_EQ(messages.texts(),
+                  (QStringList{c.message, c.message, c.message, "Save not completed, invalid parameters"}));
         ASSERT_FALSE(messages.messages().empty());
         EXPECT_EQ(messages.messages().front().informativeText, c.rule);
         EXPECT_EQ(currentNozzle.x, accepted.x);
