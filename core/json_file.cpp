@@ -1,13 +1,14 @@
 #include "core/json_file.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+
+#include "core/file_bytes.h"
+#include "core/held_file.h"
 
 namespace {
 
@@ -153,32 +154,26 @@ private:
 JsonReadResult readJsonFile(const std::string& path, const JsonReadOptions& options)
 {
     JsonReadResult result;
-    std::error_code ec;
-    const bool present = std::filesystem::exists(path, ec);
-    if (ec) {
-        // The path cannot be looked at (access denied on a folder, a symlink loop...):
-        // what may be there must not be taken for missing and replaced.
-        result.status = JsonReadStatus::CannotOpen;
-        return result;
-    }
-    if (!present) {
-        result.status = JsonReadStatus::Missing;
-        return result;
-    }
+    switch (lookAtFile(path).kind) {
+    case FileLook::Regular: break;
+    case FileLook::Missing: result.status = JsonReadStatus::Missing; return result;
     // Only a regular file is read: a FIFO would block the program and a device might
-    // never end.
-    if (!std::filesystem::is_regular_file(path, ec) || ec) {
+    // never end. What cannot be looked at (access denied on a folder, a link loop) must
+    // not be taken for missing and replaced.
+    case FileLook::Other:
+    case FileLook::CannotLook: result.status = JsonReadStatus::CannotOpen; return result;
+    }
+    std::string text;
+    if (!readWholeFile(path, text)) {
         result.status = JsonReadStatus::CannotOpen;
         return result;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        result.status = JsonReadStatus::CannotOpen;
-        return result;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    return parseJsonText(text, options);
+}
+
+JsonReadResult parseJsonText(const std::string& text, const JsonReadOptions& options)
+{
+    JsonReadResult result;
     if (nestsDeeperThan(text, maxJsonNesting)) {
         result.status = JsonReadStatus::Unparsable;
         return result;
@@ -263,5 +258,6 @@ bool replaceFileAtomically(const std::string& path, const std::string& content, 
             *error = file.errorString().toStdString();
         return false;
     }
+    noteFileReplaced(path, content, kind == FileContent::Bytes);
     return true;
 }

@@ -52,6 +52,9 @@ struct JsonReadOptions {
 // CannotOpen: it is neither read (a FIFO would block, a device never end) nor missing.
 JsonReadResult readJsonFile(const std::string& path, const JsonReadOptions& options = {});
 
+// The reading of a file's text behind readJsonFile: Ok or Unparsable.
+JsonReadResult parseJsonText(const std::string& text, const JsonReadOptions& options = {});
+
 // Serialises `document` (indent 4, keys in byte order, one trailing newline; invalid
 // UTF-8 replaced) and atomically replaces the file at `path`, which must be a regular
 // file (or a link to one) or not exist yet: a folder, a device or a FIFO is never
