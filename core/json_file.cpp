@@ -12,44 +12,13 @@
 
 namespace {
 
-// True when arrays and objects nest deeper than `limit` anywhere in `text`. Brackets
-// inside strings do not count; for a valid document the count is exact, and an invalid
-// one is refused by the parser anyway.
-bool nestsDeeperThan(const std::string& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        switch (c) {
-        case '"': inString = true; break;
-        case '[':
-        case '{':
-            if (++depth > limit)
-                return true;
-            break;
-        case ']':
-        case '}': --depth; break;
-        default: break;
-        }
-    }
-    return false;
-}
-
 using nlohmann::json;
 
 // Builds the document as the library's own parser does, and notes every name an object
 // gives more than once (the library's parser silently keeps the last). A member's place
 // is taken when its name is read, so the check costs no more than building the object.
+// An array or object nested deeper than maxJsonNesting ends the parse (the library's
+// parser keeps its own nesting in a list, so only the document built could recurse).
 class DocumentBuilder : public nlohmann::json_sax<json> {
 public:
     explicit DocumentBuilder(json& root) : root_(root) { }
@@ -65,6 +34,8 @@ public:
     bool binary(binary_t& value) override { return put(json::binary(std::move(value))); }
     bool start_object(std::size_t) override
     {
+        if (open_.size() >= static_cast<std::size_t>(maxJsonNesting))
+            return false;
         open_.push_back({&place(json::object()), nullptr, 0});
         return true;
     }
@@ -91,6 +62,8 @@ public:
     }
     bool start_array(std::size_t) override
     {
+        if (open_.size() >= static_cast<std::size_t>(maxJsonNesting))
+            return false;
         open_.push_back({&place(json::array()), nullptr, 0});
         return true;
     }
@@ -174,10 +147,6 @@ JsonReadResult readJsonFile(const std::string& path, const JsonReadOptions& opti
 JsonReadResult parseJsonText(const std::string& text, const JsonReadOptions& options)
 {
     JsonReadResult result;
-    if (nestsDeeperThan(text, maxJsonNesting)) {
-        result.status = JsonReadStatus::Unparsable;
-        return result;
-    }
     nlohmann::json parsed;
     DocumentBuilder builder(parsed);
     if (!nlohmann::json::sax_parse(text, &builder)) {
