@@ -49,6 +49,16 @@ bool writeDataFile(const DataFileDocument& doc, std::string* error)
     return writeJsonFile(doc.path, doc.document, error);
 }
 
+bool writeDataFileAsRead(DataFileDocument&& doc, std::string* error)
+{
+    if (!doc.writable()) {
+        if (error)
+            *error = "the file holds data that could not be read";
+        return false;
+    }
+    return writeJsonFileAsRead(doc.path, std::move(doc.document), error);
+}
+
 HeldDataFile holdDataFile(const std::string& path, code::DataFile file)
 {
     {

@@ -60,3 +60,6 @@ DataFileDocument readDataFile(const std::string& path, code::DataFile file);
 // saying why) when it cannot be written or when the document was read from a file
 // whose content could not be parsed or opened.
 bool writeDataFile(const DataFileDocument& doc, std::string* error = nullptr);
+// writeDataFile for a copy of a held file changed only by setting booleans, which then
+// becomes the held copy as it is (writeJsonFileAsRead); the document is taken.
+bool writeDataFileAsRead(DataFileDocument&& doc, std::string* error = nullptr);

@@ -81,12 +81,24 @@ HeldJsonFile parsed(std::string&& bytes, Store& s)
     return held;
 }
 
+// The held copy of `bytes` whose reading is known to give `document`.
+HeldJsonFile readAs(std::string&& bytes, nlohmann::json&& document, Store& s)
+{
+    HeldJsonFile held;
+    held.status = JsonReadStatus::Ok;
+    held.document = std::make_shared<const nlohmann::json>(std::move(document));
+    held.version = ++s.lastVersion;
+    held.bytes = std::make_shared<const std::string>(std::move(bytes));
+    return held;
+}
+
 // Puts `bytes` (read or written under `stamp`) in place of the entry's copy; the copy and
 // its version stay when the bytes are the ones held.
-void hold(Entry& entry, bool known, std::string&& bytes, const FileStamp& stamp, std::int64_t now, Store& s)
+void hold(Entry& entry, bool known, std::string&& bytes, const FileStamp& stamp, std::int64_t now, Store& s,
+          nlohmann::json* readBack = nullptr)
 {
     if (!known || !entry.held.bytes || bytes != *entry.held.bytes)
-        entry.held = parsed(std::move(bytes), s);
+        entry.held = readBack ? readAs(std::move(bytes), std::move(*readBack), s) : parsed(std::move(bytes), s);
     entry.stamp = stamp;
     entry.settled = settledAt(stamp, now, s.settle);
     entry.scope = currentScope;
@@ -133,7 +145,7 @@ void releaseHeldFile(const std::string& path)
     s.entries.erase(path);
 }
 
-void noteFileReplaced(const std::string& path, const std::string& bytes, bool asJson)
+void noteFileReplaced(const std::string& path, const std::string& bytes, bool asJson, nlohmann::json* readBack)
 {
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -148,7 +160,7 @@ void noteFileReplaced(const std::string& path, const std::string& bytes, bool as
     }
     // Written just now, the file has not settled: its next use compares the bytes, which
     // also catches another program replacing it between the write and the look above.
-    hold(it->second, true, std::string(bytes), look.stamp, now, s);
+    hold(it->second, true, std::string(bytes), look.stamp, now, s, readBack);
 }
 
 HeldFilesScope::HeldFilesScope()

@@ -65,10 +65,12 @@ public:
     HeldFilesScope& operator=(const HeldFilesScope&) = delete;
 };
 
-// Called by replaceFileAtomically once `bytes` replaced the file at `path`: a held copy
-// of that path becomes what was written, as it would be read back (`asJson` false: the
-// copy is dropped instead, the bytes being no JSON document of the program's).
-void noteFileReplaced(const std::string& path, const std::string& bytes, bool asJson);
+// Called by the JSON file helper once `bytes` replaced the file at `path`: a held copy of
+// that path becomes what was written, as it would be read back (`asJson` false: the copy
+// is dropped instead, the bytes being no JSON document of the program's). `readBack`,
+// when given, is the document reading `bytes` gives, taken as it is instead of a parse.
+void noteFileReplaced(const std::string& path, const std::string& bytes, bool asJson,
+                      nlohmann::json* readBack = nullptr);
 
 // How often the held copies made the program open and read a file, and parse one.
 struct HeldFileCounts {

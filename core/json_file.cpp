@@ -14,6 +14,9 @@ namespace {
 
 using nlohmann::json;
 
+// The atomic replacement itself, without a word to the held copies.
+bool replaceFile(const std::string& path, const std::string& content, FileContent kind, std::string* error);
+
 // Builds the document as the library's own parser does, and notes every name an object
 // gives more than once (the library's parser silently keeps the last). A member's place
 // is taken when its name is read, so the check costs no more than building the object.
@@ -192,6 +195,25 @@ bool writeJsonFile(const std::string& path, const nlohmann::json& document, std:
 
 bool replaceFileAtomically(const std::string& path, const std::string& content, FileContent kind, std::string* error)
 {
+    if (!replaceFile(path, content, kind, error))
+        return false;
+    noteFileReplaced(path, content, kind == FileContent::Bytes);
+    return true;
+}
+
+bool writeJsonFileAsRead(const std::string& path, nlohmann::json&& document, std::string* error)
+{
+    const std::string text = serializeJson(document);
+    if (!replaceFile(path, text, FileContent::Bytes, error))
+        return false;
+    noteFileReplaced(path, text, true, &document);
+    return true;
+}
+
+namespace {
+
+bool replaceFile(const std::string& path, const std::string& content, FileContent kind, std::string* error)
+{
     // The atomic replacement renames a new file over the old one: it must only ever
     // replace a regular file, never a folder, a device or a FIFO that happens to
     // carry the name.
@@ -227,6 +249,7 @@ bool replaceFileAtomically(const std::string& path, const std::string& content, 
             *error = file.errorString().toStdString();
         return false;
     }
-    noteFileReplaced(path, content, kind == FileContent::Bytes);
     return true;
 }
+
+} // namespace

@@ -62,6 +62,13 @@ JsonReadResult parseJsonText(const std::string& text, const JsonReadOptions& opt
 // could not be written.
 bool writeJsonFile(const std::string& path, const nlohmann::json& document, std::string* error = nullptr);
 
+// writeJsonFile for a document read from a file and changed only by setting booleans (a
+// propellant load's selection of species): such a document reads back exactly as it is
+// (every value the parser made survives a write and a read unchanged, and so does a
+// boolean), so it becomes the held copy of the file (core/held_file.h) as it is, without
+// parsing the text written. Any other document goes through writeJsonFile.
+bool writeJsonFileAsRead(const std::string& path, nlohmann::json&& document, std::string* error = nullptr);
+
 // The duplicated names for a message: "\"Tube\"" for an item, "\"Units\" in \"Tube\"" for
 // a member of one, the first few joined by ", ".
 std::string describeDuplicateNames(const std::vector<DuplicateName>& duplicates);

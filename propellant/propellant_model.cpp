@@ -336,10 +336,12 @@ bool writeSelection(const HeldDatabase& held, ChemicalDatabase db, const std::ve
         return true;
     DatabaseDocument doc = copyOf(held);
     markSelection(doc.document, names, selected);
+    const std::string path = doc.path;
     std::string error;
-    if (writeDatabase(doc, &error))
+    // Only booleans were set in what was read: the document reads back as it is.
+    if (writeDataFileAsRead(std::move(doc), &error))
         return true;
-    refusals.push_back(tabViewMessage(Msg::Critical, QString::fromStdString(writeFailedMessage(db, doc.path, error))));
+    refusals.push_back(tabViewMessage(Msg::Critical, QString::fromStdString(writeFailedMessage(db, path, error))));
     return false;
 }
 

@@ -194,6 +194,19 @@ TEST(HeldFile, TheProgramsWriteIsTheHeldCopy)
     // A text write (an export) over a held file drops the copy: the next use reads it.
     ASSERT_TRUE(replaceFileAtomically(path, "{\"x\": 1}\n", FileContent::Text));
     EXPECT_EQ(*holdJsonFile(path).document, json({{"x", 1}}));
+
+    // A document read and then changed only in booleans is held as it is written, without
+    // a parse; it is what reading the file gives, types included.
+    json selection = *holdJsonFile(path).document;
+    selection["isActive"] = false;
+    const HeldFileCounts beforeSelection = heldFileCounts();
+    ASSERT_TRUE(writeJsonFileAsRead(path, std::move(selection)));
+    const HeldJsonFile marked = holdJsonFile(path);
+    EXPECT_EQ(heldFileCounts().parses, beforeSelection.parses);
+    const JsonReadResult back = readJsonFile(path);
+    EXPECT_EQ(*marked.document, back.document);
+    EXPECT_EQ((*marked.document)["x"].type(), back.document["x"].type());
+    EXPECT_EQ(*marked.bytes, serializeJson(back.document));
 }
 
 // Within one operation a file is looked at once: a change made meanwhile is seen by the
