@@ -27,11 +27,40 @@ const std::vector<std::string> products = {
         "CO", "CO2", "H",   "H2", "H2O", "N2",    "OH",       "O",        "O2",       "NO",     "NH3",    "CH4",   "K",
         "KH", "KO",  "KOH", "K2", "KCN", "C(gr)", "K2CO3(a)", "K2CO3(b)", "K2CO3(L)", "KOH(a)", "KOH(b)", "KOH(L)"};
 
+// The propellant's burn law: 1.8 g/cm^3; 8.26 mm/s at 1 MPa with n = 0.319 up to 2 MPa,
+// n = 0.25 above, continuous.
+inline SolidPropellantData burnLaw()
+{
+    SolidPropellantData solid;
+    solid.density = 1.8;
+    solid.pressureUnit = static_cast<int>(PressureUnit::MPa);
+    solid.burnRateUnit = static_cast<int>(BurnRateUnit::MillimetrePerSecond);
+    solid.densityUnit = static_cast<int>(DensityUnit::GramPerCm3);
+    solid.intervals = {{0.1, 2.0, 8.26, 0.319}, {2.0, std::nullopt, 8.26 * std::pow(2.0, 0.319 - 0.25), 0.25}};
+    return solid;
+}
+
+// A tube of 60 mm outside and 20 mm inside diameter, 100 mm long, burning inside.
+inline nlohmann::json tubeGrain()
+{
+    return {{"Comb_type", 1}, {"Geo_type", 0}, {"Parameters", {60.0, 20.0, 100.0, 1}}, {"Points", 100}, {"Units", 0}};
+}
+
+// A conical nozzle of 100 stations: 40 mm entrance, 9 mm throat, exit area ratio 8,
+// 30-degree convergent, 15-degree divergent, no fillets.
+inline nlohmann::json conicalNozzle()
+{
+    return {{"Options", {false, false, false, false}},
+            {"Parameters", {40.0, 9.0, 9.0 * std::sqrt(8.0), 30.0, 15.0, 0.0, 0.0}},
+            {"Points", 100},
+            {"Type", 1},
+            {"Units", 0}};
+}
+
 // The data folder of the run: the species and reactants imported by the program's own
 // importer from the public records kept in tests/data, the propellant stored as the
-// propellant tab stores it (65 % potassium nitrate, 35 % sucrose; 1.8 g/cm^3; burn rate
-// 8.26 mm/s at 1 MPa with n = 0.319 up to 2 MPa, n = 0.25 above, continuous), and a
-// tube of 60 mm outside and 20 mm inside diameter, 100 mm long, burning inside.
+// propellant tab stores it (65 % potassium nitrate, 35 % sucrose, the burn law above),
+// the tube and the conical nozzle above.
 inline bool storeRunData(const QString& folder)
 {
     const std::string data = folder.toStdString() + "/Data";
@@ -52,28 +81,10 @@ inline bool storeRunData(const QString& folder)
     knsu.composition = {{"KNO3(a)", 65.0}, {"C12H22O11(cr)", 35.0}};
     knsu.elements = {"K", "N", "O", "C", "H", "E"};
     knsu.species = products;
-    SolidPropellantData solid;
-    solid.density = 1.8;
-    solid.pressureUnit = static_cast<int>(PressureUnit::MPa);
-    solid.burnRateUnit = static_cast<int>(BurnRateUnit::MillimetrePerSecond);
-    solid.densityUnit = static_cast<int>(DensityUnit::GramPerCm3);
-    solid.intervals = {{0.1, 2.0, 8.26, 0.319}, {2.0, std::nullopt, 8.26 * std::pow(2.0, 0.319 - 0.25), 0.25}};
-    knsu.solid = solid;
+    knsu.solid = burnLaw();
     const nlohmann::json propellant = {{"KNSU", toJson(knsu)}};
-    const nlohmann::json grain = {{"Tube",
-                                   {{"Comb_type", 1},
-                                    {"Geo_type", 0},
-                                    {"Parameters", {60.0, 20.0, 100.0, 1}},
-                                    {"Points", 100},
-                                    {"Units", 0}}}};
-    // A conical nozzle of 100 stations: 40 mm entrance, 9 mm throat, exit area ratio 8,
-    // 30-degree convergent, 15-degree divergent, no fillets.
-    const nlohmann::json nozzle = {{"Conical",
-                                    {{"Options", {false, false, false, false}},
-                                     {"Parameters", {40.0, 9.0, 9.0 * std::sqrt(8.0), 30.0, 15.0, 0.0, 0.0}},
-                                     {"Points", 100},
-                                     {"Type", 1},
-                                     {"Units", 0}}}};
+    const nlohmann::json grain = {{"Tube", tubeGrain()}};
+    const nlohmann::json nozzle = {{"Conical", conicalNozzle()}};
     return writeJsonFile(KINETICS, nlohmann::json::object()) && writeJsonFile(PROPELLANT, propellant)
             && writeJsonFile(GRAIN, grain) && writeJsonFile(NOZZLE, nozzle);
 }

@@ -122,6 +122,8 @@ ViewMessages CalculationModel::selectPropellant(const std::string& name, bool un
     clearFlag(flagsL, code::propellantLoadCodes);
     const uint32_t before = flagsL.load();
     ViewMessages messages;
+    // Taken before the load: a file that changes in between makes the next run load again.
+    mixtureSources_ = providers_.propellantSources ? providers_.propellantSources() : MixtureSources{};
     if (providers_.loadPropellantMixture)
         mixture = providers_.loadPropellantMixture(name, &edited().speciesNames, &messages);
     if (!mixture)
@@ -266,7 +268,7 @@ RunStart CalculationModel::prepareRun(const TabForm& form, const FormActions& ac
         return std::move(start);
     };
     auto refuseWith = [&start](ViewMessages messages) {
-        start.messages = std::move(messages);
+        start.messages.insert(start.messages.end(), messages.begin(), messages.end());
         return std::move(start);
     };
 
@@ -282,6 +284,14 @@ RunStart CalculationModel::prepareRun(const TabForm& form, const FormActions& ac
 
     if (form.propellantIndex < 0 || !mixture)
         return refuse(text::noPropellant);
+    // A run never uses data older than its files: a propellant whose files changed since
+    // it was chosen is chosen again, as the user would (the uniform temperature follows
+    // below), and its loader's boxes and codes are those of that choice.
+    if (providers_.propellantSources && providers_.propellantSources() != mixtureSources_) {
+        ViewMessages loaded = selectPropellant(form.propellant.toStdString(), false);
+        start.messages.insert(start.messages.end(), loaded.begin(), loaded.end());
+        start.propellantReloaded = true;
+    }
     if (flagRaised(flagsL, code::propellantLoadCodes))
         return refuse("Calculations can not be performed with a critical error in propellant definition",
                       text::checkFlags);

@@ -124,6 +124,9 @@ struct RunStart {
     std::optional<PreparedRun> run;
     ViewMessages messages;
     FormEcho echo;
+    // The propellant was loaded again (its files changed since it was chosen): the flag
+    // menus are to show what the load raised, as after a choice.
+    bool propellantReloaded = false;
 };
 
 // The configuration save: true when written or when the user declined to overwrite.
@@ -197,7 +200,8 @@ public:
 
     // Run start: the checks in order with their refusals (for a grain run the burn-law
     // loader's box is the refusal), then the run's own copies of the record and the
-    // mixture, the solver and its worker.
+    // mixture, the solver and its worker. A propellant whose files changed since it was
+    // chosen is loaded again first (its loader's boxes come before any refusal).
     RunStart prepareRun(const TabForm& form, const FormActions& actions);
     // Puts the run's record before the record being edited, notes the codes raised so
     // far and starts the worker; `onFinished` runs in the context's thread.
@@ -232,6 +236,7 @@ private:
     CalculationProviders providers_;
     std::shared_ptr<RocketVariables> runRecord_;
     QPointer<QThread> runThread_;
+    MixtureSources mixtureSources_; // what the mixture was built from
     uint32_t loadCodesAtStart_ = 0;
     uint32_t loadCodesBySelections_ = 0; // L codes the input choices raised during the run
     bool unitAtStart_ = false;

@@ -24,6 +24,7 @@ CalculationProviders defaultProviders()
                       double& throatDiameter, double& throatCurvature, ViewMessages* refusals) {
         return ::loadNozzle(name, x, area, throatDiameter, throatCurvature, refusals);
     };
+    p.propellantSources = currentMixtureSources;
     return p;
 }
 

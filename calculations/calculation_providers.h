@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/view_message.h"
+#include "propellant/mixture_sources.h"
 
 class Mixture;
 
@@ -35,6 +36,9 @@ struct CalculationProviders {
     std::function<bool(const std::string& name, std::vector<double>& x, std::vector<double>& area,
                        double& throatDiameter, double& throatCurvature, ViewMessages* refusals)>
             loadNozzle;
+    // The versions of the files a propellant's mixture is built from, as they are now; a
+    // run whose mixture was built from others loads the propellant again. None: never.
+    std::function<MixtureSources()> propellantSources;
 };
 
 // The loaders of the propellant, grain and nozzle subsystems.

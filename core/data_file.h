@@ -3,6 +3,8 @@
 // (species, reactants, reactions, propellants, grains, nozzles, configurations). Every
 // store reads and writes its file through these two functions, so the file codes and
 // the rule that a file whose content could not be read is never replaced hold alike.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,28 @@ struct DataFileDocument {
     std::vector<std::string> names() const;
 };
 
+// A data file as held for the whole process (core/held_file.h): shared by every reader
+// and never changed in place; an operation that changes it takes a copy (copyOf).
+struct HeldDataFile {
+    JsonReadStatus status = JsonReadStatus::Missing;
+    std::string path;
+    std::shared_ptr<const nlohmann::json> content; // never null; always an object
+    std::vector<DuplicateName> duplicates;
+    std::uint64_t version = 0; // tells contents apart (core/held_file.h)
+
+    const nlohmann::json& document() const { return *content; }
+    bool opened() const { return status != JsonReadStatus::CannotOpen; }
+    bool writable() const { return status == JsonReadStatus::Ok || status == JsonReadStatus::Missing; }
+};
+
+// The held copy of the file at `path`, checked against the disk first, with the codes
+// and statuses of readDataFile. Only the copy of the path last taken for `file` is kept:
+// a data file switched away from is let go.
+HeldDataFile holdDataFile(const std::string& path, code::DataFile file);
+
+// A copy of a held file that an operation may change and write back.
+DataFileDocument copyOf(const HeldDataFile& held);
+
 // Reads the file at `path`, raising the not-found code of `file` when it is missing and
 // its corrupted code when it cannot be parsed; a top level other than an object (null
 // aside, which reads as empty) counts as unparsable. A file that exists but cannot be
@@ -36,3 +60,6 @@ DataFileDocument readDataFile(const std::string& path, code::DataFile file);
 // saying why) when it cannot be written or when the document was read from a file
 // whose content could not be parsed or opened.
 bool writeDataFile(const DataFileDocument& doc, std::string* error = nullptr);
+// writeDataFile for a copy of a held file changed only by setting booleans, which then
+// becomes the held copy as it is (writeJsonFileAsRead); the document is taken.
+bool writeDataFileAsRead(DataFileDocument&& doc, std::string* error = nullptr);

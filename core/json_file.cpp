@@ -1,54 +1,27 @@
 #include "core/json_file.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
 
+#include "core/file_bytes.h"
+#include "core/held_file.h"
+
 namespace {
 
-// True when arrays and objects nest deeper than `limit` anywhere in `text`. Brackets
-// inside strings do not count; for a valid document the count is exact, and an invalid
-// one is refused by the parser anyway.
-bool nestsDeeperThan(const std::string& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        switch (c) {
-        case '"': inString = true; break;
-        case '[':
-        case '{':
-            if (++depth > limit)
-                return true;
-            break;
-        case ']':
-        case '}': --depth; break;
-        default: break;
-        }
-    }
-    return false;
-}
-
 using nlohmann::json;
+
+// The atomic replacement itself, without a word to the held copies.
+bool replaceFile(const std::string& path, const std::string& content, FileContent kind, std::string* error);
 
 // Builds the document as the library's own parser does, and notes every name an object
 // gives more than once (the library's parser silently keeps the last). A member's place
 // is taken when its name is read, so the check costs no more than building the object.
+// An array or object nested deeper than maxJsonNesting ends the parse (the library's
+// parser keeps its own nesting in a list, so only the document built could recurse).
 class DocumentBuilder : public nlohmann::json_sax<json> {
 public:
     explicit DocumentBuilder(json& root) : root_(root) { }
@@ -64,6 +37,8 @@ public:
     bool binary(binary_t& value) override { return put(json::binary(std::move(value))); }
     bool start_object(std::size_t) override
     {
+        if (open_.size() >= static_cast<std::size_t>(maxJsonNesting))
+            return false;
         open_.push_back({&place(json::object()), nullptr, 0});
         return true;
     }
@@ -90,6 +65,8 @@ public:
     }
     bool start_array(std::size_t) override
     {
+        if (open_.size() >= static_cast<std::size_t>(maxJsonNesting))
+            return false;
         open_.push_back({&place(json::array()), nullptr, 0});
         return true;
     }
@@ -153,36 +130,26 @@ private:
 JsonReadResult readJsonFile(const std::string& path, const JsonReadOptions& options)
 {
     JsonReadResult result;
-    std::error_code ec;
-    const bool present = std::filesystem::exists(path, ec);
-    if (ec) {
-        // The path cannot be looked at (access denied on a folder, a symlink loop...):
-        // what may be there must not be taken for missing and replaced.
-        result.status = JsonReadStatus::CannotOpen;
-        return result;
-    }
-    if (!present) {
-        result.status = JsonReadStatus::Missing;
-        return result;
-    }
+    switch (lookAtFile(path).kind) {
+    case FileLook::Regular: break;
+    case FileLook::Missing: result.status = JsonReadStatus::Missing; return result;
     // Only a regular file is read: a FIFO would block the program and a device might
-    // never end.
-    if (!std::filesystem::is_regular_file(path, ec) || ec) {
+    // never end. What cannot be looked at (access denied on a folder, a link loop) must
+    // not be taken for missing and replaced.
+    case FileLook::Other:
+    case FileLook::CannotLook: result.status = JsonReadStatus::CannotOpen; return result;
+    }
+    std::string text;
+    if (!readWholeFile(path, text)) {
         result.status = JsonReadStatus::CannotOpen;
         return result;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        result.status = JsonReadStatus::CannotOpen;
-        return result;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-    if (nestsDeeperThan(text, maxJsonNesting)) {
-        result.status = JsonReadStatus::Unparsable;
-        return result;
-    }
+    return parseJsonText(text, options);
+}
+
+JsonReadResult parseJsonText(const std::string& text, const JsonReadOptions& options)
+{
+    JsonReadResult result;
     nlohmann::json parsed;
     DocumentBuilder builder(parsed);
     if (!nlohmann::json::sax_parse(text, &builder)) {
@@ -228,6 +195,25 @@ bool writeJsonFile(const std::string& path, const nlohmann::json& document, std:
 
 bool replaceFileAtomically(const std::string& path, const std::string& content, FileContent kind, std::string* error)
 {
+    if (!replaceFile(path, content, kind, error))
+        return false;
+    noteFileReplaced(path, content, kind == FileContent::Bytes);
+    return true;
+}
+
+bool writeJsonFileAsRead(const std::string& path, nlohmann::json&& document, std::string* error)
+{
+    const std::string text = serializeJson(document);
+    if (!replaceFile(path, text, FileContent::Bytes, error))
+        return false;
+    noteFileReplaced(path, text, true, &document);
+    return true;
+}
+
+namespace {
+
+bool replaceFile(const std::string& path, const std::string& content, FileContent kind, std::string* error)
+{
     // The atomic replacement renames a new file over the old one: it must only ever
     // replace a regular file, never a folder, a device or a FIFO that happens to
     // carry the name.
@@ -265,3 +251,5 @@ bool replaceFileAtomically(const std::string& path, const std::string& content, 
     }
     return true;
 }
+
+} // namespace

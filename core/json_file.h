@@ -52,12 +52,22 @@ struct JsonReadOptions {
 // CannotOpen: it is neither read (a FIFO would block, a device never end) nor missing.
 JsonReadResult readJsonFile(const std::string& path, const JsonReadOptions& options = {});
 
+// The reading of a file's text behind readJsonFile: Ok or Unparsable.
+JsonReadResult parseJsonText(const std::string& text, const JsonReadOptions& options = {});
+
 // Serialises `document` (indent 4, keys in byte order, one trailing newline; invalid
 // UTF-8 replaced) and atomically replaces the file at `path`, which must be a regular
 // file (or a link to one) or not exist yet: a folder, a device or a FIFO is never
 // replaced. Returns false, leaving whatever is at the path untouched, when the file
 // could not be written.
 bool writeJsonFile(const std::string& path, const nlohmann::json& document, std::string* error = nullptr);
+
+// writeJsonFile for a document read from a file and changed only by setting booleans (a
+// propellant load's selection of species): such a document reads back exactly as it is
+// (every value the parser made survives a write and a read unchanged, and so does a
+// boolean), so it becomes the held copy of the file (core/held_file.h) as it is, without
+// parsing the text written. Any other document goes through writeJsonFile.
+bool writeJsonFileAsRead(const std::string& path, nlohmann::json&& document, std::string* error = nullptr);
 
 // The duplicated names for a message: "\"Tube\"" for an item, "\"Units\" in \"Tube\"" for
 // a member of one, the first few joined by ", ".

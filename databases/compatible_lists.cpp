@@ -48,12 +48,12 @@ const nlohmann::json* listOf(const nlohmann::json& entry, const char* key)
     return it->is_array() ? &*it : nullptr;
 }
 
-// Reads a file the way the compatibility update does: a missing file gives an empty
+// Takes a database the way the compatibility update does: a missing file gives an empty
 // document (its code raised by the reader); a file that cannot be opened or parsed ends
 // the update with a refusal.
-bool readForUpdate(ChemicalDatabase db, nlohmann::json& document, bool* missing, ViewMessages& refusals)
+bool readForUpdate(ChemicalDatabase db, HeldDatabase& held, bool* missing, ViewMessages& refusals)
 {
-    DatabaseDocument doc = readDatabase(db);
+    HeldDatabase doc = holdDatabase(db);
     QString kind = db == ChemicalDatabase::Species ? QStringLiteral("Species")
             : db == ChemicalDatabase::Reactants    ? QStringLiteral("Reactants")
                                                    : QStringLiteral("Kinetics");
@@ -76,7 +76,7 @@ bool readForUpdate(ChemicalDatabase db, nlohmann::json& document, bool* missing,
         break;
     case JsonReadStatus::Ok: break;
     }
-    document = std::move(doc.document);
+    held = std::move(doc);
     return true;
 }
 
@@ -171,15 +171,15 @@ void PlainCompatibleLists::updateCompatibleSpecies()
     propellantElements.clear();
     // A missing reactants or species file ends the update with both lists empty.
     bool missing = false;
-    nlohmann::json reactants;
+    HeldDatabase reactants;
     if (!readForUpdate(ChemicalDatabase::Reactants, reactants, &missing, refusals_) || missing)
         return;
-    nlohmann::json species;
+    HeldDatabase species;
     if (!readForUpdate(ChemicalDatabase::Species, species, &missing, refusals_) || missing)
         return;
     const std::vector<std::string> rows = reactantNames_ ? reactantNames_() : std::vector<std::string>{};
-    propellantElements = collectPropellantElements(rows, reactants);
-    compatibleSpecies = collectCompatibleSpecies(propellantElements, species);
+    propellantElements = collectPropellantElements(rows, reactants.document());
+    compatibleSpecies = collectCompatibleSpecies(propellantElements, species.document());
 }
 
 bool PlainCompatibleLists::updateCompatibleReactions(bool check)
@@ -187,13 +187,13 @@ bool PlainCompatibleLists::updateCompatibleReactions(bool check)
     if (check)
         return true;
     compatibleReactions.clear();
-    nlohmann::json species;
+    HeldDatabase species;
     if (!readForUpdate(ChemicalDatabase::Species, species, nullptr, refusals_))
         return false;
-    nlohmann::json kinetics;
+    HeldDatabase kinetics;
     if (!readForUpdate(ChemicalDatabase::Kinetics, kinetics, nullptr, refusals_))
         return false;
-    compatibleReactions = collectCompatibleReactions(compatibleSpecies, kinetics);
+    compatibleReactions = collectCompatibleReactions(compatibleSpecies, kinetics.document());
     return true;
 }
 

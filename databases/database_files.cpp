@@ -22,14 +22,19 @@ std::string databaseWord(ChemicalDatabase db)
     return {};
 }
 
+HeldDatabase holdDatabase(ChemicalDatabase db)
+{
+    return holdDataFile(databasePath(db), dataFileOf(db));
+}
+
 DatabaseDocument readDatabase(ChemicalDatabase db)
 {
-    return readDatabaseAt(db, databasePath(db));
+    return copyOf(holdDatabase(db));
 }
 
 DatabaseDocument readDatabaseAt(ChemicalDatabase db, const std::string& path)
 {
-    return readDataFile(path, dataFileOf(db));
+    return copyOf(holdDataFile(path, dataFileOf(db)));
 }
 
 bool writeDatabase(const DatabaseDocument& doc, std::string* error)

@@ -34,15 +34,23 @@ std::string databasePath(ChemicalDatabase db);
 // "species", "reactants" or "kinetics": the word the messages use for the file.
 std::string databaseWord(ChemicalDatabase db);
 
-// A database file read for one operation.
+// A database file as one operation changes it: a copy of the held one.
 using DatabaseDocument = DataFileDocument;
+// A database as held for the process (core/data_file.h): parsed once per change of the
+// file and shared, read-only, by every reader.
+using HeldDatabase = HeldDataFile;
 
-// Reads the database at its preference path and raises F(2k) when missing and
-// F(16+2k) when unparsable. A top level other than an object counts as unparsable.
+// The database at its preference path, checked against the disk first, and raising
+// F(2k) when missing and F(16+2k) when unparsable. A top level other than an object
+// counts as unparsable.
+HeldDatabase holdDatabase(ChemicalDatabase db);
+
+// A copy of the held database, for an operation that changes it (same codes).
 DatabaseDocument readDatabase(ChemicalDatabase db);
 DatabaseDocument readDatabaseAt(ChemicalDatabase db, const std::string& path);
 
-// Serialises and atomically replaces the file. False (with the reason in *error)
+// Serialises and atomically replaces the file (the held copy becomes what was written).
+// False (with the reason in *error)
 // when nothing could be written; the previous file is then intact.
 bool writeDatabase(const DatabaseDocument& doc, std::string* error = nullptr);
 

@@ -17,6 +17,7 @@
 
 #include "core/units.h"
 #include "core/view_message.h"
+#include "propellant/mixture_sources.h"
 
 class Mixture;
 class ODE;
@@ -52,6 +53,9 @@ struct OptimisationProviders {
     std::function<double(const std::string& name, std::vector<double>* y, std::vector<double>* A,
                          ViewMessages* refusals)>
             grainBurnback;
+    // The versions of the files a propellant's mixture is built from, as they are now; a
+    // start whose mixture was built from others loads the propellant again. None: never.
+    std::function<MixtureSources()> propellantSources;
 };
 // The providers in use (the standard ones unless replaced).
 OptimisationProviders& optimisationProviders();

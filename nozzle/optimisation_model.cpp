@@ -32,9 +32,20 @@ OptimisationModel::~OptimisationModel()
 
 Reported<bool> OptimisationModel::selectPropellant(const std::string& name)
 {
+    // Taken before the load: a file that changes in between makes the next start load again.
+    const auto& sources = optimisationProviders().propellantSources;
+    optMixtureSources = sources ? sources() : MixtureSources{};
     PropellantSelection selection = selectOptimisationPropellant(name);
     optMixture = selection.mixture;
     return {selection.critical, std::move(selection.messages)};
+}
+
+ViewMessages OptimisationModel::reloadChangedPropellant(const std::string& name)
+{
+    const auto& sources = optimisationProviders().propellantSources;
+    if (!optMixture || !sources || sources() == optMixtureSources)
+        return {};
+    return selectPropellant(name).messages;
 }
 
 Reported<GrainSelection> OptimisationModel::selectGrain(const std::string& name)

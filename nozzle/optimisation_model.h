@@ -73,6 +73,10 @@ public:
     // replaced all the same). Both selections hand back the loader's boxes, for the view
     // to show before its own.
     Reported<bool> selectPropellant(const std::string& name);
+    // Before a start: a propellant whose files changed since it was chosen is chosen
+    // again, so that a run never uses a copy older than its file; the loader's boxes come
+    // back (the start's checks then refuse a propellant with a load code).
+    ViewMessages reloadChangedPropellant(const std::string& name);
     Reported<GrainSelection> selectGrain(const std::string& name);
     // A new target: the optimum of the last maximisation no longer applies.
     void targetChanged();
@@ -109,6 +113,7 @@ private:
     int optLengthUnit = 0; // unit of its stations, for the write-back
     QPointer<QThread> optThread; // the last run's thread (gone once it has finished)
     std::shared_ptr<RocketVariables> optRunRecord; // the running run's own record
+    MixtureSources optMixtureSources; // what optMixture was built from
     bool optRunning = false;
     bool optAbortRequested = false; // this panel set the abort byte for its run
 };

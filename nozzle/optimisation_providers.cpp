@@ -11,5 +11,6 @@ OptimisationProviders standardOptimisationProviders()
             = [](const std::string& name, ViewMessages* refusals) { return loadPropellantMixture(name, refusals); };
     p.burnLaw = loadVielleParameters;
     p.grainBurnback = loadGrainBurnback;
+    p.propellantSources = currentMixtureSources;
     return p;
 }

@@ -51,9 +51,9 @@ QString databaseLabel(ChemicalDatabase db)
     return {};
 }
 
-Reported<std::optional<DatabaseDocument>> readDatabaseForTab(ChemicalDatabase db, const char* operation)
+Reported<std::optional<HeldDatabase>> readDatabaseForTab(ChemicalDatabase db, const char* operation)
 {
-    DatabaseDocument doc = readDatabase(db);
+    HeldDatabase doc = holdDatabase(db);
     switch (doc.status) {
     case JsonReadStatus::Ok:
     case JsonReadStatus::Missing: return {std::move(doc), {}};
@@ -67,13 +67,13 @@ Reported<std::optional<DatabaseDocument>> readDatabaseForTab(ChemicalDatabase db
     return {};
 }
 
-Reported<std::optional<std::pair<DatabaseDocument, DatabaseDocument>>>
+Reported<std::optional<std::pair<HeldDatabase, HeldDatabase>>>
 readDatabasesForTab(ChemicalDatabase first, ChemicalDatabase second, const char* operation)
 {
-    Reported<std::optional<DatabaseDocument>> a = readDatabaseForTab(first, operation);
+    Reported<std::optional<HeldDatabase>> a = readDatabaseForTab(first, operation);
     if (!a.value)
         return {std::nullopt, a.messages};
-    Reported<std::optional<DatabaseDocument>> b = readDatabaseForTab(second, operation);
+    Reported<std::optional<HeldDatabase>> b = readDatabaseForTab(second, operation);
     if (!b.value)
         return {std::nullopt, b.messages};
     return {std::make_pair(std::move(*a.value), std::move(*b.value)), {}};
@@ -83,14 +83,14 @@ ViewMessages updateCompatibleSpeciesFor(const std::vector<std::string>& reactant
 {
     compatibleSpecies.clear();
     propellantElements.clear();
-    Reported<std::optional<DatabaseDocument>> reactants = readDatabaseForTab(ChemicalDatabase::Reactants, "save");
+    Reported<std::optional<HeldDatabase>> reactants = readDatabaseForTab(ChemicalDatabase::Reactants, "save");
     if (!reactants.value || reactants.value->status == JsonReadStatus::Missing)
         return reactants.messages;
-    Reported<std::optional<DatabaseDocument>> species = readDatabaseForTab(ChemicalDatabase::Species, "save");
+    Reported<std::optional<HeldDatabase>> species = readDatabaseForTab(ChemicalDatabase::Species, "save");
     if (!species.value || species.value->status == JsonReadStatus::Missing)
         return species.messages;
-    propellantElements = collectPropellantElements(reactantRows, reactants.value->document);
-    compatibleSpecies = collectCompatibleSpecies(propellantElements, species.value->document);
+    propellantElements = collectPropellantElements(reactantRows, reactants.value->document());
+    compatibleSpecies = collectCompatibleSpecies(propellantElements, species.value->document());
     return {};
 }
 
@@ -101,8 +101,8 @@ Reported<bool> updateCompatibleReactionsFor(bool check)
     auto docs = readDatabasesForTab(ChemicalDatabase::Species, ChemicalDatabase::Kinetics, "save");
     if (!docs.value)
         return {false, docs.messages};
-    const json& species = docs.value->first.document;
-    const json& kinetics = docs.value->second.document;
+    const json& species = docs.value->first.document();
+    const json& kinetics = docs.value->second.document();
     if (!check) {
         compatibleReactions = collectCompatibleReactions(compatibleSpecies, kinetics);
         return {true, {}};

@@ -45,15 +45,15 @@ std::optional<UnselectedParticipant> findUnselectedParticipant(const std::vector
 // The names of `names` whose entry in `doc` is an object with "isActive" true, in order.
 std::vector<std::string> activeNames(const std::vector<std::string>& names, const nlohmann::json& doc);
 
-// Reads a database for an operation of the tab: a missing file gives its empty document
-// (code raised); one that cannot be opened or parsed gives nullopt and the refusal
-// ("<operation> process aborted" for the latter).
-Reported<std::optional<DatabaseDocument>> readDatabaseForTab(ChemicalDatabase db, const char* operation);
+// Takes a database (its held copy) for an operation of the tab: a missing file gives its
+// empty document (code raised); one that cannot be opened or parsed gives nullopt and the
+// refusal ("<operation> process aborted" for the latter).
+Reported<std::optional<HeldDatabase>> readDatabaseForTab(ChemicalDatabase db, const char* operation);
 
-// Reads `first`, then `second`, for an operation of the tab as readDatabaseForTab reads
+// Takes `first`, then `second`, for an operation of the tab as readDatabaseForTab takes
 // each: nullopt with the refusal of the first that cannot be opened or parsed (the
-// second is then not read).
-Reported<std::optional<std::pair<DatabaseDocument, DatabaseDocument>>>
+// second is then not taken).
+Reported<std::optional<std::pair<HeldDatabase, HeldDatabase>>>
 readDatabasesForTab(ChemicalDatabase first, ChemicalDatabase second, const char* operation);
 
 // "Species", "Reactants" or "Kinetics": the file's word in the tab's messages.

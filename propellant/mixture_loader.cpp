@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "core/flags.h"
+#include "core/held_file.h"
 #include "databases/database_files.h"
 #include "databases/reaction_entry.h"
 #include "propellant/entry_reading.h"
@@ -203,21 +204,28 @@ bool usable(JsonReadStatus status, const QString& which, ViewMessages* refusals)
 std::shared_ptr<Mixture> loadPropellantMixture(const std::string& name, ViewMessages* refusals,
                                                std::vector<std::string>* speciesOut)
 {
-    const PropellantDocument propellants = readPropellantFile();
+    const HeldDataFile propellants = holdPropellantFile();
     if (!usable(propellants.status, QStringLiteral("Propellant"), refusals))
         return std::make_shared<Mixture>();
-    const DatabaseDocument reactants = readDatabase(ChemicalDatabase::Reactants);
+    const HeldDatabase reactants = holdDatabase(ChemicalDatabase::Reactants);
     if (!usable(reactants.status, QStringLiteral("Reactants"), refusals))
         return std::make_shared<Mixture>();
-    const DatabaseDocument species = readDatabase(ChemicalDatabase::Species);
+    const HeldDatabase species = holdDatabase(ChemicalDatabase::Species);
     if (!usable(species.status, QStringLiteral("Species"), refusals))
         return std::make_shared<Mixture>();
-    const DatabaseDocument kinetics = readDatabase(ChemicalDatabase::Kinetics);
+    const HeldDatabase kinetics = holdDatabase(ChemicalDatabase::Kinetics);
     if (!usable(kinetics.status, QStringLiteral("Kinetics"), refusals))
         return std::make_shared<Mixture>();
 
-    auto it = propellants.document.find(name);
-    const json entry = it == propellants.document.end() ? json() : *it;
-    return assemblePropellantMixture(entry, {reactants.document, species.document, kinetics.document}, refusals,
+    auto it = propellants.document().find(name);
+    const json entry = it == propellants.document().end() ? json() : *it;
+    return assemblePropellantMixture(entry, {reactants.document(), species.document(), kinetics.document()}, refusals,
                                      speciesOut);
+}
+
+MixtureSources currentMixtureSources()
+{
+    return {holdJsonFile(propellantFilePath()).version, holdJsonFile(databasePath(ChemicalDatabase::Reactants)).version,
+            holdJsonFile(databasePath(ChemicalDatabase::Species)).version,
+            holdJsonFile(databasePath(ChemicalDatabase::Kinetics)).version};
 }

@@ -11,6 +11,7 @@
 
 #include "core/view_message.h"
 #include "engine/mixture.h"
+#include "propellant/mixture_sources.h"
 
 // The three chemical databases a mixture is built from, as read.
 struct MixtureDatabases {

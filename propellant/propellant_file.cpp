@@ -8,9 +8,14 @@ std::string propellantFilePath()
     return PROPELLANT.empty() ? appDirectory + "/Data/Propellants.json" : PROPELLANT;
 }
 
+HeldDataFile holdPropellantFile()
+{
+    return holdDataFile(propellantFilePath(), code::Propellants);
+}
+
 PropellantDocument readPropellantFile()
 {
-    return readDataFile(propellantFilePath(), code::Propellants);
+    return copyOf(holdPropellantFile());
 }
 
 bool writePropellantFile(const PropellantDocument& doc, std::string* error)

@@ -14,9 +14,12 @@
 // "/Data/Propellants.json" below appDirectory.
 std::string propellantFilePath();
 
-// Propellants.json read for one operation.
+// Propellants.json as one operation changes it: a copy of the held file.
 using PropellantDocument = DataFileDocument;
 
+// The file as held for the process (core/data_file.h), checked against the disk first;
+// a copy of it to change.
+HeldDataFile holdPropellantFile();
 PropellantDocument readPropellantFile();
 
 // Atomically replaces the file; false (the file untouched) when it cannot be written or

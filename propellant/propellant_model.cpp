@@ -186,8 +186,8 @@ Reported<bool> PropellantModel::buildMixture(const QString& name, const std::vec
     auto docs = readDatabasesForTab(ChemicalDatabase::Species, ChemicalDatabase::Reactants, "load");
     if (!docs.value)
         return {false, docs.messages};
-    const json& speciesDoc = docs.value->first.document;
-    const json& reactantsDoc = docs.value->second.document;
+    const json& speciesDoc = docs.value->first.document();
+    const json& reactantsDoc = docs.value->second.document();
     if (rows.empty())
         return refuse(QStringLiteral("At least one reactant is needed for calculations"), Msg::Warning);
     std::vector<CompositionRow> reactants;
@@ -264,8 +264,8 @@ Reported<bool> PropellantModel::save(const QString& name, const std::vector<Reac
     Reported<bool> verified = verifySelection();
     if (!verified.value)
         return verified;
-    entry.species = activeNames(compatibleSpecies, docs.value->first.document);
-    entry.reactions = activeNames(compatibleReactions, docs.value->second.document);
+    entry.species = activeNames(compatibleSpecies, docs.value->first.document());
+    entry.reactions = activeNames(compatibleReactions, docs.value->second.document());
     // An entry without species could never be calculated, and the start-up check of the
     // data files would take it for a faulty one.
     if (entry.species.empty())
@@ -296,38 +296,64 @@ Reported<std::optional<LoadDocuments>> PropellantModel::readLoadDocuments()
 
 namespace {
 
-// Sets "isActive" of the existing entries of `names` (membership in `selected`); names
-// the document lacks are not created.
+// The value "isActive" of the existing entries of `names` takes: membership in `selected`.
+bool selectedIn(const std::vector<std::string>& selected, const std::string& name)
+{
+    return std::find(selected.begin(), selected.end(), name) != selected.end();
+}
+
+// Whether marking would change an entry of the document (names it lacks are not created).
+bool selectionChanges(const json& doc, const std::vector<std::string>& names, const std::vector<std::string>& selected)
+{
+    for (const std::string& name : names) {
+        auto it = doc.find(name);
+        if (it == doc.end() || !it->is_object())
+            continue;
+        auto active = it->find("isActive");
+        if (active == it->end() || *active != json(selectedIn(selected, name)))
+            return true;
+    }
+    return false;
+}
+
 void markSelection(json& doc, const std::vector<std::string>& names, const std::vector<std::string>& selected)
 {
     for (const std::string& name : names) {
         auto it = doc.find(name);
         if (it != doc.end() && it->is_object())
-            (*it)["isActive"] = std::find(selected.begin(), selected.end(), name) != selected.end();
+            (*it)["isActive"] = selectedIn(selected, name);
     }
 }
 
-// Writes a database back; false, with its refusal appended, when it could not be written.
-bool writeBack(const DatabaseDocument& doc, ChemicalDatabase db, ViewMessages& refusals)
+// Marks a copy of the held database and writes it, when the marks change it; false, with
+// its refusal appended, when it could not be written.
+bool writeSelection(const HeldDatabase& held, ChemicalDatabase db, const std::vector<std::string>& names,
+                    const std::vector<std::string>& selected, ViewMessages& refusals)
 {
-    if (doc.status != JsonReadStatus::Ok)
+    if (held.status != JsonReadStatus::Ok)
         return true; // a missing database is not created by a load
-    std::string error;
-    if (writeDatabase(doc, &error))
+    if (!selectionChanges(held.document(), names, selected))
         return true;
-    refusals.push_back(tabViewMessage(Msg::Critical, QString::fromStdString(writeFailedMessage(db, doc.path, error))));
+    DatabaseDocument doc = copyOf(held);
+    markSelection(doc.document, names, selected);
+    const std::string path = doc.path;
+    std::string error;
+    // Only booleans were set in what was read: the document reads back as it is.
+    if (writeDataFileAsRead(std::move(doc), &error))
+        return true;
+    refusals.push_back(tabViewMessage(Msg::Critical, QString::fromStdString(writeFailedMessage(db, path, error))));
     return false;
 }
 
 } // namespace
 
-Reported<bool> PropellantModel::applyStoredSelection(const PropellantEntry& entry, LoadDocuments& docs)
+Reported<bool> PropellantModel::applyStoredSelection(const PropellantEntry& entry, const LoadDocuments& docs)
 {
-    markSelection(docs.species.document, compatibleSpecies, entry.species);
-    markSelection(docs.kinetics.document, compatibleReactions, entry.reactions);
     Reported<bool> result;
-    const bool species = writeBack(docs.species, ChemicalDatabase::Species, result.messages);
-    const bool kinetics = writeBack(docs.kinetics, ChemicalDatabase::Kinetics, result.messages);
+    const bool species = writeSelection(docs.species, ChemicalDatabase::Species, compatibleSpecies, entry.species,
+                                        result.messages);
+    const bool kinetics = writeSelection(docs.kinetics, ChemicalDatabase::Kinetics, compatibleReactions,
+                                         entry.reactions, result.messages);
     result.value = species && kinetics;
     return result;
 }

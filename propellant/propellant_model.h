@@ -48,11 +48,12 @@ struct SolidDataForm {
 // A number as the tab's fields show it: general format, NUM_DIS_PREC significant digits.
 QString formatNumber(double value);
 
-// What a load needs: the three files read, each with its status.
+// What a load needs: the three files taken, each with its status (the databases as held,
+// shared).
 struct LoadDocuments {
     PropellantDocument propellants;
-    DatabaseDocument species;
-    DatabaseDocument kinetics;
+    HeldDatabase species;
+    HeldDatabase kinetics;
 };
 
 class PropellantModel {
@@ -99,9 +100,10 @@ public:
     // refusal, when one cannot be opened, or Species/Kinetics cannot be parsed.
     static Reported<std::optional<LoadDocuments>> readLoadDocuments();
     // Marks the compatible species and reactions active exactly when the stored entry
-    // lists them (existing entries only) and writes Species.json, then Kinetics.json.
+    // lists them (existing entries only) and writes Species.json, then Kinetics.json,
+    // each only when a mark changed in it: a load that changes nothing writes nothing.
     // A database that was missing is not created. A failed write is refused.
-    static Reported<bool> applyStoredSelection(const PropellantEntry& entry, LoadDocuments& docs);
+    static Reported<bool> applyStoredSelection(const PropellantEntry& entry, const LoadDocuments& docs);
 
     // The propellant file for a deletion (or a listing): nullopt, with the refusal, when
     // it cannot be opened.

@@ -120,7 +120,7 @@ bool loadVielleParameters(const std::string& name, double& density, std::vector<
         refusals->push_back(providerViewMessage(text, informativeText));
         return false;
     };
-    const PropellantDocument doc = readPropellantFile();
+    const HeldDataFile doc = holdPropellantFile();
     switch (doc.status) {
     case JsonReadStatus::Ok: break;
     case JsonReadStatus::Missing: return false;
@@ -130,8 +130,8 @@ bool loadVielleParameters(const std::string& name, double& density, std::vector<
     }
 
     std::optional<SolidPropellantData> solid;
-    auto it = doc.document.find(name);
-    if (it == doc.document.end() || !solidDataFromJson(*it, solid) || !solid)
+    auto it = doc.document().find(name);
+    if (it == doc.document().end() || !solidDataFromJson(*it, solid) || !solid)
         return refuse(emptyVielleParametersMessage());
     BurnLawSI si = burnLawInSI(*solid);
     const std::vector<BurnLawFault> faults = faultsOf(*solid, si);

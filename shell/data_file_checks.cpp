@@ -1,11 +1,11 @@
 #include "shell/data_file_checks.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 #include <QString>
 
+#include "core/held_file.h"
 #include "core/json_file.h"
 #include "core/message_box.h"
 #include "core/preferences.h"
@@ -70,20 +70,18 @@ bool exists(const std::string& path)
     return present || ec; // what cannot be looked at is not taken for missing
 }
 
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
-// The document of one check and what became of it.
+// The document of one check and what became of it. The file is read through its held
+// copy (core/held_file.h), which the program's later readers then share: the check's
+// parse is the only one until the file changes. The copy is taken only to delete.
 struct CheckedDocument {
-    json document = json::object();
+    std::shared_ptr<const json> read = std::make_shared<const json>(json::object());
+    std::shared_ptr<const std::string> text; // the file's text as read
+    json edited; // the document once an entry was deleted
     bool existed = false; // read from a file (not created)
     bool keepFile = false; // the file's text could not be read as a document: never replaced
     bool changed = false; // entries were deleted
+
+    const json& document() const { return changed ? edited : *read; }
 };
 
 enum class ReadOutcome { Read, CannotOpen, Refused };
@@ -119,7 +117,7 @@ ViewMessage duplicateNamesBox(const DataFileLayout& layout, const std::string& p
 ReadOutcome readExisting(const DataFileLayout& layout, const std::string& path, uint32_t corruptCode,
                          const DataFileCheckOptions& options, CheckedDocument& doc, ViewMessages& messages)
 {
-    JsonReadResult read = readJsonFile(path);
+    const HeldJsonFile read = holdJsonFile(path);
     if (!read.duplicates.empty())
         messages.push_back(duplicateNamesBox(layout, path, read.duplicates));
     if (read.status == JsonReadStatus::CannotOpen)
@@ -132,7 +130,7 @@ ReadOutcome readExisting(const DataFileLayout& layout, const std::string& path, 
     // Valid JSON that is not an object of items (a number, a non-empty list) is as
     // unusable as text that does not parse.
     const bool usable
-            = read.status == JsonReadStatus::Ok && (read.document.is_object() || isEmptyDocument(read.document));
+            = read.status == JsonReadStatus::Ok && (read.document->is_object() || isEmptyDocument(*read.document));
     if (!usable) {
         if (options.refuseUnparsable)
             return ReadOutcome::Refused;
@@ -142,7 +140,9 @@ ReadOutcome readExisting(const DataFileLayout& layout, const std::string& path, 
         return ReadOutcome::Read;
     }
     doc.existed = true;
-    doc.document = read.document.is_object() ? std::move(read.document) : json::object();
+    if (read.document->is_object())
+        doc.read = read.document;
+    doc.text = read.bytes;
     return ReadOutcome::Read;
 }
 
@@ -155,16 +155,17 @@ void writeBack(const DataFileLayout& layout, const std::string& path, const Chec
 {
     if (doc.keepFile)
         return;
-    if (doc.existed && !doc.changed && doc.document.empty())
+    const json& document = doc.document();
+    if (doc.existed && !doc.changed && document.empty())
         return;
-    if (doc.existed && !doc.changed && fileText(path) == serializeJson(doc.document))
+    if (doc.existed && !doc.changed && doc.text && *doc.text == serializeJson(document))
         return;
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
         return;
     std::string error;
-    if (writeJsonFile(path, doc.document, &error))
+    if (writeJsonFile(path, document, &error))
         return;
     if (doc.changed || !doc.existed) {
         MessageRequest request; // titled "KAVRO", with the program's icon
@@ -257,17 +258,17 @@ Reported<bool> checkDataFile(const DataFileLayout& layout, std::string path, Dat
 
     // Every faulty entry goes only with the user's consent; one refusal keeps the whole
     // file as it was.
-    json& entries = doc.document;
-    for (auto it = entries.begin(); it != entries.end();) {
-        if (!entryIsFaulty(layout, *it)) {
-            ++it;
+    const json& entries = *doc.read;
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (!entryIsFaulty(layout, *it))
             continue;
-        }
         if (layout.codeForFaultyEntry)
             raiseFlag(flagsF, path == defaultPath ? code::fileCorruptDefault(k) : code::fileCorrupt(k));
         if (!doNotShowAgain && !consentToDelete(layout, it.key()))
             return result;
-        it = entries.erase(it);
+        if (!doc.changed)
+            doc.edited = entries;
+        doc.edited.erase(it.key());
         doc.changed = true;
     }
 

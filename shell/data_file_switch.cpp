@@ -5,6 +5,7 @@
 
 #include "core/calculation_activity.h"
 #include "core/flags.h"
+#include "core/held_file.h"
 #include "core/json_file.h"
 #include "core/preference_file.h"
 #include "core/preferences.h"
@@ -105,8 +106,10 @@ Reported<SwitchOutcome> switchDataFile(const DataFileSwitch& sw, const std::stri
     DataFileCheckOptions options;
     options.refuseUnparsable = true;
     Reported<bool> checked = sw.check(chosen, options);
-    if (!checked.value)
+    if (!checked.value) {
+        releaseHeldFile(chosen); // read by the check, but not put in use
         return {SwitchOutcome::Invalid, std::move(checked.messages)};
+    }
     const std::string previous = *sw.preference;
     *sw.preference = chosen;
     Reported<bool> saved = saveDataFilePaths();

@@ -445,6 +445,8 @@ void DataTab::calculate()
     emit StatusMessage("Calculating...", 0);
     RunStart start = model_.prepareRun(readForm(), formActions());
     showFormEcho(start.echo, start.messages);
+    if (start.propellantReloaded)
+        emit FlagsUpdated(true, false);
     if (!start.run) {
         // Nothing calculates: the refusal's box has said why.
         emit StatusMessage(QString(), 0);

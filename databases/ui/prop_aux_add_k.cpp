@@ -103,7 +103,7 @@ bool PropAuxAddK::parseReaction()
 {
     reactants.clear();
     products.clear();
-    const DatabaseDocument species = readDatabase(ChemicalDatabase::Species);
+    const HeldDatabase species = holdDatabase(ChemicalDatabase::Species);
     if (species.status == JsonReadStatus::CannotOpen) {
         showCritical(this,
                      QStringLiteral("Species file could not be opened, it might be open by a different "
@@ -113,13 +113,13 @@ bool PropAuxAddK::parseReaction()
     }
     // Without species there is nothing to check the names against, and a reaction
     // without reactants and products must never be stored.
-    if (species.document.empty()) {
+    if (species.document().empty()) {
         showCritical(this,
                      QStringLiteral("Species database is empty, missing or corrupted, reaction cannot be "
                                     "checked"));
         return false;
     }
-    ReactionParse parsed = parseReactionText(ui->line_reac->text().toStdString(), species.document);
+    ReactionParse parsed = parseReactionText(ui->line_reac->text().toStdString(), species.document());
     if (!parsed.ok) {
         showCritical(this, QString::fromStdString(parsed.message));
         return false;
@@ -232,15 +232,15 @@ void PropAuxAddK::save()
 
 void PropAuxAddK::load(const std::string& key)
 {
-    const DatabaseDocument kinetics = readDatabase(ChemicalDatabase::Kinetics);
+    const HeldDatabase kinetics = holdDatabase(ChemicalDatabase::Kinetics);
     if (kinetics.status == JsonReadStatus::CannotOpen) {
         showCritical(this,
                      QStringLiteral("Kinetics file could not be opened, it might be open by a different "
                                     "software or have restricted access"));
         return;
     }
-    auto found = kinetics.document.find(key);
-    if (found == kinetics.document.end())
+    auto found = kinetics.document().find(key);
+    if (found == kinetics.document().end())
         return;
     ui->line_reac->setText(QString::fromStdString(key));
     const nlohmann::json& entry = *found;

@@ -486,7 +486,7 @@ void PropAuxAddSP::save()
 
 void PropAuxAddSP::load(std::string name)
 {
-    const DatabaseDocument doc = readDatabase(database());
+    const HeldDatabase doc = holdDatabase(database());
     if (!doc.opened()) {
         showCritical(this,
                      qs("Load aborted because " + databaseWord(database())
@@ -494,8 +494,8 @@ void PropAuxAddSP::load(std::string name)
         return;
     }
     form->line_name->setText(qs(name));
-    const auto found = doc.document.find(name);
-    if (found == doc.document.end() || !found->is_object())
+    const auto found = doc.document().find(name);
+    if (found == doc.document().end() || !found->is_object())
         return; // nothing stored (or an empty entry): the fields stay as built
     const json& entry = *found;
 

@@ -150,7 +150,7 @@ uint8_t PropAuxData::show_all()
         radioButtons.clear();
         names.clear();
 
-        const DatabaseDocument doc = readDatabase(databaseOf(mode));
+        const HeldDatabase doc = holdDatabase(databaseOf(mode));
         if (doc.status == JsonReadStatus::CannotOpen)
             return cannotOpenStatus(mode);
 
@@ -159,7 +159,7 @@ uint8_t PropAuxData::show_all()
         const std::unordered_set<std::string> compatible(compatibleList.begin(), compatibleList.end());
         const bool onlyCompatible = ui->check_all->isChecked();
 
-        for (auto it = doc.document.begin(); it != doc.document.end(); ++it) {
+        for (auto it = doc.document().begin(); it != doc.document().end(); ++it) {
             const std::string& name = it.key();
             QWidget* button = nullptr;
             if (mode == BrowserMode::Reactants) {
@@ -171,7 +171,7 @@ uint8_t PropAuxData::show_all()
                 if (!isCompatible && onlyCompatible)
                     continue;
                 auto* box = new QCheckBox(captionOf(name), ui->DataContents);
-                box->setChecked(isActiveEntry(doc.document, name));
+                box->setChecked(isActiveEntry(doc.document(), name));
                 if (isCompatible)
                     connect(box, &QCheckBox::stateChanged, this, &PropAuxData::onCheck);
                 else
@@ -189,19 +189,20 @@ uint8_t PropAuxData::show_all()
 
 void PropAuxData::search()
 {
-    nlohmann::json species = nlohmann::json::object();
+    HeldDatabase speciesDoc;
     if (mode == BrowserMode::Reactions) {
-        DatabaseDocument doc = readDatabase(ChemicalDatabase::Species);
-        if (doc.status == JsonReadStatus::CannotOpen) {
+        speciesDoc = holdDatabase(ChemicalDatabase::Species);
+        if (speciesDoc.status == JsonReadStatus::CannotOpen) {
             showCritical(this,
                          QStringLiteral("Search aborted because species file could not be opened, close it "
                                         "or change its accesibility restrictions"));
             return;
         }
-        species = std::move(doc.document);
     }
+    static const nlohmann::json noSpecies = nlohmann::json::object();
+    const nlohmann::json& species = speciesDoc.content ? speciesDoc.document() : noSpecies;
     const ChemicalDatabase db = databaseOf(mode);
-    const DatabaseDocument doc = readDatabase(db);
+    const HeldDatabase doc = holdDatabase(db);
     if (doc.status == JsonReadStatus::CannotOpen) {
         showCritical(this,
                      QStringLiteral("Search aborted because ") + word(db)
@@ -209,7 +210,7 @@ void PropAuxData::search()
                                               "restrictions"));
         return;
     }
-    if (doc.document.empty() || (mode == BrowserMode::Reactions && species.empty()))
+    if (doc.document().empty() || (mode == BrowserMode::Reactions && species.empty()))
         return;
 
     const std::string text = ui->line_search->text().toStdString();
@@ -218,9 +219,9 @@ void PropAuxData::search()
     for (std::size_t i = 0; i < names.size(); ++i) {
         QWidget* button = mode == BrowserMode::Reactants ? static_cast<QWidget*>(radioButtons[i])
                                                          : static_cast<QWidget*>(checkBoxes[i]);
-        auto entry = doc.document.find(names[i]);
+        auto entry = doc.document().find(names[i]);
         const bool shown = browserNameMatches(names[i], text)
-                && browserEntryPasses(mode, filter, entry == doc.document.end() ? none : *entry, species);
+                && browserEntryPasses(mode, filter, entry == doc.document().end() ? none : *entry, species);
         button->setHidden(!shown);
     }
     if (mode != BrowserMode::Reactants)

@@ -730,6 +730,8 @@ void NozzleTab::OptimizeODE()
         tabMessage(this, Msg::Critical, "Optimization aborted");
         return;
     }
+    if (ui->comb_prop->currentIndex() >= 0)
+        showViewMessages(this, optimisation.reloadChangedPropellant(ui->comb_prop->currentText().toStdString()));
     PreparedOptimisation run = optimisation.prepareRun(
             optimisationForm(), [this] { return calculate(true); }, currentNozzle);
     if (!run.ready()) {

@@ -9,6 +9,7 @@
 #include <QSpacerItem>
 #include <qcustomplot.h>
 
+#include "core/held_file.h"
 #include "core/item_choice.h"
 #include "core/preferences.h"
 #include "core/ui/auxchoose.h"
@@ -126,7 +127,7 @@ bool PropTab::updateCompatibleReactions(bool check)
 
 void PropTab::updateReactantList()
 {
-    DatabaseDocument doc = readDatabase(ChemicalDatabase::Reactants);
+    const HeldDatabase doc = holdDatabase(ChemicalDatabase::Reactants);
     if (doc.status == JsonReadStatus::CannotOpen) {
         showTabMessage(this, Msg::Critical,
                        QStringLiteral("Reactants file could not be opened, it may be opened by "
@@ -136,7 +137,7 @@ void PropTab::updateReactantList()
     // Filling an empty box makes its first item current, which would add a reactant row.
     const QSignalBlocker quiet(ui->sel_react);
     ui->sel_react->clear();
-    for (const std::string& key : documentKeys(doc.document))
+    for (const std::string& key : documentKeys(doc.document()))
         ui->sel_react->addItem(QString::fromStdString(key));
     ui->sel_react->setCurrentIndex(-1);
 }
@@ -325,6 +326,10 @@ bool PropTab::save_prop()
 void PropTab::load_prop()
 {
     const QSignalBlocker ownSignals(this);
+    // Each data file is looked at once in the load: the lists rebuilt for every row
+    // removed and added take the copies the load began with, so it reads each at most
+    // once and works on one state of them.
+    const HeldFilesScope oneLook;
     std::optional<LoadDocuments> docs = showReported(this, PropellantModel::readLoadDocuments());
     if (!docs)
         return;

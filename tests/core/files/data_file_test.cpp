@@ -1,5 +1,6 @@
 // The keyed data files every store reads: each state raises its file's own code, and a
 // file whose content could not be read is never written back.
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -63,5 +64,45 @@ TEST(DataFile, NamesComeInByteOrder)
     TempAppDir app;
     app.write("Data/N.json", "{\"b\": 1, \"B\": 2, \"a\": 3}");
     EXPECT_EQ(readDataFile(app.dataFile("N.json"), code::Nozzles).names(), (std::vector<std::string>{"B", "a", "b"}));
+    flagsF = 0;
+}
+
+// The held copy of a data file tells the same states as a fresh read and raises the same
+// code at every use, as each read did; only the path last taken for a file is held.
+TEST(DataFile, TheHeldCopyTellsWhatAReadTellsAtEveryUse)
+{
+    TempAppDir app;
+    const struct {
+        const char* content; // nullptr: nothing at the path
+        JsonReadStatus status;
+        uint32_t raised; // F codes for the species file: missing F00, corrupt F16
+    } cases[] = {
+            {nullptr, JsonReadStatus::Missing, 1u << 0},
+            {"null", JsonReadStatus::Ok, 0},
+            {"{\"H2\": {\"a\": 1}}", JsonReadStatus::Ok, 0},
+            {"[1]", JsonReadStatus::Unparsable, 1u << 16},
+            {"{\"H2\": 1, \"H2\": 2}", JsonReadStatus::Unparsable, 1u << 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content ? c.content : "absent");
+        std::filesystem::remove(app.dataFile("Species.json"));
+        if (c.content)
+            app.write("Data/Species.json", c.content);
+        for (int use = 0; use < 2; ++use) {
+            flagsF = 0;
+            const HeldDataFile held = holdDataFile(app.dataFile("Species.json"), code::Species);
+            EXPECT_EQ(flagsF.load(), c.raised);
+            flagsF = 0;
+            const DataFileDocument read = readDataFile(app.dataFile("Species.json"), code::Species);
+            EXPECT_EQ(held.status, c.status);
+            EXPECT_EQ(held.status, read.status);
+            EXPECT_EQ(held.document(), read.document);
+            EXPECT_EQ(held.duplicates.size(), read.duplicates.size());
+            EXPECT_EQ(held.writable(), read.writable());
+            const DataFileDocument copy = copyOf(held);
+            EXPECT_EQ(copy.document, read.document);
+            EXPECT_EQ(copy.path, read.path);
+        }
+    }
     flagsF = 0;
 }

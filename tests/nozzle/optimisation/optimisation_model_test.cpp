@@ -381,3 +381,28 @@ TEST_F(OptimisationModelTest, AnExitAdaptedToNearlyNoAmbientPressureIsRefusedWit
     EXPECT_TRUE(done.reason.contains("ambient pressure is to 0")) << done.reason.toStdString();
     EXPECT_EQ(model->optRecord->throatArea, throatBefore);
 }
+
+// A start loads the propellant again only when a file its mixture came from changed since
+// it was chosen (a run never uses a copy older than its file), with the loader's boxes.
+TEST_F(OptimisationModelTest, APropellantWhoseFilesChangedIsChosenAgainBeforeAStart)
+{
+    MixtureSources now;
+    optimisationProviders().propellantSources = [&now] { return now; };
+    OptimisationModel model;
+    EXPECT_TRUE(model.reloadChangedPropellant("PG").empty()); // nothing chosen yet
+    EXPECT_TRUE(propellantsAsked.empty());
+    EXPECT_FALSE(model.selectPropellant("PG").value);
+    const std::shared_ptr<Mixture> chosen = model.optMixture;
+
+    EXPECT_TRUE(model.reloadChangedPropellant("PG").empty());
+    EXPECT_EQ(propellantsAsked.size(), 1u);
+    EXPECT_EQ(model.optMixture, chosen);
+
+    now.species = 7; // Species.json changed on disk
+    model.reloadChangedPropellant("PG");
+    EXPECT_EQ(propellantsAsked, (std::vector<std::string>{"PG", "PG"}));
+    EXPECT_NE(model.optMixture, chosen);
+    // Chosen again from the files as they are now: no further load until they change.
+    model.reloadChangedPropellant("PG");
+    EXPECT_EQ(propellantsAsked.size(), 2u);
+}

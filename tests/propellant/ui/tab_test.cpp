@@ -1,7 +1,9 @@
 // The propellant tab's behaviour: reactant rows and the optimise button, interval rows
 // with and without the top limit, the display modes, the database buttons, and the
 // save, load and delete round trips through the real dialogs.
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -13,10 +15,13 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 
+#include "core/held_file.h"
 #include "databases/ui/prop_aux_data.h"
 #include "modal_helper.h"
 #include "propellant/tab_fixture.h"
 #include "propellant/ui/prop_tab.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -367,6 +372,78 @@ TEST_F(PropTabStore, SaveThenLoadBringsThePropellantBack)
     boxes.answer(Msg::Yes);
     ASSERT_TRUE(tab.save_prop());
     EXPECT_EQ(text("Propellants.json"), before);
+}
+
+namespace {
+
+// What a write would change of a file: its bytes, its inode (every write replaces the
+// file) and its modification time.
+struct FileState {
+    std::string bytes;
+    ino_t inode = 0;
+    timespec modified{};
+    bool operator==(const FileState& o) const
+    {
+        return bytes == o.bytes && inode == o.inode && modified.tv_sec == o.modified.tv_sec
+                && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+} // namespace
+
+// A load reads each data file at most once, whatever rows it removes and adds, and writes
+// a database only when it changes an entry in it: loading a propellant whose selection
+// the databases already hold leaves both files as they were, bytes, inode and time; a
+// load that changes the selection replaces the file that changed, as every write does.
+TEST_F(PropTabStore, ALoadReadsEachFileOnceAndWritesOnlyWhatItChanges)
+{
+    json a = {{"Composition", json::array({json::array({"Fuel", 1.0}), json::array({"Oxidiser", 8.0})})},
+              {"ELEMENTS", {"H", "O", "E"}},
+              {"Species", {"H2", "O2", "H2O"}},
+              {"Reactions", json::array()}};
+    json b = a;
+    b["Species"] = {"H2", "O2", "H2O", "OH", "H", "O"};
+    write("Propellants.json", {{"A", a}, {"B", b}});
+    auto state = [this](const char* file) {
+        FileState s;
+        s.bytes = text(file);
+        struct stat st { };
+        stat(dir.dataFile(file).c_str(), &st);
+        s.inode = st.st_ino;
+        s.modified = st.st_mtim;
+        return s;
+    };
+    PropTab tab;
+    for (const char* r : {"Fuel", "Oxidiser", "AlO"})
+        choose(tab, r);
+    pick("A");
+    tab.load_prop();
+    const FileState species = state("Species.json");
+    const FileState kinetics = state("Kinetics.json");
+    ASSERT_EQ(read("Species.json")["OH"]["isActive"], false);
+
+    // The same load again, a few clock ticks later, so that a write would show in the time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const HeldFileCounts before = heldFileCounts();
+    pick("A");
+    tab.load_prop();
+    ASSERT_EQ(tab.reactantRowCount(), 2);
+    EXPECT_TRUE(state("Species.json") == species);
+    EXPECT_TRUE(state("Kinetics.json") == kinetics);
+    // Propellants, Reactants, Species and Kinetics: each read once (their bytes compared,
+    // as they were written a moment ago), none parsed again.
+    EXPECT_LE(heldFileCounts().reads - before.reads, 4u);
+    EXPECT_EQ(heldFileCounts().parses, before.parses);
+    EXPECT_TRUE(boxes.messages().empty());
+
+    // B selects OH, H and O too: the species file is written, the kinetics file is not.
+    pick("B");
+    tab.load_prop();
+    EXPECT_FALSE(state("Species.json") == species);
+    EXPECT_NE(state("Species.json").inode, species.inode);
+    EXPECT_EQ(read("Species.json")["OH"]["isActive"], true);
+    EXPECT_TRUE(state("Kinetics.json") == kinetics);
+    EXPECT_TRUE(boxes.messages().empty());
 }
 
 TEST_F(PropTabStore, LoadingAPropellantWithoutSolidData)

@@ -8,8 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/flags.h"
+#include "core/held_file.h"
 #include "core/preference_file.h"
 #include "core/preferences.h"
+#include "databases/database_files.h"
 #include "shell/data_file_checks.h"
 #include "support/message_recorder.h"
 #include "support/temp_app_dir.h"
@@ -559,6 +561,25 @@ TEST_F(DataFileChecks, SoundFileRewrittenInByteOrder)
 )";
     EXPECT_EQ(app.read("Data/Reactants.json"), expected);
     EXPECT_TRUE(boxes.messages().empty());
+}
+
+// The start-up check parses a database once for the whole program: its readers then
+// share that copy and parse nothing. A faulty entry deleted by the check is gone for them
+// too, the rewritten file being the copy they get.
+TEST_F(DataFileChecks, TheCheckedFileIsTheCopyTheProgramReads)
+{
+    TempAppDir app;
+    json doc = {{"H2", soundEntry(species())}, {"O2", soundEntry(species())}, {"bad", {{"Phase", 0}}}};
+    app.write("Data/Species.json", doc.dump());
+    SPECIES = app.dataFile("Species.json");
+    boxes.answer(Msg::Yes);
+    ASSERT_TRUE(keep(checkSpeciesFile(SPECIES, {})));
+    const HeldFileCounts checked = heldFileCounts();
+    const HeldDatabase held = holdDatabase(ChemicalDatabase::Species);
+    EXPECT_EQ(heldFileCounts().parses, checked.parses);
+    doc.erase("bad");
+    EXPECT_EQ(held.document(), doc);
+    EXPECT_EQ(app.read("Data/Species.json"), layout(doc));
 }
 
 // The start-up message of a check that failed names the file.
