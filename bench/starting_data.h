@@ -2,8 +2,7 @@
 // The starting data set the build makes (Species.json with 2011 species, Reactants.json
 // with 2079 reactants, the hydrogen/oxygen mechanism and the LOX/LH2 example), copied
 // into a temporary folder, with what a user adds to calculate a potassium nitrate /
-// sucrose motor: the sucrose reactant (imported by the program's own importer from the
-// public record kept in tests/data, unless the set holds one already) and the propellant
+// sucrose motor: the set's sucrose reactant and the propellant
 // "KNO3/sucrose", 65/35, saved as the propellant tab saves it: every compatible species
 // and reaction that the databases mark active (241 species), the burn law and the tube
 // and conical nozzle of bench/knsu_grain_run.h. The files are then left to settle, as a
@@ -21,7 +20,6 @@
 #include "core/json_file.h"
 #include "core/preferences.h"
 #include "databases/compatible_lists.h"
-#include "databases/import_thermo.h"
 #include "propellant/compatibility.h"
 #include "propellant/propellant_entry.h"
 
@@ -86,25 +84,13 @@ public:
 private:
     bool addSucrose()
     {
-        auto find = [this] {
-            const nlohmann::json doc = readJsonFile(REACTANTS).document;
-            for (auto it = doc.begin(); it != doc.end(); ++it)
-                if (it.key().rfind("C12H22O11", 0) == 0)
-                    sucrose = it.key();
-            return !sucrose.empty();
-        };
-        if (find())
-            return true;
-        // Every other record of the file is in the set already and stays as it is.
-        ImportCallbacks keep;
-        keep.askOverwrite = [](const std::string&) { return OverwriteReply{OverwriteAnswer::Cancel, true}; };
-        importThermoFile(std::string(KAVRO_TEST_DATA_DIR) + "/calculations/knsu_thermo.inp",
-                         ChemicalDatabase::Reactants, keep, REACTANTS);
-        if (!find()) {
-            error = "sucrose not imported";
-            return false;
-        }
-        return true;
+        const nlohmann::json doc = readJsonFile(REACTANTS).document;
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.key().rfind("C12H22O11", 0) == 0)
+                sucrose = it.key();
+        if (sucrose.empty())
+            error = "sucrose not in the starting data";
+        return !sucrose.empty();
     }
 
     bool storePropellant()
