@@ -425,6 +425,7 @@ RunStart CalculationModel::prepareRun(const TabForm& form, const FormActions& ac
     run.record = std::make_shared<RocketVariables>(rv);
     run.member = choice.member;
     std::shared_ptr<Mixture> runMixture = copyMixtureForRun(*mixture);
+    run.mixture = runMixture;
     if (rv.isODE) {
         ODE* ode = frozenFlow ? new ODE(runMixture, run.record, rv.frozenIndex, rv.calcTransport, rv.calcHeatTransfer)
                               : new ODE(runMixture, run.record, rv.calcTransport, rv.calcHeatTransfer);
@@ -444,6 +445,7 @@ QThread* CalculationModel::startRun(PreparedRun run, QObject* context, std::func
 {
     results.insert(results.end() - 1, run.record);
     runRecord_ = run.record;
+    runMixture_ = run.mixture;
     running = true;
     calculationStarted();
     loadCodesAtStart_ = flagsL.load();
@@ -507,12 +509,16 @@ CalculationModel::Completion CalculationModel::finishRun(bool result)
             raiseFlag(flagsODE, unbalancedGrain ? code::ODE07 : code::ODE05);
         }
     }
+    if (c.outcome == RunOutcome::CriticalError || c.outcome == RunOutcome::NotConverged)
+        c.explanation
+                = failedRunExplanation({c.outcome == RunOutcome::CriticalError, runRecord_.get(), runMixture_.get()});
     if (c.outcome != RunOutcome::Succeeded) {
         if (it != results.end())
             results.erase(it);
         abortFlag.store(0);
     }
     runRecord_.reset();
+    runMixture_.reset();
     return c;
 }
 

@@ -116,6 +116,7 @@ struct PreparedRun {
     ~PreparedRun();
     std::unique_ptr<Threader> worker;
     std::shared_ptr<RocketVariables> record;
+    std::shared_ptr<Mixture> mixture; // the run's own copy, read back when it has failed
     RunMember member = RunMember::OdeIac;
 };
 
@@ -218,6 +219,9 @@ public:
     struct Completion {
         RunOutcome outcome = RunOutcome::Succeeded;
         std::size_t runIndex = 0;
+        // A critical or non-converged run: what failed and what to do (the informative
+        // text of its box).
+        QString explanation;
     };
     Completion finishRun(bool result);
 
@@ -235,6 +239,7 @@ private:
     QObject* parent_;
     CalculationProviders providers_;
     std::shared_ptr<RocketVariables> runRecord_;
+    std::shared_ptr<Mixture> runMixture_;
     QPointer<QThread> runThread_;
     MixtureSources mixtureSources_; // what the mixture was built from
     uint32_t loadCodesAtStart_ = 0;

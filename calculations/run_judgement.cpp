@@ -4,8 +4,13 @@
 #include <cmath>
 #include <vector>
 
+#include <QStringList>
+
+#include "core/flag_codes.h"
 #include "core/flags.h"
 #include "core/physical_limits.h"
+#include "core/preferences.h"
+#include "engine/mixture.h"
 #include "engine/rocket_variables.h"
 
 namespace calc {
@@ -55,6 +60,8 @@ RunFault judgePressureRun(const RocketVariables& run)
     for (const std::vector<double>* v : {&run.p, &run.T, &run.rho})
         if (!allPositive(*v, n))
             return RunFault::FiguresOutOfRange;
+    if (stationAboveChamber(run) >= 0)
+        return RunFault::FiguresOutOfRange;
     for (const std::vector<double>* v : {&run.h, &run.s, &run.molecularWeight, &run.gamma, &run.cp, &run.cv,
                                          &run.soundSpeed, &run.u, &run.mach, &run.massFlow})
         if (!allFinite(*v, n))
@@ -140,6 +147,169 @@ bool negativeThrust(const RocketVariables& run)
     const std::size_t n = std::min<std::size_t>(run.burnPoints, run.burnThrust.size());
     return std::any_of(run.burnThrust.begin(), run.burnThrust.begin() + static_cast<std::ptrdiff_t>(n),
                        [](double f) { return f < 0.0; });
+}
+
+int stationAboveChamber(const RocketVariables& run)
+{
+    if (run.isGrain)
+        return -1;
+    const std::size_t n = std::min<std::size_t>({run.stationCount, run.p.size(), run.T.size()});
+    for (std::size_t k = run.throatIndex + 1; k < n; ++k)
+        if (run.p[k] > run.chamberPressure || run.T[k] > run.chamberT)
+            return static_cast<int>(k);
+    return -1;
+}
+
+namespace {
+
+QString number(double v, int digits = 6)
+{
+    return QString::number(v, 'g', digits);
+}
+QString kelvin(double T)
+{
+    return QString::number(std::lround(T)) + " K";
+}
+QString bar(double pascals)
+{
+    return number(pascals / 1e5, 4) + " bar";
+}
+
+// Where the failed equilibrium was: the chamber or a nozzle station, and its pressure.
+QString place(const Mixture::EquilibriumFailure& f)
+{
+    return (f.chamber ? QStringLiteral("The chamber equilibrium at ")
+                      : QStringLiteral("The equilibrium of a nozzle station at "))
+            + bar(f.pressure);
+}
+
+QString names(const std::vector<std::string>& list)
+{
+    QStringList out;
+    for (const std::string& n : list)
+        out << QString::fromStdString(n);
+    return out.join(", ");
+}
+
+QString notConverged(const Mixture::EquilibriumFailure& f)
+{
+    using Reason = Mixture::EquilibriumFailure::Reason;
+    switch (f.reason) {
+    case Reason::PhasesUnsettled: {
+        const QString species = QString::fromStdString(f.species);
+        QString text = place(f) + " could not settle: " + species + " kept entering the condensed products (last at "
+                + kelvin(f.temperature) + ")";
+        const bool aboveData = f.leftAt > f.dataTop;
+        if (f.leftAt > 0.0)
+            text += " and leaving them (last at " + kelvin(f.leftAt) + ")";
+        if (aboveData)
+            text += ", above the " + kelvin(f.dataTop) + " end of its data";
+        else if (f.leftAt > 0.0 && f.leftAt < f.dataLow)
+            text += ", below the " + kelvin(f.dataLow) + " start of its data";
+        text += ". ";
+        if (aboveData && !f.higherPhase.empty()) {
+            const QString next = QString::fromStdString(f.higherPhase);
+            text += "The database continues " + species + " above " + kelvin(f.dataTop) + " with " + next
+                    + ", which is not among the propellant's species: add " + next
+                    + " to the propellant's species, then run again.";
+        } else {
+            text += "Add the phases of that substance that cover these temperatures to the propellant's species (or "
+                    "leave "
+                    + species + " out), then run again.";
+        }
+        return text;
+    }
+    case Reason::NoCarrier:
+        return place(f) + " has no product that can carry the element " + QString::fromStdString(f.element) + " at "
+                + kelvin(f.temperature)
+                + ". Select a gaseous species containing it, or a condensed one whose temperature range covers the "
+                  "calculation, then run again.";
+    case Reason::NoProblem:
+        return QStringLiteral("No equilibrium could be started: the propellant's reactant amounts or the pressure "
+                              "are not usable numbers. Check the propellant and the chamber pressure.");
+    case Reason::IterationLimit: {
+        QString text = place(f) + " did not converge within " + QString::number(f.iterations)
+                + " iterations ('Maximum iterations' of the equilibrium, MAX_ITER_EQ); it stood at "
+                + kelvin(f.temperature);
+        if (!f.condensed.empty())
+            text += " with the condensed products " + names(f.condensed);
+        return text + ". ";
+    }
+    default: return QString();
+    }
+}
+
+// The reactant that brings the most energy: the largest n h of the propellant.
+const Species* mostEnergeticReactant(const Mixture& m)
+{
+    const Species* best = nullptr;
+    double most = 0.0;
+    for (const auto& r : m.reactants) {
+        if (!r)
+            continue;
+        const double h = r->moles * r->enthalpy; // J per kg of propellant
+        if (std::isfinite(h) && h > most) {
+            most = h;
+            best = r.get();
+        }
+    }
+    return best;
+}
+
+QString beyondData(const Mixture::EquilibriumFailure& f, const Mixture* m)
+{
+    QString text = (f.chamber ? QStringLiteral("The chamber equilibrium lay at ")
+                              : QStringLiteral("The equilibrium of a nozzle station lay at "))
+            + number(f.temperature, 4) + " K, more than " + number(physical::maxSpeciesDataExtrapolation)
+            + " times the " + kelvin(f.dataTop) + " top of the species data, where they support no result. ";
+    const Species* r = m ? mostEnergeticReactant(*m) : nullptr;
+    if (r) {
+        const QString name = QString::fromStdString(r->name);
+        const double jPerMol = r->formationEnthalpy / 1000.0;
+        text += name + " brings most of the propellant's energy: its heat of formation is stored as "
+                + number(jPerMol, 4) + " J/mol (" + number(jPerMol / 1000.0, 4)
+                + " kJ/mol). A heat of formation stored in the wrong unit is the usual cause: check " + name
+                + " in the database browser, then run again.";
+    } else {
+        text += "Check the heats of formation of the propellant's reactants in the database browser.";
+    }
+    return text;
+}
+
+QString aboveChamber(const RocketVariables& run, int k)
+{
+    const std::size_t s = static_cast<std::size_t>(k);
+    return "At x = " + number(run.x[s], 4) + " m, after the throat, the flow reached " + number(run.p[s], 5)
+            + " Pa and " + kelvin(run.T[s]) + ", above the chamber's " + number(run.chamberPressure, 5) + " Pa and "
+            + kelvin(run.chamberT)
+            + ": no flow from this chamber is there. A supersonic flow cannot pass a narrowing after the throat; "
+              "use a contour whose area grows from the throat to the exit, then run again.";
+}
+
+} // namespace
+
+QString failedRunExplanation(const FailedRun& run)
+{
+    const Mixture::EquilibriumFailure* f = run.mixture ? &run.mixture->lastFailure : nullptr;
+    using Reason = Mixture::EquilibriumFailure::Reason;
+    if (!run.converged) {
+        QString text = f ? notConverged(*f) : QString();
+        if (!f || f->reason == Reason::IterationLimit || f->reason == Reason::None)
+            text += QString::fromUtf8(findFlagCode("SP10")->explanation);
+        return text;
+    }
+    if (flagRaised(flagsODE, code::ODE08) && f && f->reason == Reason::BeyondSpeciesData)
+        return beyondData(*f, run.mixture);
+    if (run.record && (flagRaised(flagsODK, code::ODK01) || flagRaised(flagsODE, code::ODE06))) {
+        const int k = stationAboveChamber(*run.record);
+        if (k >= 0)
+            return aboveChamber(*run.record, k);
+    }
+    // Otherwise the advice of the first critical code raised (menu order).
+    for (const FlagCode* c : raisedFlagCodes())
+        if (c->severity == Severity::Critical)
+            return QString::fromUtf8(c->explanation);
+    return QString();
 }
 
 uint32_t faultCode(RunFault fault)

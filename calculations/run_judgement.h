@@ -4,6 +4,9 @@
 // run with a code that the Critical Errors menu explains.
 #include <cstdint>
 
+#include <QString>
+
+class Mixture;
 class RocketVariables;
 
 namespace calc {
@@ -38,5 +41,23 @@ bool negativeThrust(const RocketVariables& run);
 
 // The code of a fault (a mask of flagsODE): ODE05, ODE06 or ODE07; 0 for None.
 uint32_t faultCode(RunFault fault);
+
+// The first station after the throat of a pressure run that lies above the chamber's
+// pressure or temperature, or -1. Every flow from the chamber has the chamber's
+// stagnation state, so such a station belongs to no flow of this nozzle.
+int stationAboveChamber(const RocketVariables& run);
+
+// What a failed run leaves behind for its box.
+struct FailedRun {
+    bool converged = true; // false: the run ended on a non-converged equilibrium (SP10)
+    const RocketVariables* record = nullptr; // the run's record, as far as it was written
+    const Mixture* mixture = nullptr; // the run's mixture: its reactants and last failed solve
+};
+
+// The informative text of the box of a failed run: what failed, naming the species or
+// reactant and the temperature or value involved, then what to do. Reads the flag words
+// as they stand; the code's own explanation (the menu's advice) where nothing more
+// particular is known.
+QString failedRunExplanation(const FailedRun& run);
 
 } // namespace calc

@@ -14,6 +14,7 @@ constexpr std::size_t REMOVED_KEPT = 20;
 constexpr double RANGE_MARGIN = 50.0; // K outside its range before a phase is dropped
 constexpr double PAIR_MATCH = 1.0; // K between the ranges of two phases of one substance
 constexpr double PAIR_RELEASE = 0.1; // relative distance from the transition temperature
+constexpr uint32_t PHASE_ENTRY_LIMIT = 8; // entries of one phase into the set within one solve
 
 bool contains(const std::vector<uint16_t>& list, uint16_t j)
 {
@@ -32,6 +33,25 @@ bool Mixture::sameComposition(uint16_t a, uint16_t b) const
             return false;
     }
     return true;
+}
+
+void Mixture::markTopPhases()
+{
+    topPhases.assign(nSpecies, 0);
+    for (uint16_t j = nGas; j < nSpecies; ++j) {
+        // A phase the database continues above its data gives way there (its higher
+        // phase left out of the products or not, it is no phase of such temperatures).
+        bool top = species[j]->higherPhase.empty();
+        for (uint16_t k = nGas; k < nSpecies && top; ++k) {
+            if (k == j || species[k]->maxTemperature <= species[j]->maxTemperature)
+                continue;
+            bool same = true;
+            for (std::size_t i = 0; i < elementMatrix.size() && same; ++i)
+                same = elementMatrix[i][j] == elementMatrix[i][k];
+            top = !same;
+        }
+        topPhases[j] = top ? 1 : 0;
+    }
 }
 
 double Mixture::condensedCandidateValue(uint16_t j, const Eigen::VectorXd& potentials) const
@@ -65,6 +85,8 @@ bool Mixture::condensedStep()
         const uint16_t c = activeCondensed[k];
         if (species[c]->moles <= 0.0) {
             species[c]->moles = 0.0;
+            if (c < phaseExits.size())
+                phaseExits[c] = T;
             removedCondensed.push_front(c);
             activeCondensed.erase(activeCondensed.begin() + k);
             removed = true;
@@ -72,15 +94,21 @@ bool Mixture::condensedStep()
     }
 
     // Species whose range the mixture has left; remembered with their amounts, since
-    // the phase that replaces one of them may have to be held together with it.
+    // the phase that replaces one of them may have to be held together with it. The top
+    // phase of a substance has no phase to give way to above its data: like a gas, it
+    // stays with its fit extrapolated (SP02), up to the bound of the whole solve.
+    // Removing it there cycled: the gases alone, which must then take up the whole
+    // substance, are cooler than the top, so it came straight back.
     std::vector<std::pair<uint16_t, double>> leftRange;
     bool restarted = false;
     for (int k = static_cast<int>(activeCondensed.size()) - 1; k >= 0; --k) {
         const uint16_t c = activeCondensed[k];
         Species& sp = *species[c];
-        if (T > sp.maxTemperature + RANGE_MARGIN || T < sp.minTemperature - RANGE_MARGIN) {
+        if ((T > sp.maxTemperature + RANGE_MARGIN && !topPhase(c)) || T < sp.minTemperature - RANGE_MARGIN) {
             leftRange.emplace_back(c, sp.moles);
             sp.moles = 0.0;
+            if (c < phaseExits.size())
+                phaseExits[c] = T;
             removedCondensed.push_front(c);
             activeCondensed.erase(activeCondensed.begin() + k);
             removed = true;
@@ -108,15 +136,14 @@ bool Mixture::condensedStep()
         removedCondensed.pop_back();
 
     // The condensed species whose formation lowers the Gibbs energy most, among the
-    // inactive ones in range that are not barred (or, asked with barred, that are).
+    // inactive ones defined at T that are not barred (or, asked with barred, that are).
     double best = 0.0;
     auto bestCandidate = [&](bool barred) {
         int found = -1;
         for (uint16_t j = nGas; j < nSpecies; ++j) {
-            const Species& sp = *species[j];
             if (contains(activeCondensed, j) || contains(removedCondensed, j) != barred)
                 continue;
-            if (sp.minTemperature <= T && T <= sp.maxTemperature) {
+            if (species[j]->minTemperature <= T && T <= species[j]->maxTemperature) {
                 const double v = condensedCandidateValue(j, solution);
                 if (v < best) {
                     best = v;
@@ -177,6 +204,11 @@ bool Mixture::condensedStep()
             }
         }
         activeCondensed.push_back(cand);
+        // In a solve that settles, a phase enters once or twice (the step above lets a
+        // barred phase back before convergence is declared); one that keeps entering is
+        // being moved in and out between two condensed sets, neither of which holds.
+        if (cand < phaseEntries.size() && ++phaseEntries[cand] >= PHASE_ENTRY_LIMIT)
+            unsettledPhase = cand;
         species[cand]->moles = INITIAL_CONDENSED;
         species[cand]->logMoles = std::log(INITIAL_CONDENSED);
         resizeMatrix();

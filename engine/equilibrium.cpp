@@ -727,6 +727,37 @@ void Mixture::removeAbsentSpecies()
     }
 }
 
+void Mixture::noteFailure(EquilibriumFailure::Reason reason, uint32_t iterations)
+{
+    EquilibriumFailure f;
+    f.reason = reason;
+    f.chamber = fixedEnthalpy;
+    f.temperature = temperature;
+    f.pressure = pressure;
+    f.iterations = iterations;
+    for (uint16_t c : activeCondensed)
+        f.condensed.push_back(species[c]->name);
+    switch (reason) {
+    case EquilibriumFailure::Reason::PhasesUnsettled:
+        if (unsettledPhase >= 0) {
+            const Species& sp = *species[static_cast<std::size_t>(unsettledPhase)];
+            f.species = sp.name;
+            f.dataLow = sp.minTemperature;
+            f.dataTop = sp.maxTemperature;
+            f.higherPhase = sp.higherPhase;
+            f.leftAt = phaseExits[static_cast<std::size_t>(unsettledPhase)];
+        }
+        break;
+    case EquilibriumFailure::Reason::BeyondSpeciesData: f.dataTop = speciesDataTop(); break;
+    case EquilibriumFailure::Reason::NoCarrier:
+        if (carrierlessElement >= 0 && carrierlessElement < static_cast<int>(elementSymbols.size()))
+            f.element = elementSymbols[static_cast<std::size_t>(carrierlessElement)];
+        break;
+    default: break;
+    }
+    lastFailure = std::move(f);
+}
+
 bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
 {
     lastFiniteTemperature = 0.0;
@@ -735,6 +766,10 @@ bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
     // positive temperature starts from the usual seed.
     if (!(p > 0.0) || !std::isfinite(p)) {
         raiseFlag(flagsSP, code::SP10);
+        temperature = T;
+        pressure = p;
+        fixedEnthalpy = holdEnthalpy;
+        noteFailure(EquilibriumFailure::Reason::NoProblem, 0);
         return false;
     }
     const double guess = (T > 0.0 && std::isfinite(T)) ? T : T_SEED;
@@ -748,6 +783,7 @@ bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
     // negative or not numbers, or a reactant temperature that was refused.
     if (nGas == 0 || !hasSpeciesRecords() || !reactantsUsable()) {
         raiseFlag(flagsSP, code::SP10);
+        noteFailure(EquilibriumFailure::Reason::NoProblem, 0);
         return false;
     }
     raiseFlag(flagsSP, reactantRangeCodes);
@@ -755,16 +791,23 @@ bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
     // stations below them) stay with the run.
     const uint32_t earlierRangeCodes = flagsSP.load() & RANGE_CODES;
     markAbsentSpecies();
+    markTopPhases();
+    phaseEntries.assign(nSpecies, 0);
+    phaseExits.assign(nSpecies, 0.0);
+    unsettledPhase = -1;
     removeAbsentSpecies();
     findGaslessElements();
     carrierlessElement = -1;
     resizeMatrix();
     evaluateSpecies(temperature);
 
-    for (uint32_t iteration = 0; iteration < MAX_ITER_EQ; ++iteration) {
+    uint32_t iteration = 0;
+    for (; iteration < MAX_ITER_EQ; ++iteration) {
         if (!assembleMatrix()) {
             reportCarrierlessElement();
-            break;
+            raiseFlag(flagsSP, code::SP10);
+            noteFailure(EquilibriumFailure::Reason::NoCarrier, iteration);
+            return false;
         }
         previousSolution = solution;
         luWork.solve(iterationMatrix, rightHandSide, solution);
@@ -813,6 +856,7 @@ bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
             // describe: no result.
             if (!physical::withinSpeciesData(temperature, speciesDataTop())) {
                 raiseFlag(flagsODE, code::ODE08);
+                noteFailure(EquilibriumFailure::Reason::BeyondSpeciesData, iteration);
                 return false;
             }
             evaluateSpecies(temperature);
@@ -841,10 +885,18 @@ bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
         }
         if (rankTestFailed)
             return false;
+        // A condensed set that keeps changing back and forth will not settle in the
+        // iterations left: end now, naming the species.
+        if (unsettledPhase >= 0) {
+            raiseFlag(flagsSP, code::SP10);
+            noteFailure(EquilibriumFailure::Reason::PhasesUnsettled, iteration + 1);
+            return false;
+        }
         // Range warnings of the intermediate temperatures do not survive; that of a
         // reactant evaluated outside its fit does, and so do those of earlier states.
         clearFlag(flagsSP, RANGE_CODES & ~earlierRangeCodes);
     }
     raiseFlag(flagsSP, code::SP10);
+    noteFailure(EquilibriumFailure::Reason::IterationLimit, iteration);
     return false;
 }

@@ -133,8 +133,37 @@ public:
         uint16_t phasePairLow = 0;
     };
 
+    // Why the last solve that failed did so (a successful solve leaves it as it was), for
+    // the message of the run that made it.
+    struct EquilibriumFailure {
+        enum class Reason : uint8_t {
+            None,
+            NoProblem, // no propellant to solve, or a pressure that is not a positive number
+            IterationLimit, // MAX_ITER_EQ iterations without convergence (SP10)
+            PhasesUnsettled, // a condensed phase kept entering and leaving the set (SP10)
+            NoCarrier, // an element no usable product can hold (SP10)
+            BeyondSpeciesData, // converged far above the top of the species data (ODE08)
+        };
+        Reason reason = Reason::None;
+        bool chamber = false; // enthalpy held (a chamber); else entropy held (a nozzle station)
+        double temperature = 0.0; // K: the state refused, or the last iterate (where an unsettled phase entered)
+        double pressure = 0.0; // Pa
+        uint32_t iterations = 0;
+        std::vector<std::string> condensed; // the active condensed species at the end
+        // PhasesUnsettled: the phase, its Cp range (K) and the database's phase of its
+        // substance above it ("" when none). BeyondSpeciesData: dataTop is the highest
+        // top of the products' data.
+        std::string species;
+        double dataLow = 0.0, dataTop = 0.0;
+        std::string higherPhase;
+        double leftAt = 0.0; // PhasesUnsettled: K at which the phase last left the set (0: never)
+        std::string element; // NoCarrier: its symbol
+    };
+    EquilibriumFailure lastFailure;
+
     // Chemical equilibrium. False, with ODE08, for a state far above the top of the
-    // species data (physical::withinSpeciesData).
+    // species data (physical::withinSpeciesData); false with SP10 when it cannot
+    // converge. Either way lastFailure says why.
     bool solveEquilibrium(double& T, double p, bool fixedEnthalpy);
     // The state the last solve converged to (call right after a successful solve).
     EquilibriumStart convergedState() const;
@@ -213,6 +242,11 @@ private:
     // Electron count of species j (0 when the element list has no electron row).
     double electronCount(uint16_t j) const { return electronRow < 0 ? 0.0 : elementMatrix[electronRow][j]; }
     bool sameComposition(uint16_t a, uint16_t b) const;
+    // Marks the condensed species that are the highest-temperature phase of their
+    // substance (topPhases): neither the database (Species::higherPhase) nor the other
+    // products hold a phase of the same composition whose data reach higher.
+    void markTopPhases();
+    bool topPhase(uint16_t j) const { return j < topPhases.size() && topPhases[j] != 0; }
     void releasePhasePair();
     // After a breakdown: the condensed phase the last finite state favoured joins the set.
     void insertAfterBreakdown();
@@ -230,6 +264,11 @@ private:
 
     int electronRow = -1; // row of "E" in elementMatrix, -1 when there is none
     std::vector<char> absentSpecies; // per species: holds an element no reactant brings
+    std::vector<char> topPhases; // per species: the highest-temperature phase of its substance
+    std::vector<uint32_t> phaseEntries; // per species: entries into the condensed set in this solve
+    std::vector<double> phaseExits; // per species: K at its last removal in this solve (0: none)
+    int unsettledPhase = -1; // the phase that entered too often in this solve, -1 none
+    void noteFailure(EquilibriumFailure::Reason reason, uint32_t iterations);
     bool reactantTemperatureUsable = true; // the last reactant temperature given was usable
     uint32_t reactantRangeCodes = 0; // SP01/SP02 of reactants evaluated outside their fits
     bool rankTestFailed = false; // set by the rank test of the running solve

@@ -175,6 +175,16 @@ ODK::PassEnd ODK::integrateSegment(unsigned from, unsigned to, int segment, bool
             rv.T[k] = T;
             rv.rho[k] = rho;
             stationOutputs(k);
+            // Every flow that leaves the chamber has the chamber's stagnation state: after
+            // the throat it lies below the chamber's pressure and temperature. A station
+            // above them is a state the integration reached by crossing a point it cannot
+            // pass (a supersonic flow slowed to Mach 1 by a narrowing of the contour), no
+            // flow from this chamber: the run has failed as if the integrator had.
+            if (k > rv.throatIndex && (rv.p[k] > rv.chamberPressure || T > rv.chamberT)) {
+                raiseFlag(flagsODK, code::ODK01);
+                closeSolver(result);
+                return PassEnd::Stopped;
+            }
         }
         previous.assign(y, y + N + 4);
         restarted = segment == 2 && !interpolatedPressure[k];

@@ -35,6 +35,9 @@ public:
     double molarMass = 0.0; // kg/kmol
     double gasConstant = 0.0; // R / molarMass, J/(kg K)
     uint8_t phase = 0; // 0 gaseous, anything else condensed
+    // Condensed: the phase of the same substance that the database continues this one
+    // with above maxTemperature ("" when the database holds none, or is not known).
+    std::string higherPhase;
     double formationEnthalpy = 0.0; // J/kmol
     double referenceTemperature = -1.0; // K; single-temperature reactants, else -1
     double formationEnthalpyR = 0.0; // formationEnthalpy / R, K

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <map>
 
 #include "core/units.h"
 
@@ -100,6 +102,91 @@ bool failWith(const std::string& name, std::string* failedName)
 
 } // namespace
 
+namespace {
+
+// A condensed entry of the database as far as the phases of a substance go: its element
+// counts and the top of its Cp data. Read leniently: an entry that does not give them
+// takes no part (the loader's own checks judge the entries a propellant uses).
+struct StoredPhase {
+    std::string name;
+    std::map<std::string, double> counts;
+    double top = 0.0; // K
+};
+
+std::map<std::string, double> countsOf(const std::vector<ElementCount>& composition)
+{
+    std::map<std::string, double> counts;
+    for (const ElementCount& c : composition)
+        counts[c.symbol] = c.count; // a repeated symbol: the later count, as in the records
+    for (auto it = counts.begin(); it != counts.end();)
+        it = it->second == 0.0 ? counts.erase(it) : std::next(it);
+    return counts;
+}
+
+std::vector<StoredPhase> condensedPhases(const nlohmann::json& speciesDoc)
+{
+    std::vector<StoredPhase> phases;
+    if (!speciesDoc.is_object())
+        return phases;
+    for (auto it = speciesDoc.begin(); it != speciesDoc.end(); ++it) {
+        const nlohmann::json& e = it.value();
+        if (!e.is_object())
+            continue;
+        const auto phase = e.find("Phase");
+        const auto composition = e.find("Composition");
+        const auto intervals = e.find("Intervals");
+        if (phase == e.end() || !phase->is_number() || phase->get<double>() == 0.0 || composition == e.end()
+            || !composition->is_array() || intervals == e.end() || !intervals->is_array() || intervals->empty())
+            continue;
+        const nlohmann::json& last = intervals->back();
+        if (!last.is_object() || !last.contains("T_int") || !last["T_int"].is_array() || last["T_int"].size() != 2
+            || !last["T_int"][1].is_number())
+            continue;
+        StoredPhase p;
+        p.name = it.key();
+        p.top = last["T_int"][1].get<double>();
+        std::vector<ElementCount> pairs;
+        bool readable = true;
+        for (const nlohmann::json& pair : *composition) {
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number() || !pair[1].is_string()) {
+                readable = false;
+                break;
+            }
+            pairs.push_back({pair[0].get<double>(), pair[1].get<std::string>()});
+        }
+        if (!readable)
+            continue;
+        p.counts = countsOf(pairs);
+        phases.push_back(std::move(p));
+    }
+    return phases;
+}
+
+// The database's next phase up of every condensed record: of the condensed entries with
+// the same element counts whose data reach higher, the one that ends lowest.
+void noteHigherPhases(std::vector<std::shared_ptr<Species>>& records, const nlohmann::json& speciesDoc)
+{
+    const bool anyCondensed = std::any_of(records.begin(), records.end(), [](const auto& s) { return s->phase != 0; });
+    if (!anyCondensed)
+        return;
+    const std::vector<StoredPhase> phases = condensedPhases(speciesDoc);
+    for (const std::shared_ptr<Species>& s : records) {
+        if (s->phase == 0 || s->nIntervals == 0)
+            continue;
+        const std::map<std::string, double> counts = countsOf(s->composition);
+        const StoredPhase* next = nullptr;
+        for (const StoredPhase& p : phases) {
+            if (p.name == s->name || !(p.top > s->maxTemperature) || p.counts != counts)
+                continue;
+            if (!next || p.top < next->top)
+                next = &p;
+        }
+        s->higherPhase = next ? next->name : std::string();
+    }
+}
+
+} // namespace
+
 bool buildSpeciesRecords(const std::vector<std::string>& names, const nlohmann::json& speciesDoc,
                          std::vector<std::shared_ptr<Species>>& records, std::string* failedName,
                          std::string* brokenRule)
@@ -111,6 +198,7 @@ bool buildSpeciesRecords(const std::vector<std::string>& names, const nlohmann::
             return failWith(name, failedName);
         records.push_back(std::move(s));
     }
+    noteHigherPhases(records, speciesDoc);
     return true;
 }
 

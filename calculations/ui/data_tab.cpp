@@ -479,12 +479,12 @@ void DataTab::RunFinished()
     const CalculationModel::Completion done = model_.finishRun(lastRunResult_);
     switch (done.outcome) {
     case RunOutcome::CriticalError:
-        showCritical(this, text::criticalRun);
+        showCritical(this, text::criticalRun, done.explanation);
         emit FlagsUpdated(true, true);
         emit StatusMessage(runFailedStatus, 10000);
         return;
     case RunOutcome::NotConverged:
-        showCritical(this, text::notConverged);
+        showCritical(this, text::notConverged, done.explanation);
         emit FlagsUpdated(true, true);
         emit StatusMessage(runFailedStatus, 10000);
         return;

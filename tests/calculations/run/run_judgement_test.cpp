@@ -88,6 +88,14 @@ TEST(RunJudgement, AGoodPressureRunIsAResultAndEachImpossibleFigureIsNot)
             // An over-expanded nozzle: the exit below an ambient pressure so high that the
             // thrust is negative. A result all the same.
             {"negative thrust", [](RocketVariables& r) { computeSummary(r, 5e6); }, RunFault::None},
+            // Every flow from the chamber has its stagnation state: after the throat a
+            // station lies below the chamber's pressure and temperature.
+            {"exit above the chamber's pressure", [](RocketVariables& r) { r.p[2] = 3.01e6; },
+             RunFault::FiguresOutOfRange},
+            {"exit above the chamber's temperature", [](RocketVariables& r) { r.T[2] = 3001.0; },
+             RunFault::FiguresOutOfRange},
+            // Upstream of the throat the flow only nears the chamber.
+            {"first station just below the chamber", [](RocketVariables& r) { r.p[0] = 2.9999e6; }, RunFault::None},
             {"chamber pressure 1 Pa",
              [](RocketVariables& r) {
                  r.chamberPressure = r.injectorPressure = 1.0;

@@ -406,3 +406,61 @@ TEST_F(OdkRun, IntegratorFailuresAreCriticalAndReleaseEverything)
 }
 
 } // namespace
+
+// A measured contour of 31 stations: 10 convergent, the throat (area ratio 1), then a
+// wavy divergent part, 1.5, 3.0, 1.5, ... ending on 3.0. A supersonic flow cannot pass
+// the narrowings after the throat: an integration that crosses them anyway lands on a
+// state no flow from this chamber reaches (an exit at more than the chamber's pressure
+// and temperature, nearly at rest). Every flow that leaves the chamber has the chamber's
+// stagnation state, so after the throat it lies below the chamber's pressure and
+// temperature: a run is either that, or it fails with ODK01. Whether the integrator
+// crosses a narrowing depends on the last digits of the flow, so the contour is taken at
+// several station spacings and inlet ratios; several of them crossed before the check.
+TEST_F(OdkRun, AStationAfterTheThroatAboveTheChamberFailsTheRun)
+{
+    const double At = M_PI * 0.05 * 0.05;
+    int failures = 0;
+    for (double spacing : {0.01, 0.015, 0.02, 0.03}) {
+        for (double inlet : {1.5, 2.0, 3.0}) {
+            startQuietEngine();
+            auto rv = std::make_shared<RocketVariables>();
+            std::vector<double> ratios;
+            for (int i = 0; i < 10; ++i)
+                ratios.push_back(inlet - (inlet - 1.1) * i / 9.0); // down to 1.1
+            ratios.push_back(1.0);
+            for (int i = 0; i < 20; ++i)
+                ratios.push_back(i % 2 == 0 ? 1.5 : 3.0);
+            for (std::size_t i = 0; i < ratios.size(); ++i) {
+                rv->x.push_back((static_cast<double>(i) - 10.0) * spacing);
+                rv->area.push_back(ratios[i] * At);
+            }
+            rv->throatIndex = 10;
+            rv->stationCount = static_cast<uint32_t>(rv->x.size());
+            rv->frozenIndex = rv->stationCount;
+            rv->throatDiameter = 0.1;
+            rv->throatCurvatureRadius = 0.05;
+            rv->resizeStations();
+            rv->chamberPressure = 20e5;
+            rv->chamberT = 3800.0; // the start of the chamber equilibrium
+            ODK odk(hydrogenOxygenKinetic(), rv, false, false);
+            odk.calculateIAC();
+            const unsigned e = rv->stationCount - 1;
+            const std::string what = "spacing " + std::to_string(spacing) + " m, inlet ratio " + std::to_string(inlet);
+            std::printf("%s: codes %#x, failed %d; chamber %.6g Pa %.2f K, exit %.6g Pa %.2f K u %.4g m/s\n",
+                        what.c_str(), flagsODK.load(), odk.failed, rv->chamberPressure, rv->chamberT, rv->p[e],
+                        rv->T[e], rv->u[e]);
+            bool above = false;
+            for (unsigned k = rv->throatIndex + 1; k < rv->stationCount; ++k)
+                above = above || rv->p[k] > rv->chamberPressure || rv->T[k] > rv->chamberT;
+            if (odk.failed) {
+                ++failures;
+                EXPECT_TRUE(flagRaised(flagsODK, code::ODK01)) << what;
+                EXPECT_FALSE(odk.integrator.active()) << what;
+            } else {
+                EXPECT_FALSE(above) << what;
+            }
+        }
+    }
+    // A flow through these narrowings is never a result.
+    EXPECT_EQ(failures, 12);
+}

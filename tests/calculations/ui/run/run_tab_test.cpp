@@ -458,3 +458,49 @@ TEST_F(RunTab, TheTableViewShowsOneRunAtATime)
 }
 
 } // namespace
+
+// The box of a failed run says, in its informative text, what failed with the names and
+// the numbers involved, and what to do; its own text stays the fixed line.
+TEST_F(RunTab, AFailedRunsBoxSaysWhatFailedAndWhatToDo)
+{
+    const uint32_t equilibriumIterations = MAX_ITER_EQ;
+    struct Case {
+        const char* what;
+        std::function<void(RunTab&)> setUp;
+        QString text;
+        QStringList named; // in the informative text
+    };
+    const Case cases[] = {
+            {"chamber not converged",
+             [](RunTab&) { MAX_ITER_EQ = 3; },
+             "Mixture composition could not converge, process aborted",
+             {"chamber equilibrium at 53.32 bar", "within 3 iterations", "MAX_ITER_EQ", " K"}},
+            // A heat of formation a thousand times too large: the chamber far beyond the
+            // 20000 K top of the data (some 3.9e6 K, see the equilibrium's own test).
+            {"heat of formation in the wrong unit",
+             [](RunTab& t) {
+                 auto m = hydrogenOxygenRocketWith("O2(L)", 6.3e8);
+                 m->setReactantEnthalpy(298.15);
+                 t.stores.propellants["H2/O2"] = m;
+             },
+             "Critical errors during calculations, process aborted",
+             {"20000 K top of the species data", "O2(L)", "6.3e+08 J/mol", "wrong unit", "database browser"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setUp(*this);
+        DataTab& t = make();
+        chooseReferenceRun();
+        messages.clear();
+        release("but_run");
+        ASSERT_TRUE(worker_run::waitFor([&] { return !t.model().running; }, 20000));
+        MAX_ITER_EQ = equilibriumIterations;
+        ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join("|").toStdString();
+        const MessageRequest& box = messages.messages()[0];
+        EXPECT_EQ(box.text, c.text);
+        for (const QString& n : c.named)
+            EXPECT_TRUE(box.informativeText.contains(n))
+                    << n.toStdString() << " in " << box.informativeText.toStdString();
+        std::printf("%s: %s\n", c.what, box.informativeText.toStdString().c_str());
+    }
+}

@@ -1,5 +1,11 @@
 // The Warnings and Critical Errors menus: one entry per raised code in its menu, the
 // pop-up lists, the placeholders, the explanation windows and the two clearing commands.
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "core/flag_codes.h"
 #include "shell/ui/flag_list_dialog.h"
 #include "ui_mainwindow.h"
 #include "window_fixture.h"
@@ -174,4 +180,34 @@ TEST_F(FlagMenus, PopupDialogListsTheLinesBelowItsText)
     EXPECT_EQ(dialog.windowTitle(), "Critical errors raised");
     EXPECT_EQ(dialog.listedLines(), request.lines);
     EXPECT_EQ(dialog.parent(), window.get());
+}
+
+// Every line of the list is shown whole: the longest code lines (ODE08's runs to some
+// 140 characters) wrap within the list instead of running on behind a scroll bar, and
+// the list is tall enough for all of them.
+TEST_F(FlagMenus, PopupShowsEveryLineWholeWithoutScrollBars)
+{
+    QStringList lines;
+    for (const char* c : {"ODE05", "ODE08", "ODK01", "L01", "F31"})
+        lines << QString::fromUtf8(findFlagCode(c)->line);
+    FlagListDialog dialog(
+            window.get(),
+            {Severity::Critical, "Critical errors raised", "Critical errors raised during calculations:", lines});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* scroll = dialog.findChild<QScrollArea*>("scroll_codes");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    const QRect viewport = scroll->viewport()->rect();
+    const QList<QLabel*> labels = scroll->widget()->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), lines.size());
+    for (QLabel* label : labels) {
+        const QRect inViewport(label->mapTo(scroll->viewport(), QPoint(0, 0)), label->size());
+        EXPECT_TRUE(viewport.contains(inViewport)) << label->text().toStdString();
+        // Tall enough for its wrapped text at its width.
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        EXPECT_TRUE(label->wordWrap());
+    }
+    dialog.close();
 }

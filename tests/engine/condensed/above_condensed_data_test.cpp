@@ -1,0 +1,319 @@
+// Condensed products above the top of their data: stoichiometric beryllium and
+// aluminium with liquid oxygen, whose liquid oxides (data ending at 6000 K) make up most
+// of the products, run through a conical nozzle of area ratio 40 at chamber pressures
+// where the chamber lies above those 6000 K.
+//
+// Expected figures: the printed results of the published equilibrium program for these
+// cases with the same NASA Glenn data (given with the issue), and an independent
+// equilibrium by element potentials and the nozzle by the mass flux of the isentrope
+// (beryllia_by_hand.h), which reproduces those printed figures to their last digit.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "../support/quiet_engine.h"
+#include "../test_mixtures.h"
+#include "beryllia_by_hand.h"
+#include "core/flags.h"
+#include "core/preferences.h"
+#include "databases/compatible_lists.h"
+#include "engine/ode.h"
+#include "propellant/mixture_loader.h"
+#include "support/imported_databases.h"
+
+namespace {
+
+// Be(a) 36.036 / O2(L) 63.964 and AL(cr) 52.910 / O2(L) 47.090 by mass: one oxygen atom
+// per beryllium atom, three per two aluminium atoms.
+const std::vector<std::pair<std::string, double>> BERYLLIUM = {{"Be(a)", 36.036}, {"O2(L)", 63.964}};
+const std::vector<std::pair<std::string, double>> ALUMINIUM = {{"AL(cr)", 52.910}, {"O2(L)", 47.090}};
+
+// Every neutral product of the data file made of the propellant's elements, as the
+// published program takes them by default; `extraSpecies` entries join the database.
+std::shared_ptr<Mixture> oxidePropellant(const std::vector<std::pair<std::string, double>>& composition,
+                                         const std::vector<std::string>& elements,
+                                         const nlohmann::json& extraSpecies = nlohmann::json::object())
+{
+    nlohmann::json species = wholeThermoFile().species;
+    for (auto it = extraSpecies.begin(); it != extraSpecies.end(); ++it)
+        species[it.key()] = it.value();
+    std::vector<std::string> withElectron = elements;
+    withElectron.push_back("E");
+    std::vector<std::string> products;
+    for (const std::string& name : collectCompatibleSpecies(withElectron, wholeThermoFile().species))
+        if (name.find('+') == std::string::npos && name.find('-') == std::string::npos)
+            products.push_back(name);
+    nlohmann::json reactants = nlohmann::json::array();
+    for (const auto& [name, mass] : composition)
+        reactants.push_back({name, mass});
+    const nlohmann::json entry = {{"Composition", reactants},
+                                  {"ELEMENTS", withElectron},
+                                  {"Species", products},
+                                  {"Reactions", nlohmann::json::array()}};
+    ViewMessages boxes;
+    auto m = assemblePropellantMixture(entry, {wholeThermoFile().reactants, species, nlohmann::json::object()}, &boxes);
+    showViewMessages(nullptr, boxes);
+    if (m)
+        m->setReactantEnthalpy(298.15);
+    return m;
+}
+
+// A conical nozzle: the radius linear in x from area ratio 4 to the throat over 6
+// stations, then at a 15 degree half angle to area ratio 40 over 40 stations.
+void conicalNozzle(RocketVariables& rv, double throatRadius = 0.02)
+{
+    rv.x.clear();
+    rv.area.clear();
+    const double slope = std::tan(15.0 * M_PI / 180.0);
+    const double inlet = 2.0 * throatRadius, outlet = std::sqrt(40.0) * throatRadius;
+    for (int i = 0; i < 6; ++i) {
+        const double r = inlet + (throatRadius - inlet) * i / 6.0;
+        rv.x.push_back(-(r - throatRadius) / (2.0 * slope));
+        rv.area.push_back(M_PI * r * r);
+    }
+    for (int i = 0; i <= 40; ++i) {
+        const double r = throatRadius + (outlet - throatRadius) * i / 40.0;
+        rv.x.push_back((r - throatRadius) / slope);
+        rv.area.push_back(M_PI * r * r);
+    }
+    rv.area.back() = 40.0 * rv.area[6]; // exactly 40, whatever the rounding of the radii
+    rv.throatIndex = 6;
+    rv.stationCount = static_cast<uint32_t>(rv.x.size());
+    rv.frozenIndex = rv.stationCount;
+    rv.throatDiameter = 2.0 * throatRadius;
+    rv.resizeStations();
+}
+
+struct NozzleRun {
+    std::shared_ptr<RocketVariables> rv;
+    bool failed = true;
+    double seconds = 0.0;
+    double cStar = 0.0, ivac = 0.0; // m/s
+};
+
+NozzleRun runNozzle(const std::shared_ptr<Mixture>& m, double chamberPressure)
+{
+    NozzleRun r;
+    r.rv = std::make_shared<RocketVariables>();
+    r.rv->chamberPressure = chamberPressure;
+    conicalNozzle(*r.rv);
+    const auto start = std::chrono::steady_clock::now();
+    ODE ode(m, r.rv, false, false);
+    ode.calculateIAC();
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.failed = ode.failed;
+    const RocketVariables& rv = *r.rv;
+    const unsigned t = rv.throatIndex, e = rv.stationCount - 1;
+    const double mdot = rv.rho[t] * rv.u[t] * rv.area[t];
+    r.cStar = chamberPressure * rv.area[t] / mdot;
+    r.ivac = rv.u[e] + rv.p[e] * rv.area[e] / mdot;
+    return r;
+}
+
+double fraction(const RocketVariables& rv, const std::string& name, bool exit)
+{
+    for (std::size_t j = 0; j < rv.speciesNames.size(); ++j)
+        if (rv.speciesNames[j] == name)
+            return exit ? rv.moleFractions[j][rv.stationCount - 1] : rv.chamberMoleFractions[j];
+    ADD_FAILURE() << name << " is not a product";
+    return NAN;
+}
+
+// |value - printed| within half a unit of the printed figure's last digit.
+void expectPrinted(double value, double printed, int decimals, const std::string& what)
+{
+    EXPECT_LE(std::fabs(value - printed), 0.5 * std::pow(10.0, -decimals) + 1e-9 * std::fabs(printed))
+            << what << ": " << value << " against the printed " << printed;
+}
+
+// The hand calculation of beryllium and oxygen (see beryllia_by_hand.h): the gases of the
+// data file made of Be and O, and the reactants' enthalpy from the same file (Be(a) by its
+// fit at 298.15 K, O2(L) at its stored -12979 J/mol).
+struct BerylliaByHand {
+    beryllia::System system;
+    double h0; // J/kg
+
+    static std::string file() { return std::string(KAVRO_TEST_DATA_DIR) + "/import/thermo.inp"; }
+    static double bBe() { return 360.36 / 9.012182; } // mol/kg
+    static double bO() { return 2.0 * 639.64 / 31.9988; }
+
+    BerylliaByHand()
+        : system(file(), {"Be", "Be2", "BeO", "Be2O", "Be2O2", "Be3O3", "Be4O4", "O", "O2", "O3"}, bBe(), bO()), h0(0.0)
+    {
+        const auto records = beryllia::readRecords(file(), {"Be(a)", "O2(L)"});
+        double cp, h, s;
+        records.at("Be(a)").evaluate(298.15, cp, h, s);
+        h0 = bBe() * h * beryllia::R * 298.15 + 0.5 * bO() * records.at("O2(L)").formationEnthalpy;
+    }
+};
+
+class AboveCondensedData : public ::testing::Test {
+protected:
+    void SetUp() override { startQuietEngine(); }
+    void TearDown() override { endQuietEngine(); }
+};
+
+} // namespace
+
+// The table of the issue. Before the change the rows from 120 bar on ended without a
+// result (SP10): liquid beryllia left the equilibrium 50 K above the 6000 K top of its
+// data, the gases alone were then cooler than 6000 K, it came back, and the solve cycled
+// to its iteration limit.
+TEST_F(AboveCondensedData, BerylliumAndOxygenMatchThePrintedFiguresAtEveryPressure)
+{
+    struct Row {
+        double bar;
+        double T, ivac, cStar; // printed: K to 2 decimals, m/s to 2 decimals (0: not given)
+    };
+    const Row rows[] = {{70, 5824.39, 2736.32, 0.0},
+                        {100, 6040.10, 2699.36, 0.0},
+                        {120, 6157.61, 2677.40, 1205.12},
+                        {150, 6308.79, 2647.10, 0.0},
+                        {300, 6839.01, 2519.08, 0.0}};
+    const BerylliaByHand hand;
+    double slowest = 0.0;
+    for (const Row& row : rows) {
+        const std::string at = " at " + std::to_string(static_cast<int>(row.bar)) + " bar";
+        flagsSP = 0;
+        flagsODE = 0;
+        auto m = oxidePropellant(BERYLLIUM, {"Be", "O"});
+        ASSERT_TRUE(m);
+        const NozzleRun run = runNozzle(m, row.bar * 1e5);
+        slowest = std::max(slowest, run.seconds);
+        ASSERT_FALSE(run.failed) << at;
+        EXPECT_FALSE(flagRaised(flagsSP, code::SP10)) << at;
+        EXPECT_FALSE(flagRaised(flagsODE, code::ODE08)) << at;
+        // Above 6000 K the liquid (and some gases) are extrapolated, and said to be.
+        EXPECT_EQ(flagRaised(flagsSP, code::SP02), row.T > 6000.0) << at;
+        const RocketVariables& rv = *run.rv;
+        const beryllia::Nozzle nz = beryllia::expand(hand.system, hand.h0, row.bar * 1e5, 40.0, 3000.0, 9000.0);
+        std::printf("%5.0f bar: T %.3f (printed %.2f, by hand %.3f)  c* %.3f (%.3f)  Ivac %.3f (printed %.2f, by hand "
+                    "%.3f)  exit T %.3f (%.3f)  BeO(L) %.5f/%.5f (%.5f/%.5f)  %.3f s\n",
+                    row.bar, rv.chamberT, row.T, nz.chamber.T, run.cStar, nz.cStar, run.ivac, row.ivac, nz.ivac,
+                    rv.T.back(), nz.exit.T, fraction(rv, "BeO(L)", false), fraction(rv, "BeO(L)", true),
+                    nz.chamber.fraction("BeO(L)"), nz.exit.fraction("BeO(L)"), run.seconds);
+        expectPrinted(rv.chamberT, row.T, 2, "chamber T" + at);
+        expectPrinted(run.ivac, row.ivac, 2, "Ivac" + at);
+        if (row.cStar > 0.0)
+            expectPrinted(run.cStar, row.cStar, 2, "c*" + at);
+        // The figures the print does not give, against the hand calculation: the nozzle's
+        // stations sample the flux, so c* and the exit state agree to about 1e-5.
+        EXPECT_NEAR(run.cStar / nz.cStar, 1.0, 2e-5) << "c*" << at;
+        EXPECT_NEAR(rv.T.back() / nz.exit.T, 1.0, 2e-5) << "exit T" << at;
+        EXPECT_TRUE(nz.chamber.liquid && nz.exit.liquid) << at;
+        EXPECT_NEAR(fraction(rv, "BeO(L)", false), nz.chamber.fraction("BeO(L)"), 1e-5) << at;
+        EXPECT_NEAR(fraction(rv, "BeO(L)", true), nz.exit.fraction("BeO(L)"), 1e-5) << at;
+        EXPECT_NEAR(fraction(rv, "BeO", false), nz.chamber.fraction("BeO"), 1e-5) << at;
+        EXPECT_NEAR(fraction(rv, "O", true), nz.exit.fraction("O"), 1e-5) << at;
+    }
+    std::printf("slowest row %.3f s\n", slowest);
+}
+
+TEST_F(AboveCondensedData, AluminiumAndOxygenMatchThePrintedChamberTemperatures)
+{
+    // Printed: 5796.24 K at 300 bar (both converged before), 6146.82 K at 600 bar, and
+    // 6876.01 K, the top of the printed range, at 2000 bar.
+    const std::pair<double, double> rows[] = {{300, 5796.24}, {600, 6146.82}, {2000, 6876.01}};
+    for (const auto& [bar, printed] : rows) {
+        const std::string at = " at " + std::to_string(static_cast<int>(bar)) + " bar";
+        flagsSP = 0;
+        flagsODE = 0;
+        auto m = oxidePropellant(ALUMINIUM, {"Al", "O"});
+        ASSERT_TRUE(m);
+        const NozzleRun run = runNozzle(m, bar * 1e5);
+        std::printf("%5.0f bar: T %.3f (printed %.2f)  c* %.3f  Ivac %.3f  exit T %.3f  AL2O3(L) %.5f/%.5f\n", bar,
+                    run.rv->chamberT, printed, run.cStar, run.ivac, run.rv->T.back(),
+                    fraction(*run.rv, "AL2O3(L)", false), fraction(*run.rv, "AL2O3(L)", true));
+        ASSERT_FALSE(run.failed) << at;
+        EXPECT_FALSE(flagRaised(flagsSP, code::SP10)) << at;
+        expectPrinted(run.rv->chamberT, printed, 2, "chamber T" + at);
+        EXPECT_GT(fraction(*run.rv, "AL2O3(L)", false), 0.25) << at;
+    }
+}
+
+// The chamber at 120 bar, composition and all, against the independent minimisation with
+// the liquid's fit carried past its 6000 K top.
+TEST_F(AboveCondensedData, ChamberIsTheIndependentGibbsMinimum)
+{
+    const BerylliaByHand hand;
+    const beryllia::State st = hand.system.ofEnthalpy(hand.h0, 120e5, 3000.0, 9000.0);
+    ASSERT_TRUE(st.liquid);
+    ASSERT_GT(st.T, 6000.0);
+    auto m = oxidePropellant(BERYLLIUM, {"Be", "O"});
+    ASSERT_TRUE(m);
+    m->reset();
+    double T = T_SEED;
+    ASSERT_TRUE(m->solveEquilibrium(T, 120e5, true));
+    EXPECT_NEAR(T, st.T, 1e-6 * st.T);
+    EXPECT_TRUE(flagRaised(flagsSP, code::SP02));
+    for (const char* name : {"BeO(L)", "BeO", "Be", "O", "O2", "Be2O", "Be2O2", "Be3O3"}) {
+        const Species* s = findSpecies(*m, name);
+        ASSERT_NE(s, nullptr) << name;
+        EXPECT_NEAR(s->moleFraction, st.fraction(name), 1e-7 + 1e-6 * st.fraction(name)) << name;
+    }
+    // The lower phases of beryllia are out of range and absent.
+    for (const char* name : {"BeO(a)", "BeO(b)", "Be(L)", "Be(a)", "Be(b)"})
+        EXPECT_EQ(findSpecies(*m, name)->moles, 0.0) << name;
+}
+
+// A phase that the database continues above its data gives way there, as before: here
+// a second liquid entry of beryllia that takes over from 6000 K but is not among the
+// products. The chamber at 120 bar then has no settled condensed set (the gases alone are
+// cooler than 6000 K, the liquid is hotter): the solve must end with SP10 well before its
+// iteration limit and say which phase, at what temperature, and which phase would carry
+// on.
+TEST_F(AboveCondensedData, AnUnsettledPhaseEndsTheSolveEarlyNamingIt)
+{
+    nlohmann::json hot = wholeThermoFile().species.at("BeO(L)");
+    hot["Intervals"][0]["T_int"] = {6000.0, 9000.0};
+    auto m = oxidePropellant(BERYLLIUM, {"Be", "O"}, {{"BeO(hot)", hot}});
+    ASSERT_TRUE(m);
+    ASSERT_EQ(findSpecies(*m, "BeO(L)")->higherPhase, "BeO(hot)");
+    ASSERT_EQ(MAX_ITER_EQ, 8000u);
+    m->reset();
+    double T = T_SEED;
+    EXPECT_FALSE(m->solveEquilibrium(T, 120e5, true));
+    EXPECT_EQ(T, T_SEED);
+    EXPECT_TRUE(flagRaised(flagsSP, code::SP10));
+    const Mixture::EquilibriumFailure& f = m->lastFailure;
+    EXPECT_EQ(f.reason, Mixture::EquilibriumFailure::Reason::PhasesUnsettled);
+    EXPECT_LT(f.iterations, MAX_ITER_EQ / 4);
+    EXPECT_EQ(f.species, "BeO(L)");
+    EXPECT_EQ(f.dataTop, 6000.0);
+    EXPECT_EQ(f.higherPhase, "BeO(hot)");
+    EXPECT_TRUE(f.chamber);
+    EXPECT_EQ(f.pressure, 120e5);
+    // It entered below the top of its data (the gases alone, cooler) and last left
+    // more than 50 K above it.
+    EXPECT_LT(f.temperature, 6000.0);
+    EXPECT_GT(f.leftAt, 6050.0);
+    std::printf("ended after %u iterations, entering at %.1f K, leaving at %.1f K\n", f.iterations, f.temperature,
+                f.leftAt);
+
+    // The whole product list of the database (the liquid is the top phase) settles.
+    auto whole = oxidePropellant(BERYLLIUM, {"Be", "O"});
+    whole->reset();
+    T = T_SEED;
+    flagsSP = 0;
+    EXPECT_TRUE(whole->solveEquilibrium(T, 120e5, true));
+    EXPECT_NEAR(T, 6157.61, 0.005);
+}
+
+// The products only know their database's next phase: the loader notes it for every
+// condensed product, the top phase has none.
+TEST_F(AboveCondensedData, TheLoaderNotesTheNextPhaseOfEveryCondensedProduct)
+{
+    auto m = oxidePropellant(BERYLLIUM, {"Be", "O"});
+    ASSERT_TRUE(m);
+    const std::pair<const char*, const char*> phases[]
+            = {{"BeO(a)", "BeO(b)"}, {"BeO(b)", "BeO(L)"}, {"BeO(L)", ""}, {"Be(a)", "Be(b)"},
+               {"Be(b)", "Be(L)"},   {"Be(L)", ""},        {"BeO", ""}};
+    for (const auto& [name, next] : phases)
+        EXPECT_EQ(findSpecies(*m, name)->higherPhase, next) << name;
+}
