@@ -154,12 +154,21 @@ private:
         Failed, // the chamber equilibrium failed: the run ends
         Aborted,
     };
+    // The law a burning chamber holds: its pressure and the piece of the law (below) it
+    // burns by, which inside a gap between two intervals is the one it came from.
+    struct Held {
+        double pressure = 0.0; // Pa
+        std::size_t piece = 0;
+    };
     // The points of a grain burn that burnt and those that found no balance; completed
-    // when every point was searched (no abort, no failed chamber, inputs usable).
+    // when every point was searched (no abort, no failed chamber, inputs usable), aborted
+    // when the byte stopped it. `held` has the balance of every burning point.
     struct BurnCount {
         std::size_t burning = 0;
         std::size_t unbalanced = 0;
         bool completed = false;
+        bool aborted = false;
+        std::vector<std::optional<Held>> held;
     };
     // The chamber pressure at which the gas the grain makes at combustionArea passes the
     // nozzle's throat, searched from pc (which leaves with the last trial). A balance at
@@ -176,8 +185,11 @@ private:
 
     // The burn law as pieces of the pressure axis, each [lower, upper) with r = a p^n:
     // the first reaches down to 0 and the last up to infinity (the lookup's V00/V01
-    // extensions). Empty when the law has no stable balances to walk along (an n of 1
-    // or more, or intervals out of order): the search of balanceBurnPoint then.
+    // extensions). Between two pieces that do not meet (a gap in the law) a chamber keeps
+    // the law it holds, as the lookup keeps the coefficients it found last: the piece it
+    // came from reaches up (or down) to the next. Empty when the law has no stable
+    // balances to walk along (an n of 1 or more, or intervals out of order): the search of
+    // balanceBurnPoint then.
     struct LawPiece {
         double lower, upper, a, n;
     };
@@ -192,15 +204,19 @@ private:
         BurnPoint point = BurnPoint::Unbalanced;
         double pressure = 0.0; // Pa
         double rate = 0.0; // burn rate of the balanced point, m/s
+        std::size_t piece = 0; // the piece of the law the chamber holds there
     };
     // The balance a motor's chamber reaches from `from` (the last point's balance; none
-    // at ignition and after a burnout, when it fills from `burnoutPressure`) for
-    // combustionArea on a throat of area `throat`: it moves the way the gas surplus
-    // drives it and stops at the first balance, in a piece or at a limit where the burn
-    // rate steps down (the rate there is the one that passes the nozzle). The mixture
-    // and throat are left at the balanced pressure.
-    Balance motorBalance(std::optional<double> from, double burnoutPressure, double throat,
+    // at ignition and after a burnout, when it fills from `burnoutPressure`) for the
+    // burning area `burningArea` on a throat of area `throat`: it moves the way the gas
+    // surplus drives it and stops at the first balance, in a piece or at a limit where
+    // the burn rate steps down (the rate there is the one that passes the nozzle). The
+    // mixture and throat are left at the balanced pressure.
+    Balance motorBalance(double burningArea, std::optional<Held> from, double burnoutPressure, double throat,
                          const std::vector<LawPiece>& pieces, std::optional<Mixture::EquilibriumStart>& lastChamber);
+    // The piece a chamber filling from pressure p (the ambient pressure) burns by: the one
+    // whose range, reaching up to the next piece, holds p.
+    static std::size_t fillingPiece(const std::vector<LawPiece>& pieces, double p);
 
     enum class SizingFailure { None, Equilibrium, BurnLaw, Exit };
     SizingFailure sizingFailure = SizingFailure::None;

@@ -73,7 +73,8 @@ bool ODE::optimizeForPressure()
     const double target = rv.targetPressure, sizedThroat = rv.throatArea, sizedExit = rv.exitArea;
     std::optional<Mixture::EquilibriumStart> chamber;
     lawRangeCodes = false;
-    const Balance reached = motorBalance(std::nullopt, burnoutPressure(), sizedThroat, pieces, chamber);
+    const Balance reached
+            = motorBalance(rv.combustionArea, std::nullopt, burnoutPressure(), sizedThroat, pieces, chamber);
     lawRangeCodes = true;
     rv.targetPressure = rv.chamberPressure = target;
     rv.throatArea = sizedThroat;
