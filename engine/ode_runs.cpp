@@ -100,9 +100,9 @@ bool atStagnationEnthalpy(RocketVariables& rv, bool finiteArea, Solve solve)
 
 } // namespace
 
-bool ODE::abortRequested()
+bool ODE::abortRequested() const
 {
-    return abortFlag.load(std::memory_order_relaxed) != 0;
+    return listensToAbort && abortFlag.load(std::memory_order_relaxed) != 0;
 }
 
 bool ODE::solveUpstreamStation(unsigned j, FreezingStation freezing)
@@ -514,6 +514,7 @@ ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastCham
     // after a burnout, when it fills from the ambient pressure.
     std::optional<Held> held;
     count.held.assign(n, std::nullopt);
+    count.status.assign(n, BurnPoint::BurntOut);
     // Each chamber starts from the last converged chamber, the first one from the
     // caller's (a few Newton steps instead of a start from the initial estimate); a
     // failed warm start is solved again from the initial estimate before the run counts
@@ -541,6 +542,7 @@ ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastCham
             }
             lawRangeCodes = true;
         }
+        count.status[i] = point;
         switch (point) {
         case BurnPoint::Aborted: count.aborted = true; return count;
         case BurnPoint::Failed: failed = true; return count;
