@@ -10,6 +10,7 @@
 #include "core/flags.h"
 #include "core/physical_limits.h"
 #include "core/preferences.h"
+#include "engine/burn_judgement.h"
 #include "engine/mixture.h"
 #include "engine/rocket_variables.h"
 
@@ -91,43 +92,16 @@ RunFault judgePressureRun(const RocketVariables& run)
 
 RunFault judgeGrainRun(const RocketVariables& run)
 {
-    const std::size_t n = run.burnPoints;
-    const std::vector<double>* series[]
-            = {&run.burnTimes,  &run.burnChamberPressure, &run.burnChamberT, &run.burnMassFlow,
-               &run.burnThrust, &run.burnCStar,           &run.burnCE,       &run.burnIsp,
-               &run.burnRate};
-    if (n < 2 || run.burnArea.size() < n)
-        return RunFault::NoResult;
-    for (const std::vector<double>* s : series)
-        if (s->size() < n)
-            return RunFault::NoResult;
-    // The burnout: the points after the last one that burnt, with burning surface and a
-    // balanced chamber. A grain burns out on an area of rounding size or with a chamber
-    // that would balance at or below the ambient pressure; such points keep 0.
-    std::size_t burning = n;
-    while (burning > 0 && !(run.burnArea[burning - 1] > 0.0 && run.burnChamberPressure[burning - 1] != 0.0))
-        --burning;
-    // No point burnt above the ambient pressure.
-    if (burning == 0)
-        return RunFault::UnbalancedBurnPoint;
-    // A point that never balanced keeps a chamber pressure of 0: the more precise fault.
-    // A burn does not stop and start again either.
-    for (std::size_t i = 0; i < burning; ++i)
-        if (run.burnChamberPressure[i] == 0.0)
-            return RunFault::UnbalancedBurnPoint;
+    // The burn series by the engine's rule (the optimisation panel judges its motors by it
+    // too), then the summary made of them.
+    switch (judgeBurnSeries(run)) {
+    case BurnFault::NoResult: return RunFault::NoResult;
+    case BurnFault::Unbalanced: return RunFault::UnbalancedBurnPoint;
+    case BurnFault::FiguresOutOfRange: return RunFault::FiguresOutOfRange;
+    case BurnFault::None: break;
+    }
     if (!positive(run.burnTime) || !summaryPhysical(run))
         return RunFault::FiguresOutOfRange;
-    for (std::size_t i = 0; i < burning; ++i) {
-        const bool physical = physical::chamberPressureInRange(run.burnChamberPressure[i])
-                && chamberTemperature(run.burnChamberT[i]) && positive(run.burnMassFlow[i])
-                && positive(run.burnCStar[i]) && positive(run.burnRate[i]) && finite(run.burnThrust[i])
-                && finite(run.burnIsp[i]) && finite(run.burnCE[i]);
-        if (!physical)
-            return RunFault::FiguresOutOfRange;
-    }
-    for (std::size_t i = 0; i < n; ++i)
-        if (!finite(run.burnTimes[i]) || (i > 0 && run.burnTimes[i] < run.burnTimes[i - 1]))
-            return RunFault::FiguresOutOfRange;
     return RunFault::None;
 }
 

@@ -12,11 +12,29 @@
 
 #include "engine/mixture.h"
 #include "engine/rocket_variables.h"
+#include "engine/sizing_verdict.h"
 
 // The pressure range of the next pass of the performance search, from the indices of
 // the best (b) and second-best (s) of the K samples over [lo, hi]; false when the range
 // cannot shrink (best at the top with the second best at the bottom, or no usable sample).
 bool shrinkPerformanceRange(int b, int s, int K, double& lo, double& hi);
+
+// Where the passes of a combustion-time target start: the chamber pressure at which the
+// burn law gives the mean burn rate the target needs (the first interval that holds its
+// own inversion, or the first extended below its lower limit; else a limit where the rate
+// steps across it; else where the law comes nearest it), and the exponent that steers the
+// passes. `lowest` is the lowest pressure of a burning chamber (the ambient pressure).
+struct BurnTimeStart {
+    double pressure = 0.0; // Pa
+    double exponent = 0.0;
+    bool belowLaw = false, aboveLaw = false; // below the first limit (V00), from the last on (V01)
+    // No pressure from `lowest` up to the highest chamber pressure gives the mean rate:
+    // the law's rates there lie between lowestRate and highestRate [m/s].
+    bool unreachable = false;
+    double lowestRate = 0.0, highestRate = 0.0;
+};
+BurnTimeStart burnTimeStart(const std::vector<std::pair<double, double>>& limits, const std::vector<double>& a,
+                            const std::vector<double>& n, double meanRate, double lowest);
 
 // First estimate of ln(pc/p) at a subsonic station of area ratio A/At, from the
 // throat's ln(pc/pt); 10 % lower close to the throat (A/At below 1.09).
@@ -90,10 +108,18 @@ public:
     void calculateFAC();
     void calculateFACGrain();
 
-    // Optimisations; true when a result was found.
+    // Optimisations; true when a result was found: the verdict below was met. A refusal
+    // is also recorded on the record (sizingRefusal and its figures).
     bool optimizeForPressure();
     bool optimizeForBurnTime();
     bool optimizeForPerformance();
+    // The same sizings with their verdicts. Each sizes the nozzle for the record's target,
+    // then judges it by the motor: the grain run on the sized nozzle from ignition (the
+    // grain of the reference area burning alone when the record holds no burn-back curve).
+    // The pressure target finishes whatever the abort byte says; the others stop at it.
+    SizingVerdict sizeForPressure();
+    SizingVerdict sizeForBurnTime();
+    SizingVerdict sizeForPerformance();
 
     // Outputs.
     void stationOutputs(unsigned j, bool frozen);
@@ -104,8 +130,10 @@ public:
 
 private:
     void construct();
-    // The user asked the running calculation to stop (the process-wide abort byte).
-    static bool abortRequested();
+    // The user asked the running calculation to stop (the process-wide abort byte), and
+    // this solver listens to it.
+    bool abortRequested() const;
+    bool listensToAbort = true;
     // What the throat solve of a run leaves of the freezing station to the stations
     // ahead of the throat.
     enum class FreezingStation {
@@ -154,12 +182,22 @@ private:
         Failed, // the chamber equilibrium failed: the run ends
         Aborted,
     };
+    // The law a burning chamber holds: its pressure and the piece of the law (below) it
+    // burns by, which inside a gap between two intervals is the one it came from.
+    struct Held {
+        double pressure = 0.0; // Pa
+        std::size_t piece = 0;
+    };
     // The points of a grain burn that burnt and those that found no balance; completed
-    // when every point was searched (no abort, no failed chamber, inputs usable).
+    // when every point was searched (no abort, no failed chamber, inputs usable), aborted
+    // when the byte stopped it. `held` has the balance of every burning point.
     struct BurnCount {
         std::size_t burning = 0;
         std::size_t unbalanced = 0;
         bool completed = false;
+        bool aborted = false;
+        std::vector<std::optional<Held>> held;
+        std::vector<BurnPoint> status; // what each point's search found (BurntOut: no burning area)
     };
     // The chamber pressure at which the gas the grain makes at combustionArea passes the
     // nozzle's throat, searched from pc (which leaves with the last trial). A balance at
@@ -176,8 +214,11 @@ private:
 
     // The burn law as pieces of the pressure axis, each [lower, upper) with r = a p^n:
     // the first reaches down to 0 and the last up to infinity (the lookup's V00/V01
-    // extensions). Empty when the law has no stable balances to walk along (an n of 1
-    // or more, or intervals out of order): the search of balanceBurnPoint then.
+    // extensions). Between two pieces that do not meet (a gap in the law) a chamber keeps
+    // the law it holds, as the lookup keeps the coefficients it found last: the piece it
+    // came from reaches up (or down) to the next. Empty when the law has no stable
+    // balances to walk along (an n of 1 or more, or intervals out of order): the search of
+    // balanceBurnPoint then.
     struct LawPiece {
         double lower, upper, a, n;
     };
@@ -192,15 +233,40 @@ private:
         BurnPoint point = BurnPoint::Unbalanced;
         double pressure = 0.0; // Pa
         double rate = 0.0; // burn rate of the balanced point, m/s
+        std::size_t piece = 0; // the piece of the law the chamber holds there
     };
     // The balance a motor's chamber reaches from `from` (the last point's balance; none
-    // at ignition and after a burnout, when it fills from `burnoutPressure`) for
-    // combustionArea on a throat of area `throat`: it moves the way the gas surplus
-    // drives it and stops at the first balance, in a piece or at a limit where the burn
-    // rate steps down (the rate there is the one that passes the nozzle). The mixture
-    // and throat are left at the balanced pressure.
-    Balance motorBalance(std::optional<double> from, double burnoutPressure, double throat,
+    // at ignition and after a burnout, when it fills from `burnoutPressure`) for the
+    // burning area `burningArea` on a throat of area `throat`: it moves the way the gas
+    // surplus drives it and stops at the first balance, in a piece or at a limit where
+    // the burn rate steps down (the rate there is the one that passes the nozzle). The
+    // mixture and throat are left at the balanced pressure.
+    Balance motorBalance(double burningArea, std::optional<Held> from, double burnoutPressure, double throat,
                          const std::vector<LawPiece>& pieces, std::optional<Mixture::EquilibriumStart>& lastChamber);
+    // The piece a chamber filling from pressure p (the ambient pressure) burns by: the one
+    // whose range, reaching up to the next piece, holds p.
+    static std::size_t fillingPiece(const std::vector<LawPiece>& pieces, double p);
+
+    // The sizing of the burn-time target: the law's inversion, then the passes.
+    SizingVerdict burnTimePasses();
+    // The performance search of the Part, without a verdict.
+    bool performanceSearch();
+    // What a sizing's failure says (an exit with no finite area, a target in a gap of the
+    // law, or a failed solve).
+    SizingVerdict sizingStopped() const;
+    // The verdict of the motor on the nozzle a sizing wrote: throatArea, exitArea. The
+    // record's reference area (combustionArea) is the one the throat was sized for; the
+    // grain run writes the record's burn series and leaves every other input as it was.
+    enum class SizingTarget { Pressure, BurnTime, Performance };
+    SizingVerdict judgeSizedMotor(SizingTarget target);
+    // The motor's chamber at burning area `area` on the nozzle's throat, arriving from the
+    // balance `from` (none: filling from the ambient pressure).
+    Balance balanceAtArea(double area, std::optional<Held> from, const std::vector<LawPiece>& pieces,
+                          std::optional<Mixture::EquilibriumStart>& lastChamber);
+    // Why a grain burn is no result, and over which share of the web, into the verdict.
+    void describeBurnFault(const BurnCount& burn, SizingVerdict& verdict) const;
+    // The record's legacy account of a refusal (sizingRefusal and its figures).
+    void recordRefusal(const SizingVerdict& verdict);
 
     enum class SizingFailure { None, Equilibrium, BurnLaw, Exit };
     SizingFailure sizingFailure = SizingFailure::None;

@@ -52,12 +52,20 @@ bool ODE::throatFluxAt(double p, std::optional<Mixture::EquilibriumStart>& lastC
     return true;
 }
 
-ODE::Balance ODE::motorBalance(std::optional<double> from, double burnoutPressure, double throat,
+std::size_t ODE::fillingPiece(const std::vector<LawPiece>& pieces, double p)
+{
+    std::size_t k = 0;
+    while (k + 1 < pieces.size() && pieces[k + 1].lower <= p)
+        ++k;
+    return k;
+}
+
+ODE::Balance ODE::motorBalance(double burningArea, std::optional<Held> from, double burnoutPressure, double throat,
                                const std::vector<LawPiece>& pieces,
                                std::optional<Mixture::EquilibriumStart>& lastChamber)
 {
     RocketVariables& rv = *rocket;
-    const double production = rv.combustionArea * rv.propellantDensity; // kg/m per unit of burnt distance
+    const double production = burningArea * rv.propellantDensity; // kg/m per unit of burnt distance
     Balance out;
     // Gas the grain makes over gas the nozzle passes, with piece k's law at p and the
     // throat mass flux q at p: Ab rho a p^n / (At q). Within a piece of n < 1 it falls as p
@@ -65,12 +73,11 @@ ODE::Balance ODE::motorBalance(std::optional<double> from, double burnoutPressur
     auto surplus = [&](std::size_t k, double p, double q) {
         return production * pieces[k].a * std::pow(p, pieces[k].n) / (throat * q);
     };
-    auto pieceAt = [&](double p) -> std::optional<std::size_t> {
-        for (std::size_t k = 0; k < pieces.size(); ++k)
-            if (pieces[k].lower <= p && p < pieces[k].upper)
-                return k;
-        return std::nullopt;
-    };
+    // The range of the law a chamber holding piece k burns by: up to where the next piece
+    // starts and down to where the one below ends. Where the pieces meet these are the
+    // piece's own limits; across a gap the chamber keeps the law it holds.
+    auto upperOf = [&](std::size_t k) { return k + 1 < pieces.size() ? pieces[k + 1].lower : pieces[k].upper; };
+    auto lowerOf = [&](std::size_t k) { return k > 0 ? pieces[k - 1].upper : pieces[k].lower; };
     auto ends = [&](BurnPoint point) {
         out.point = point;
         return out;
@@ -92,9 +99,11 @@ ODE::Balance ODE::motorBalance(std::optional<double> from, double burnoutPressur
         evaluatedAt = p;
         return true;
     };
+    std::size_t k = 0;
     auto balanced = [&](double p, double rate) {
         out.pressure = p;
         out.rate = rate;
+        out.piece = k;
         // The outputs of the point are those of its own chamber and throat.
         if (!probe(p))
             return out;
@@ -103,22 +112,20 @@ ODE::Balance ODE::motorBalance(std::optional<double> from, double burnoutPressur
         return ends(p > burnoutPressure ? BurnPoint::Burning : BurnPoint::BurntOut);
     };
 
-    // Filling from the ambient pressure, the chamber starts in the piece that holds it.
-    std::optional<std::size_t> at = pieceAt(from ? *from : burnoutPressure);
-    if (!at) // a start in a gap of the law: no burn rate there
-        return ends(BurnPoint::Unbalanced);
-    std::size_t k = *at;
+    // Filling from the ambient pressure, the chamber starts in the piece that holds it;
+    // from a balance, in the piece it held there.
+    k = from ? std::min(from->piece, pieces.size() - 1) : fillingPiece(pieces, burnoutPressure);
     if (PRES_MAX_ITER == 0)
         return ends(BurnPoint::Unbalanced);
     // The bracket of piece k's balance: lo has a surplus (or is the piece's lower end,
     // not yet probed), hi a deficit (or is its upper end, not yet probed).
-    double lo = std::max(pieces[k].lower, burnoutPressure), hi = pieces[k].upper;
+    double lo = std::max(lowerOf(k), burnoutPressure), hi = upperOf(k);
     bool loProbed = false, hiProbed = false;
     // A piece holds one balance at most, so a fill may be searched from any pressure of
     // the piece: the first estimate where it lies in the piece (a law of one interval is
     // searched as it always was), and only a balance below it asks for a chamber at the
     // ambient pressure, which in vacuum is the 1 Pa floor.
-    double p = from ? *from : PRES_INITIAL_ESTIMATE;
+    double p = from ? from->pressure : PRES_INITIAL_ESTIMATE;
     if (!from && !(p >= lo && p < hi))
         p = p < lo ? lo : std::max(lo, 0.5 * hi);
     // Every probe counts; the limits of a law of N intervals add at most 2 N probes.
@@ -155,7 +162,7 @@ ODE::Balance ODE::motorBalance(std::optional<double> from, double burnoutPressur
                 hiProbed = true;
                 next = std::sqrt(lo * hi);
             } else {
-                if (k + 1 == pieces.size() || pieces[k + 1].lower > hi)
+                if (k + 1 == pieces.size())
                     return ends(BurnPoint::Unbalanced); // the law has no rate above
                 const double above = surplus(k + 1, hi, flux);
                 // Surplus below the limit and none above: the chamber sits at the limit.
@@ -164,14 +171,14 @@ ODE::Balance ODE::motorBalance(std::optional<double> from, double burnoutPressur
                 ++k;
                 lo = hi;
                 loProbed = true;
-                hi = pieces[k].upper;
+                hi = upperOf(k);
                 hiProbed = false;
                 next = lo * std::pow(above, 1.0 / (1.0 - pieces[k].n));
             }
         } else if (R < 1.0 && !(next > lo) && !loProbed) {
             // The deficit may last down to the piece's lower end: the end of the burn, or a
             // limit below which the law makes more gas.
-            const double bottom = std::max(piece.lower, burnoutPressure);
+            const double bottom = std::max(lowerOf(k), burnoutPressure);
             if (!probe(bottom))
                 return out;
             const double aboveBottom = surplus(k, bottom, flux);
@@ -182,7 +189,7 @@ ODE::Balance ODE::motorBalance(std::optional<double> from, double burnoutPressur
             } else {
                 if (bottom == burnoutPressure)
                     return ends(BurnPoint::BurntOut);
-                if (k == 0 || pieces[k - 1].upper < bottom)
+                if (k == 0)
                     return ends(BurnPoint::Unbalanced); // the law has no rate below
                 const double below = surplus(k - 1, bottom, flux);
                 // Deficit above the limit and surplus below: the chamber sits at the limit.
@@ -191,7 +198,7 @@ ODE::Balance ODE::motorBalance(std::optional<double> from, double burnoutPressur
                 --k;
                 hi = bottom;
                 hiProbed = true;
-                lo = std::max(pieces[k].lower, burnoutPressure);
+                lo = std::max(lowerOf(k), burnoutPressure);
                 loProbed = false;
                 next = hi * std::pow(below, 1.0 / (1.0 - pieces[k].n));
             }

@@ -1,13 +1,17 @@
 // Nozzle sizing for a target: a chamber pressure, a combustion time, or the highest
-// thrust, total impulse or specific impulse within pressure and geometry limits.
+// thrust, total impulse or specific impulse within pressure and geometry limits; and the
+// verdict of the motor on the nozzle each sizing writes.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
 #include "core/curves.h"
 #include "core/flags.h"
+#include "core/physical_limits.h"
 #include "core/preferences.h"
+#include "engine/burn_judgement.h"
 #include "engine/ode.h"
 
 bool shrinkPerformanceRange(int b, int s, int K, double& lo, double& hi)
@@ -45,165 +49,391 @@ double middleOf(const std::pair<double, double>& limits)
     return lower > 0.0 ? 2.0 * lower : PRES_INITIAL_ESTIMATE;
 }
 
+// Diameter of a circle of area A [m], with pi written as the nozzle geometry writes it.
+double diameterOf(double area)
+{
+    return 2.0 * std::sqrt(area / 3.141592);
+}
+
+// The burn rate r = a p^n at p [m/s].
+double rateAt(double a, double n, double p)
+{
+    return n == 0.0 ? a : a * std::pow(p, n);
+}
+
 } // namespace
+
+BurnTimeStart burnTimeStart(const std::vector<std::pair<double, double>>& limits, const std::vector<double>& a,
+                            const std::vector<double>& n, double meanRate, double lowest)
+{
+    BurnTimeStart start;
+    const std::size_t intervals = std::min({limits.size(), a.size(), n.size()});
+    if (intervals == 0 || !(meanRate > 0.0))
+        return start;
+    // The pressures each law can burn at: down to where the interval below ends and up
+    // to where the one above starts (a chamber keeps its law across a gap), the first
+    // reaching down to 0 and the last up without end; clipped to the pressures of a
+    // burning chamber, from `lowest` to the highest chamber pressure.
+    auto span = [&](std::size_t k) {
+        const double below = k == 0 ? 0.0 : std::min(limits[k].first, limits[k - 1].second);
+        const double above = k + 1 == intervals ? std::numeric_limits<double>::infinity() : limits[k + 1].first;
+        return std::pair{std::max(below, lowest), std::min(above, physical::maxChamberPressure)};
+    };
+    start.lowestRate = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < intervals; ++k) {
+        const auto [from, to] = span(k);
+        if (!(to > from))
+            continue;
+        for (double p : {from, to}) {
+            const double r = rateAt(a[k], n[k], p);
+            start.lowestRate = std::min(start.lowestRate, r);
+            start.highestRate = std::max(start.highestRate, r);
+        }
+    }
+    // A mean burn rate is a mean of the rates of the burn: outside the law's rates no
+    // motor gives it, whatever its throat.
+    if (!(meanRate >= start.lowestRate * (1.0 - OPT_TOL) && meanRate <= start.highestRate * (1.0 + OPT_TOL))) {
+        start.unreachable = true;
+        return start;
+    }
+    auto found = [&](double p, std::size_t k) {
+        start.pressure = p;
+        start.exponent = n[k];
+        start.belowLaw = p < limits[0].first;
+        start.aboveLaw = p >= limits[intervals - 1].second;
+        return start;
+    };
+    // The inversion p = (r/a)^(1/n), interval by interval in order: the first interval
+    // that holds its own inversion, or the first one extended below its lower limit. An
+    // interval with n = 0 burns at a at every pressure: it gives the rate everywhere in
+    // it (within OPT_TOL), or nowhere.
+    for (std::size_t k = 0; k < intervals; ++k) {
+        if (n[k] == 0.0) {
+            if (std::fabs(a[k] - meanRate) <= OPT_TOL * meanRate)
+                return found(middleOf(limits[k]), k);
+            continue;
+        }
+        const double p = std::pow(meanRate / a[k], 1.0 / n[k]);
+        if ((limits[k].first <= p && p < limits[k].second) || (k == 0 && p < limits[0].first))
+            return found(p, k);
+    }
+    // A law whose rate steps across the mean rate at a limit: the passes start there, and
+    // the motor burns on both sides of it.
+    for (std::size_t k = 0; k + 1 < intervals; ++k) {
+        const double L = limits[k + 1].first;
+        const double below = rateAt(a[k], n[k], std::min(L, limits[k].second));
+        const double above = rateAt(a[k + 1], n[k + 1], L);
+        if ((below - meanRate) * (above - meanRate) < 0.0 && L >= lowest)
+            return found(L, k + 1);
+    }
+    // Otherwise the pressure where the law comes nearest the mean rate.
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < intervals; ++k) {
+        const auto [from, to] = span(k);
+        if (!(to > from))
+            continue;
+        double p = n[k] == 0.0 ? middleOf({from, to}) : std::pow(meanRate / a[k], 1.0 / n[k]);
+        p = std::clamp(std::isfinite(p) ? p : to, from, to);
+        const double distance = std::fabs(std::log(rateAt(a[k], n[k], p) / meanRate));
+        if (distance < nearest) {
+            nearest = distance;
+            found(p, k);
+        }
+    }
+    return start;
+}
+
+// ---- The Part's members: the sizings, with their refusals recorded on the record ----
 
 bool ODE::optimizeForPressure()
 {
-    RocketVariables& rv = *rocket;
-    Mixture& m = *mixture;
-    if (!usableNozzle())
-        return false;
-    // A law that produces no gas would size a throat of no area.
-    if (!burnLawUsable()) {
-        raiseFlag(flagsV, code::V02);
-        return false;
-    }
-    rv.sizingRefusal = RocketVariables::SizingRefusal::None;
-    m.reset();
-    if (!m.solveEquilibrium(rv.chamberT, rv.targetPressure, true))
-        return false;
-    if (!sizeThroat())
-        return false;
-    // A law of one interval has one balance, the target's. With more, the sized throat
-    // can also balance the grain lower down, where the chamber filling from the ambient
-    // pressure at ignition stops first: the target is met only when the motor gets there.
-    const std::vector<LawPiece> pieces = stableLawPieces();
-    if (pieces.size() < 2)
-        return true;
-    const double target = rv.targetPressure, sizedThroat = rv.throatArea, sizedExit = rv.exitArea;
-    std::optional<Mixture::EquilibriumStart> chamber;
-    lawRangeCodes = false;
-    const Balance reached = motorBalance(std::nullopt, burnoutPressure(), sizedThroat, pieces, chamber);
-    lawRangeCodes = true;
-    rv.targetPressure = rv.chamberPressure = target;
-    rv.throatArea = sizedThroat;
-    rv.exitArea = sizedExit;
-    if (reached.point == BurnPoint::Failed || reached.point == BurnPoint::Aborted)
-        return false;
-    // The balance is found to PRES_TOL in the gas surplus, about PRES_TOL/(1 - n) in
-    // pressure.
-    double n = 0.0;
-    for (const LawPiece& piece : pieces)
-        if (piece.lower <= target && target < piece.upper)
-            n = piece.n;
-    const double tolerance = 2.0 * PRES_TOL / (1.0 - n);
-    if (reached.point == BurnPoint::Burning && std::fabs(reached.pressure - target) <= tolerance * target)
-        return true;
-    rv.sizingRefusal = RocketVariables::SizingRefusal::PressureNotReached;
-    rv.settledPressure = reached.point == BurnPoint::Burning ? reached.pressure : 0.0;
-    return false;
+    const SizingVerdict verdict = sizeForPressure();
+    recordRefusal(verdict);
+    return verdict.met();
 }
 
 bool ODE::optimizeForBurnTime()
 {
+    const SizingVerdict verdict = sizeForBurnTime();
+    recordRefusal(verdict);
+    return verdict.met();
+}
+
+bool ODE::optimizeForPerformance()
+{
+    const SizingVerdict verdict = sizeForPerformance();
+    recordRefusal(verdict);
+    return verdict.met();
+}
+
+void ODE::recordRefusal(const SizingVerdict& verdict)
+{
     RocketVariables& rv = *rocket;
+    using Refusal = RocketVariables::SizingRefusal;
+    switch (verdict.outcome) {
+    case SizingVerdict::Outcome::PressureMissed: {
+        rv.sizingRefusal = Refusal::PressureNotReached;
+        rv.settledPressure = 0.0;
+        for (const SizingVerdict::Crossing& c : verdict.crossings)
+            if (c.pressure != rv.targetPressure) {
+                rv.settledPressure = c.pressure;
+                break;
+            }
+        break;
+    }
+    case SizingVerdict::Outcome::BurnRateUnreachable:
+        rv.sizingRefusal = Refusal::BurnRateUnreachable;
+        rv.requiredBurnRate = verdict.requiredRate;
+        break;
+    case SizingVerdict::Outcome::ExitUnbounded: rv.sizingRefusal = Refusal::ExitUnbounded; break;
+    default: rv.sizingRefusal = Refusal::None;
+    }
+}
+
+SizingVerdict ODE::sizingStopped() const
+{
+    SizingVerdict verdict;
+    if (rocket->sizingRefusal == RocketVariables::SizingRefusal::ExitUnbounded)
+        verdict.outcome = SizingVerdict::Outcome::ExitUnbounded;
+    else if (sizingFailure == SizingFailure::BurnLaw)
+        verdict.outcome = SizingVerdict::Outcome::TargetInLawGap;
+    return verdict;
+}
+
+// ---- The sizings ----
+
+SizingVerdict ODE::sizeForPressure()
+{
+    RocketVariables& rv = *rocket;
+    Mixture& m = *mixture;
+    // The pressure target finishes whatever the abort byte says (the window discards an
+    // aborted result); its motor run too.
+    const bool listening = listensToAbort;
+    listensToAbort = false;
+    auto finish = [&](SizingVerdict verdict) {
+        listensToAbort = listening;
+        return verdict;
+    };
+    if (!usableNozzle())
+        return finish({});
+    // A law that produces no gas would size a throat of no area.
+    if (!burnLawUsable()) {
+        raiseFlag(flagsV, code::V02);
+        return finish({});
+    }
+    rv.sizingRefusal = RocketVariables::SizingRefusal::None;
+    m.reset();
+    if (!m.solveEquilibrium(rv.chamberT, rv.targetPressure, true))
+        return finish({});
+    if (!sizeThroat())
+        return finish(sizingStopped());
+    return finish(judgeSizedMotor(SizingTarget::Pressure));
+}
+
+SizingVerdict ODE::sizeForBurnTime()
+{
+    const SizingVerdict passes = burnTimePasses();
+    if (!passes.met())
+        return passes;
+    SizingVerdict verdict = judgeSizedMotor(SizingTarget::BurnTime);
+    verdict.passes = passes.passes;
+    if (verdict.outcome == SizingVerdict::Outcome::BurnTimeMissed) {
+        // The motor's own burn time is the nearest the passes can offer.
+        verdict.shortestTime = std::min(passes.shortestTime, verdict.burnTime);
+        verdict.longestTime = std::max(passes.longestTime, verdict.burnTime);
+        verdict.nearestTime = verdict.burnTime;
+        verdict.nearestThroat = rocket->throatArea;
+    }
+    return verdict;
+}
+
+SizingVerdict ODE::sizeForPerformance()
+{
+    if (!performanceSearch()) {
+        SizingVerdict verdict;
+        if (abortRequested())
+            verdict.outcome = SizingVerdict::Outcome::Aborted;
+        return verdict;
+    }
+    return judgeSizedMotor(SizingTarget::Performance);
+}
+
+SizingVerdict ODE::burnTimePasses()
+{
+    RocketVariables& rv = *rocket;
+    SizingVerdict verdict;
     const std::size_t n = usableBurnPoints();
     const std::size_t intervals = std::min({rv.vieilleLimits.size(), rv.vieilleA.size(), rv.vieilleN.size()});
     if (n < 2 || intervals == 0 || !(rv.targetBurnTime > 0.0) || !usableNozzle()) {
         raiseFlag(flagsV, code::OPT01);
-        return false;
+        return verdict;
+    }
+    // A law that produces no gas burns no time.
+    if (!burnLawUsable()) {
+        raiseFlag(flagsV, code::V02);
+        return verdict;
     }
     const unsigned t = rv.throatIndex;
     const unsigned e = rv.stationCount - 1;
+    const double target = rv.targetBurnTime;
     const double savedCombustionArea = rv.combustionArea;
-    auto finish = [&](bool result) {
+    auto finish = [&](SizingVerdict result) {
         rv.combustionArea = savedCombustionArea;
         return result;
     };
-
-    // Chamber pressure of the mean burn rate the target needs.
-    const double meanRate = rv.burnDistance[n - 1] / rv.targetBurnTime;
     rv.sizingRefusal = RocketVariables::SizingRefusal::None;
-    double pc = 0.0;
-    std::size_t k = 0;
-    for (; k < intervals; ++k) {
-        if (rv.vieilleN[k] == 0.0) {
-            // One burn rate at every pressure of the interval: it gives the mean rate
-            // everywhere in the interval, or nowhere (no inversion of a p^0).
-            if (std::fabs(rv.vieilleA[k] - meanRate) <= OPT_TOL * meanRate) {
-                pc = middleOf(rv.vieilleLimits[k]);
-                rv.chamberPressure = pc;
-                break;
-            }
-            if (k + 1 == intervals) {
-                rv.sizingRefusal = RocketVariables::SizingRefusal::BurnRateUnreachable;
-                rv.requiredBurnRate = meanRate;
-                raiseFlag(flagsV, code::OPT01);
-                return finish(false);
-            }
-            continue;
-        }
-        pc = std::pow(meanRate / rv.vieilleA[k], 1.0 / rv.vieilleN[k]);
-        rv.chamberPressure = pc;
-        if (rv.vieilleLimits[k].first <= pc && pc < rv.vieilleLimits[k].second)
-            break;
-        if (k == 0 && pc < rv.vieilleLimits[0].first) {
-            raiseFlag(flagsV, code::V00);
-            break;
-        }
-    }
-    if (k == intervals) {
-        k = intervals - 1;
-        if (pc >= rv.vieilleLimits[k].second)
-            raiseFlag(flagsV, code::V01);
-    }
-    if (!(pc > 0.0) || !std::isfinite(pc)) {
-        raiseFlag(flagsV, code::OPT01);
-        return finish(false);
-    }
-    const double exponent = rv.vieilleN[k];
 
+    // The law's inversion chooses where the passes start: the pressure of the mean burn
+    // rate the target needs. The passes decide.
+    const double meanRate = rv.burnDistance[n - 1] / target;
+    const BurnTimeStart start = burnTimeStart(rv.vieilleLimits, rv.vieilleA, rv.vieilleN, meanRate, burnoutPressure());
+    if (start.unreachable) {
+        verdict.outcome = SizingVerdict::Outcome::BurnRateUnreachable;
+        verdict.requiredRate = meanRate;
+        verdict.lowestRate = start.lowestRate;
+        verdict.highestRate = start.highestRate;
+        raiseFlag(flagsV, code::OPT01);
+        return finish(verdict);
+    }
+    if (start.belowLaw)
+        raiseFlag(flagsV, code::V00);
+    if (start.aboveLaw)
+        raiseFlag(flagsV, code::V01);
+    const double pc = start.pressure;
+    if (!physical::chamberPressureInRange(pc)) {
+        raiseFlag(flagsV, code::OPT01);
+        return finish(verdict);
+    }
+    rv.chamberPressure = pc;
     rv.targetPressure = pc;
     // Every balance pass repeats the grain run's chamber solves at pressures close to the
     // last pass's: each starts from the last converged chamber, the first pass's from
     // this sizing chamber.
     std::optional<Mixture::EquilibriumStart> lastChamber;
     if (!solveChamber(pc, lastChamber) || !sizeThroat())
-        return finish(false);
+        return finish(sizingStopped());
     rv.area[t] = rv.throatArea;
 
+    // The throats tried on either side of the target: one whose motor burns longer, one
+    // whose motor burns shorter. Once both exist the next throat lies between them.
+    struct Tried {
+        double throat, time;
+    };
+    std::optional<Tried> longer, shorter;
+    // A motor whose burn time does not change at all with the throat (every point on a
+    // plateau of the law, n = 0) is stalled: the damped update of the Part would creep
+    // along it for every pass. Each stalled pass doubles the step instead (at most a
+    // doubling of the throat area per pass), until the time responds.
+    std::optional<Tried> last;
+    double stride = 1.0;
+    // Passes in a row on the same side of the target while a bracket exists: the update
+    // creeping towards the target from one side (as it does next to a jump of the burn
+    // time) gives way to bisection.
+    int sameSide = 0;
+    verdict.lawTop = rv.vieilleLimits[intervals - 1].second;
+    verdict.shortestTime = std::numeric_limits<double>::infinity();
     bool met = false;
     for (uint32_t pass = 0; pass < OPT_MAX_ITER; ++pass) {
-        if (abortRequested())
-            return finish(false);
+        if (abortRequested()) {
+            verdict.outcome = SizingVerdict::Outcome::Aborted;
+            return finish(verdict);
+        }
         // Only the pressure balance, the burn rates and the times: no outputs, and no
         // exit re-adapted at every balance pass (the exit is adapted once at the end).
         const bool outputs = writeOutputs, adapt = rv.adaptExit;
         writeOutputs = false;
         rv.adaptExit = false;
         failed = false;
-        grainBurn(lastChamber);
+        const BurnCount burn = grainBurn(lastChamber);
         writeOutputs = outputs;
         rv.adaptExit = adapt;
-        if (failed || abortRequested())
-            return finish(false);
+        if (burn.aborted || abortRequested()) {
+            verdict.outcome = SizingVerdict::Outcome::Aborted;
+            return finish(verdict);
+        }
+        const double At = rv.area[t];
         const double tb = rv.burnTimes[n - 1];
-        // A grain run that gave no burn time cannot steer the throat.
-        if (!(tb > 0.0) || !std::isfinite(tb))
-            return finish(false);
-        if (std::fabs(tb - rv.targetBurnTime) / rv.targetBurnTime < OPT_TOL) {
+        // A throat whose motor gave no burn cannot steer the next: the passes end, saying
+        // what the motor did there.
+        if (failed || !(tb > 0.0) || !std::isfinite(tb)) {
+            describeBurnFault(burn, verdict);
+            verdict.faultThroat = At;
+            verdict.outcome = SizingVerdict::Outcome::BurnTimeMissed;
+            raiseFlag(flagsV, code::OPT01);
+            return finish(verdict);
+        }
+        ++verdict.passes;
+        verdict.shortestTime = std::min(verdict.shortestTime, tb);
+        verdict.longestTime = std::max(verdict.longestTime, tb);
+        if (verdict.passes == 1 || std::fabs(tb - target) < std::fabs(verdict.nearestTime - target)) {
+            verdict.nearestTime = tb;
+            verdict.nearestThroat = At;
+            // The chamber of the nearest motor.
+            verdict.highestPressure = 0.0;
+            for (const std::optional<Held>& h : burn.held)
+                if (h)
+                    verdict.highestPressure = std::max(verdict.highestPressure, h->pressure);
+        }
+        if (std::fabs(tb - target) / target < OPT_TOL) {
             met = true;
             break;
         }
-        double At = rv.area[t];
+        const bool sameSideAgain = last && (last->time > target) == (tb > target);
+        (tb > target ? longer : shorter) = Tried{At, tb};
+        const bool stalled = last && last->throat != At && std::fabs(last->time - tb) <= 1e-9 * tb;
+        stride = stalled ? 2.0 * stride : 1.0;
+        last = Tried{At, tb};
         const double w = At / rv.area[0];
-        At = exponent <= 1.0 ? At * std::pow(rv.targetBurnTime / tb, w) : At * std::pow(tb / rv.targetBurnTime, w);
-        rv.area[t] = At;
+        const double step = std::clamp(stride * w * std::log(start.exponent <= 1.0 ? target / tb : tb / target),
+                                       -std::log(2.0), std::log(2.0));
+        double next = stride == 1.0
+                ? (start.exponent <= 1.0 ? At * std::pow(target / tb, w) : At * std::pow(tb / target, w))
+                : At * std::exp(step);
+        if (longer && shorter) {
+            const double narrow = std::min(longer->throat, shorter->throat);
+            const double wide = std::max(longer->throat, shorter->throat);
+            // Throats closer than this give the same nozzle to any digit a form shows: a
+            // burn time that still differs across the target between them jumps there.
+            if (wide / narrow - 1.0 < 1e-6) {
+                verdict.jumps = true;
+                verdict.jumpThroat = narrow;
+                const bool longerIsNarrow = longer->throat < shorter->throat;
+                verdict.jumpFrom = longerIsNarrow ? longer->time : shorter->time;
+                verdict.jumpTo = longerIsNarrow ? shorter->time : longer->time;
+                break;
+            }
+            // The update of the Part while it stays between them and crosses the target
+            // now and then; bisection (in ln At) where it would leave them, or after three
+            // passes on one side.
+            sameSide = sameSideAgain ? sameSide + 1 : 0;
+            if (!(next > narrow && next < wide) || sameSide >= 3) {
+                next = std::sqrt(narrow * wide);
+                sameSide = 0;
+            }
+        }
+        if (!(next > 0.0) || !std::isfinite(next))
+            break;
+        rv.area[t] = next;
     }
     if (!met) {
-        raiseFlag(flagsV, code::OPT00);
-        return finish(false);
+        // The passes used up (OPT00), or ended early at a jump of the burn time (OPT01).
+        raiseFlag(flagsV, verdict.jumps ? code::OPT01 : code::OPT00);
+        verdict.outcome = SizingVerdict::Outcome::BurnTimeMissed;
+        return finish(verdict);
     }
-    if (abortRequested())
-        return finish(false);
+    if (abortRequested()) {
+        verdict.outcome = SizingVerdict::Outcome::Aborted;
+        return finish(verdict);
+    }
     rv.throatArea = rv.area[t];
     if (rv.adaptExit && !adaptedExitStation())
-        return finish(false);
+        return finish(sizingStopped());
     rv.exitArea = rv.area[e];
-    return finish(true);
+    verdict.outcome = SizingVerdict::Outcome::Met;
+    return finish(verdict);
 }
 
-bool ODE::optimizeForPerformance()
+bool ODE::performanceSearch()
 {
     RocketVariables& rv = *rocket;
     if (!usableNozzle()) {
@@ -326,4 +556,235 @@ bool ODE::optimizeForPerformance()
     rv.optBestValue = best;
     rv.exitArea = sampleExit[b];
     return finish(true);
+}
+
+// ---- The motor's verdict ----
+
+void ODE::describeBurnFault(const BurnCount& burn, SizingVerdict& verdict) const
+{
+    const RocketVariables& rv = *rocket;
+    using Fault = SizingVerdict::RunFault;
+    const std::size_t n = std::min(burn.status.size(), usableBurnPoints());
+    const double web = n > 0 ? rv.burnDistance[n - 1] : 0.0;
+    auto share = [&](std::size_t i) { return web > 0.0 ? rv.burnDistance[std::min(i, n - 1)] / web : 0.0; };
+    verdict.faultFrom = 0.0;
+    verdict.faultTo = 1.0;
+    if (!burn.completed) {
+        verdict.fault = Fault::ChamberFailed;
+        return;
+    }
+    std::optional<std::size_t> first, last, firstUnbalanced, lastUnbalanced;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (burn.status[i] == BurnPoint::Burning) {
+            if (!first)
+                first = i;
+            last = i;
+        } else if (burn.status[i] == BurnPoint::Unbalanced) {
+            if (!firstUnbalanced)
+                firstUnbalanced = i;
+            lastUnbalanced = i;
+        }
+    }
+    if (firstUnbalanced) {
+        verdict.fault = Fault::Unbalanced;
+        verdict.faultFrom = share(*firstUnbalanced);
+        verdict.faultTo = share(*lastUnbalanced + 1);
+        return;
+    }
+    if (!first) {
+        verdict.fault = Fault::NoBurn;
+        return;
+    }
+    if (*first > 0) {
+        verdict.fault = Fault::LateIgnition;
+        verdict.faultTo = share(*first);
+        return;
+    }
+    for (std::size_t i = *first; i < *last; ++i) {
+        if (burn.status[i] != BurnPoint::Burning) {
+            std::size_t again = i;
+            while (again < *last && burn.status[again] != BurnPoint::Burning)
+                ++again;
+            verdict.fault = Fault::BurnsOutAndAgain;
+            verdict.faultFrom = share(i);
+            verdict.faultTo = share(again);
+            return;
+        }
+    }
+    verdict.fault = Fault::Figures;
+}
+
+ODE::Balance ODE::balanceAtArea(double area, std::optional<Held> from, const std::vector<LawPiece>& pieces,
+                                std::optional<Mixture::EquilibriumStart>& lastChamber)
+{
+    RocketVariables& rv = *rocket;
+    Balance balance;
+    lawRangeCodes = false;
+    if (!pieces.empty()) {
+        balance = motorBalance(area, from, burnoutPressure(), rv.area[rv.throatIndex], pieces, lastChamber);
+    } else {
+        // A law of exponent 1 or more: the search from the first estimate, or the last balance.
+        const double kept = rv.combustionArea;
+        rv.combustionArea = area;
+        double p = from ? from->pressure : PRES_INITIAL_ESTIMATE;
+        balance.point = balanceBurnPoint(p, burnoutPressure(), lastChamber);
+        balance.pressure = p;
+        rv.combustionArea = kept;
+    }
+    lawRangeCodes = true;
+    return balance;
+}
+
+SizingVerdict ODE::judgeSizedMotor(SizingTarget target)
+{
+    RocketVariables& rv = *rocket;
+    using Outcome = SizingVerdict::Outcome;
+    SizingVerdict verdict;
+    verdict.sized = true;
+    verdict.referenceArea = rv.combustionArea;
+    const unsigned t = rv.throatIndex;
+    const unsigned e = rv.stationCount - 1;
+    const double throat = rv.throatArea, exit = rv.exitArea;
+    // A nozzle beyond the lengths of any nozzle is no motor to run.
+    if (!physical::lengthInRange(diameterOf(throat)) || !physical::lengthInRange(diameterOf(exit))) {
+        verdict.outcome = Outcome::OutsideNozzleLimits;
+        return verdict;
+    }
+
+    // The motor runs on the sized nozzle; everything it changes of the record's inputs is
+    // put back afterwards.
+    const double keptThroatStation = rv.area[t], keptExitStation = rv.area[e];
+    const double keptArea = rv.combustionArea, keptTarget = rv.targetPressure, keptPressure = rv.chamberPressure;
+    const bool keptAdapt = rv.adaptExit, keptOutputs = writeOutputs, keptFailed = failed;
+    rv.area[t] = throat;
+    rv.area[e] = exit;
+    rv.adaptExit = false;
+    // The thrust of an exit no wider than the throat means nothing: such a nozzle (the
+    // form's exit, not adapted) is judged by its chamber alone.
+    const bool nozzle = exit > throat;
+    writeOutputs = nozzle;
+    auto finish = [&](Outcome outcome) {
+        rv.area[t] = keptThroatStation;
+        rv.area[e] = keptExitStation;
+        rv.combustionArea = keptArea;
+        rv.targetPressure = keptTarget;
+        rv.chamberPressure = keptPressure;
+        rv.throatArea = throat;
+        rv.exitArea = exit;
+        rv.adaptExit = keptAdapt;
+        writeOutputs = keptOutputs;
+        failed = keptFailed;
+        verdict.outcome = outcome;
+        return verdict;
+    };
+
+    const std::vector<LawPiece> pieces = stableLawPieces();
+    const std::size_t intervals = std::min({rv.vieilleLimits.size(), rv.vieilleA.size(), rv.vieilleN.size()});
+    const double top = intervals > 0 ? rv.vieilleLimits[intervals - 1].second : 0.0;
+    const double Aref = verdict.referenceArea;
+    std::optional<Mixture::EquilibriumStart> chamber;
+    std::optional<BurnCount> burn;
+    const std::size_t n = usableBurnPoints();
+    if (n >= 2) {
+        // The grain run of the calculation tab on the sized nozzle.
+        failed = false;
+        burn = grainBurn(chamber);
+        if (burn->aborted || abortRequested())
+            return finish(Outcome::Aborted);
+        verdict.motorRan = true;
+        if (!burn->completed) {
+            describeBurnFault(*burn, verdict);
+            return finish(Outcome::NoResult);
+        }
+        bool any = false;
+        for (const std::optional<Held>& h : burn->held) {
+            if (!h)
+                continue;
+            verdict.lowestPressure = any ? std::min(verdict.lowestPressure, h->pressure) : h->pressure;
+            verdict.highestPressure = std::max(verdict.highestPressure, h->pressure);
+            any = true;
+        }
+        verdict.ignitionPressure = burn->held[0] ? burn->held[0]->pressure : 0.0;
+        verdict.burnTime = rv.burnTimes[n - 1];
+        if (target == SizingTarget::Pressure) {
+            // Every place where the burning area passes the reference area: at a point
+            // (equal to rounding), or between two, where the chamber arrives from the
+            // balance of the point before.
+            const double same = 1e-9 * Aref;
+            const double web = rv.burnDistance[n - 1];
+            for (std::size_t i = 0; i < n; ++i) {
+                const double d = rv.burnArea[i] - Aref;
+                if (std::fabs(d) <= same) {
+                    verdict.crossings.push_back(
+                            {rv.burnDistance[i] / web, burn->held[i] ? burn->held[i]->pressure : 0.0});
+                    continue;
+                }
+                if (i + 1 == n)
+                    break;
+                const double d1 = rv.burnArea[i + 1] - Aref;
+                if (std::fabs(d1) <= same || (d < 0.0) == (d1 < 0.0))
+                    continue;
+                const Balance b = balanceAtArea(Aref, burn->held[i], pieces, chamber);
+                if (b.point == BurnPoint::Aborted)
+                    return finish(Outcome::Aborted);
+                if (b.point == BurnPoint::Failed) {
+                    verdict.fault = SizingVerdict::RunFault::ChamberFailed;
+                    return finish(Outcome::NoResult);
+                }
+                const double y = rv.burnDistance[i] + (rv.burnDistance[i + 1] - rv.burnDistance[i]) * d / (d - d1);
+                verdict.crossings.push_back({y / web, b.point == BurnPoint::Burning ? b.pressure : 0.0});
+            }
+        }
+    } else {
+        // No burn-back curve: the grain is its reference area burning alone, the chamber
+        // filling from the ambient pressure.
+        const Balance b = balanceAtArea(Aref, std::nullopt, pieces, chamber);
+        if (b.point == BurnPoint::Aborted || abortRequested())
+            return finish(Outcome::Aborted);
+        verdict.motorRan = true;
+        if (b.point == BurnPoint::Failed) {
+            verdict.fault = SizingVerdict::RunFault::ChamberFailed;
+            return finish(Outcome::NoResult);
+        }
+        const double p = b.point == BurnPoint::Burning ? b.pressure : 0.0;
+        verdict.ignitionPressure = verdict.lowestPressure = verdict.highestPressure = p;
+        verdict.crossings.push_back({0.0, p});
+        if (b.point == BurnPoint::Unbalanced && target != SizingTarget::Pressure) {
+            verdict.fault = SizingVerdict::RunFault::Unbalanced;
+            return finish(Outcome::NoResult);
+        }
+    }
+
+    // No target is met by a motor whose chamber leaves the law above its last limit: the
+    // law says nothing of the burn rate there.
+    if (std::isfinite(top) && verdict.highestPressure >= top) {
+        verdict.lawTop = top;
+        return finish(Outcome::AboveLaw);
+    }
+    if (target == SizingTarget::Pressure) {
+        // The balance is found to PRES_TOL in the gas surplus, about PRES_TOL/(1 - n) in
+        // pressure, n the exponent of the law at the target.
+        const double goal = keptTarget;
+        double exponent = 0.0;
+        for (const LawPiece& piece : pieces)
+            if (piece.lower <= goal && goal < piece.upper)
+                exponent = piece.n;
+        const double tolerance = 2.0 * PRES_TOL / (exponent < 1.0 ? 1.0 - exponent : 1.0);
+        bool atTarget = !verdict.crossings.empty();
+        for (const SizingVerdict::Crossing& c : verdict.crossings)
+            atTarget = atTarget && c.pressure > 0.0 && std::fabs(c.pressure - goal) <= tolerance * goal;
+        if (!atTarget)
+            return finish(Outcome::PressureMissed);
+    }
+    if (burn) {
+        const bool whole = burn->unbalanced == 0 && judgeBurnSeries(rv, nozzle) == BurnFault::None;
+        if (!whole) {
+            describeBurnFault(*burn, verdict);
+            return finish(Outcome::NoResult);
+        }
+    }
+    if (target == SizingTarget::BurnTime
+        && !(std::fabs(verdict.burnTime - rv.targetBurnTime) / rv.targetBurnTime < OPT_TOL))
+        return finish(Outcome::BurnTimeMissed);
+    return finish(Outcome::Met);
 }

@@ -100,9 +100,9 @@ bool atStagnationEnthalpy(RocketVariables& rv, bool finiteArea, Solve solve)
 
 } // namespace
 
-bool ODE::abortRequested()
+bool ODE::abortRequested() const
 {
-    return abortFlag.load(std::memory_order_relaxed) != 0;
+    return listensToAbort && abortFlag.load(std::memory_order_relaxed) != 0;
 }
 
 bool ODE::solveUpstreamStation(unsigned j, FreezingStation freezing)
@@ -510,7 +510,11 @@ ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastCham
     const std::vector<LawPiece> pieces = stableLawPieces();
     const bool motor = !pieces.empty();
     double pc = PRES_INITIAL_ESTIMATE;
-    bool filling = true; // the motor's chamber fills from the ambient pressure
+    // The law the motor's chamber holds at the last burning point; none at ignition and
+    // after a burnout, when it fills from the ambient pressure.
+    std::optional<Held> held;
+    count.held.assign(n, std::nullopt);
+    count.status.assign(n, BurnPoint::BurntOut);
     // Each chamber starts from the last converged chamber, the first one from the
     // caller's (a few Newton steps instead of a start from the initial estimate); a
     // failed warm start is solved again from the initial estimate before the run counts
@@ -522,23 +526,25 @@ ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastCham
         // searched (the search would drive pc towards 0).
         double trial = pc;
         double r = 0.0;
+        std::size_t piece = 0;
         if (rv.combustionArea > burntOutArea) {
             // The trial pressures of the search raise no burn-law range code; the
             // balanced pressure is judged below.
             lawRangeCodes = false;
             if (motor) {
-                const Balance balance = motorBalance(filling ? std::nullopt : std::optional<double>(pc), burnout,
-                                                     rv.area[t], pieces, lastChamber);
+                const Balance balance = motorBalance(rv.combustionArea, held, burnout, rv.area[t], pieces, lastChamber);
                 point = balance.point;
                 trial = balance.pressure;
                 r = balance.rate;
+                piece = balance.piece;
             } else {
                 point = balanceBurnPoint(trial, burnout, lastChamber);
             }
             lawRangeCodes = true;
         }
+        count.status[i] = point;
         switch (point) {
-        case BurnPoint::Aborted: return count;
+        case BurnPoint::Aborted: count.aborted = true; return count;
         case BurnPoint::Failed: failed = true; return count;
         case BurnPoint::Unbalanced:
             raiseFlag(flagsV, code::V02);
@@ -546,21 +552,27 @@ ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastCham
             continue;
         case BurnPoint::BurntOut:
             // The chamber has emptied: a later point fills it again from the ambient pressure.
-            filling = true;
+            held.reset();
             continue; // adds nothing to the burn: no code
         case BurnPoint::Burning: break;
         }
         // The balanced pc is the start of the next point's search.
         pc = trial;
-        filling = false;
+        held = Held{pc, piece};
+        count.held[i] = held;
         ++count.burning;
         // V00/V01 for the pressure of the burn: the lookup of the balanced pressure again,
-        // with its codes.
-        burnLawLookup(pc);
+        // with its codes. A chamber in a gap of the law burns by the law it holds, which
+        // is no pressure outside the law.
+        if (!motor || (pc >= pieces[piece].lower && pc < pieces[piece].upper))
+            burnLawLookup(pc);
         if (!motor)
             r = burnCoefficient * std::pow(pc, burnExponent);
-        if (abortRequested())
+        rv.burnChamberPressure[i] = pc;
+        if (abortRequested()) {
+            count.aborted = true;
             return count;
+        }
         if (writeOutputs) {
             lnPressureRatio = std::log(pc / rv.p[t]);
             const double keptSeedStation = rv.T[e - 1];

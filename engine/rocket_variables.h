@@ -62,7 +62,8 @@ public:
     double optMinThroatRadius = 0.0;
     double optMinAreaRatio = 0.0;
     double optBestValue = 0.0;
-    // Why the last sizing for a target wrote no nozzle, for the panel to say.
+    // Why the last sizing for a target wrote no nozzle, as the optimisation members record
+    // it (their verdict, engine/sizing_verdict.h, tells the whole of it).
     enum class SizingRefusal : uint8_t {
         None,
         PressureNotReached, // from ignition the motor settles below the target pressure

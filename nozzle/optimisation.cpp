@@ -12,6 +12,7 @@
 #include "engine/mixture.h"
 #include "engine/ode.h"
 #include "engine/rocket_variables.h"
+#include "engine/sizing_verdict.h"
 #include "nozzle/contour.h"
 #include "nozzle/current_nozzle.h"
 #include "nozzle/nozzle_model.h"
@@ -224,14 +225,21 @@ OptimisationStart prepareOptimisation(const OptimisationForm& form, const Optimi
     return s;
 }
 
-std::function<bool(ODE&)> optimisationMember(OptimisationMember member)
+std::function<bool(ODE&)> optimisationMember(OptimisationMember member, std::shared_ptr<SizingVerdict> verdict)
 {
+    SizingVerdict (ODE::*sizing)() = &ODE::sizeForPerformance;
     switch (member) {
-    case OptimisationMember::Pressure: return [](ODE& ode) { return ode.optimizeForPressure(); };
-    case OptimisationMember::BurnTime: return [](ODE& ode) { return ode.optimizeForBurnTime(); };
+    case OptimisationMember::Pressure: sizing = &ODE::sizeForPressure; break;
+    case OptimisationMember::BurnTime: sizing = &ODE::sizeForBurnTime; break;
     case OptimisationMember::Performance: break;
     }
-    return [](ODE& ode) { return ode.optimizeForPerformance(); };
+    return [sizing, verdict](ODE& ode) {
+        SizingVerdict v = (ode.*sizing)();
+        const bool met = v.met();
+        if (verdict)
+            *verdict = std::move(v);
+        return met;
+    };
 }
 
 OptimisationWriteBack optimisationWriteBack(int target, const RocketVariables& result, int lengthUnit, int targetUnit,
@@ -250,34 +258,221 @@ OptimisationWriteBack optimisationWriteBack(int target, const RocketVariables& r
     return w;
 }
 
-QString sizingRefusalText(const RocketVariables& result, int pressureUnit)
+namespace {
+
+// A number as the panel's messages show it.
+QString shown(double value)
 {
-    using Refusal = RocketVariables::SizingRefusal;
-    switch (result.sizingRefusal) {
-    case Refusal::None: return {};
-    case Refusal::PressureNotReached: {
-        if (!(result.settledPressure > 0.0))
-            return QStringLiteral("From ignition the motor does not reach the target: its burn law gives the chamber "
-                                  "no balance between the ambient pressure and the target. No nozzle was written.");
-        const QStringList units = targetUnitItems(optTarget::ChamberPressure);
-        const int unit = pressureUnit >= 0 && pressureUnit < units.size() ? pressureUnit : 0;
-        const double settled = convertFromSI(unitKind::Pressure, result.settledPressure, static_cast<int16_t>(unit));
-        return QStringLiteral("From ignition the motor settles at %1 %2, below the target: the chamber filling from "
-                              "the ambient pressure meets a balance of the burn law with this throat there first. No "
-                              "nozzle was written.")
-                .arg(QString::number(settled, 'g', 4), units[unit]);
+    return QString::number(value, 'g', 4);
+}
+
+// Pressures in a unit of the pressure target's list (combo_opt_target_units).
+struct PressureUnit {
+    int index = 0;
+    explicit PressureUnit(int unit)
+    {
+        const int items = static_cast<int>(targetUnitItems(optTarget::ChamberPressure).size());
+        index = unit >= 0 && unit < items ? unit : 0;
     }
-    case Refusal::ExitUnbounded:
-        return QStringLiteral("An exit adapted to this ambient pressure would be wider than any nozzle: the nearer the "
-                              "ambient pressure is to 0, the wider the exit that expands the gas to it. No nozzle was "
-                              "written.");
-    case Refusal::BurnRateUnreachable:
-        return QStringLiteral("The combustion time needs a mean burn rate of %1 mm/s, which the burn law gives at no "
-                              "chamber pressure: an interval with n = 0 burns at its coefficient a at every pressure. "
-                              "No nozzle was written.")
-                .arg(QString::number(result.requiredBurnRate * 1000.0, 'g', 4));
+    QString operator()(double pascals) const
+    {
+        return shown(convertFromSI(unitKind::Pressure, pascals, static_cast<int16_t>(index))) + QLatin1Char(' ')
+                + targetUnitItems(optTarget::ChamberPressure)[index];
+    }
+};
+
+QString percentOfWeb(double share)
+{
+    return QString::number(100.0 * share, 'f', 0) + QStringLiteral(" % of the web");
+}
+
+QString millimetres(double metres)
+{
+    return shown(metres * 1000.0) + QStringLiteral(" mm");
+}
+
+double diameterOf(double area)
+{
+    return 2.0 * std::sqrt(area / nozzle::pi);
+}
+
+// Why the grain run on a nozzle is no result.
+QString runFaultText(const SizingVerdict& v)
+{
+    using Fault = SizingVerdict::RunFault;
+    switch (v.fault) {
+    case Fault::ChamberFailed: return QStringLiteral("a chamber equilibrium of the burn failed");
+    case Fault::NoBurn:
+        return QStringLiteral("its chamber would balance at or below the ambient pressure at every point of the "
+                              "burn: the grain does not burn");
+    case Fault::LateIgnition:
+        return QStringLiteral("for the first %1 its chamber would balance at or below the ambient pressure: the "
+                              "grain does not burn from ignition")
+                .arg(percentOfWeb(v.faultTo));
+    case Fault::BurnsOutAndAgain:
+        return QStringLiteral("its chamber falls to the ambient pressure at %1 and burns again from %2")
+                .arg(percentOfWeb(v.faultFrom), percentOfWeb(v.faultTo));
+    case Fault::Unbalanced:
+        return QStringLiteral("no chamber pressure balances the grain from %1 to %2 (V02)")
+                .arg(QString::number(100.0 * v.faultFrom, 'f', 0), percentOfWeb(v.faultTo));
+    case Fault::Figures: return QStringLiteral("some of its figures are not finite or not physical");
+    case Fault::None: break;
+    }
+    return QStringLiteral("it gives no burn");
+}
+
+// The motor's chamber over the burn.
+QString motorRangeText(const SizingVerdict& v, const PressureUnit& unit)
+{
+    QString text = QStringLiteral("Over the burn it runs from %1 to %2")
+                           .arg(unit(v.lowestPressure), unit(v.highestPressure));
+    if (v.ignitionPressure > 0.0)
+        text += QStringLiteral(", %1 at ignition").arg(unit(v.ignitionPressure));
+    return text + QLatin1Char('.');
+}
+
+// The motor's pressure at each place where its burning area is the reference area.
+QString crossingsText(const SizingVerdict& v, const PressureUnit& unit)
+{
+    // A neutral grain is at its reference area all along: the range says it.
+    if (v.crossings.size() > 4) {
+        double lo = 0.0, hi = 0.0;
+        bool any = false;
+        for (const SizingVerdict::Crossing& c : v.crossings) {
+            lo = any ? std::min(lo, c.pressure) : c.pressure;
+            hi = std::max(hi, c.pressure);
+            any = true;
+        }
+        return QStringLiteral("%1 to %2 all along the burn (its burning area stays at the reference area)")
+                .arg(unit(lo), unit(hi));
+    }
+    QStringList parts;
+    for (const SizingVerdict::Crossing& c : v.crossings)
+        parts << (c.pressure > 0.0 ? QStringLiteral("%1 at %2").arg(unit(c.pressure), percentOfWeb(c.web))
+                                   : QStringLiteral("no burn at %1").arg(percentOfWeb(c.web)));
+    return parts.join(QStringLiteral(", then "));
+}
+
+} // namespace
+
+namespace {
+
+// The grain's reference area by the rule OPT_AREA chose it with.
+QString referenceAreaName(double area)
+{
+    static const char* const rules[]
+            = {"its initial combustion area", "its final combustion area", "its smallest combustion area",
+               "its largest combustion area", "its average combustion area over the web"};
+    const int rule = OPT_AREA <= 4 ? OPT_AREA : 0;
+    return QStringLiteral("%1, %2 mm²").arg(QLatin1String(rules[rule]), QString::number(area * 1e6, 'f', 0));
+}
+
+} // namespace
+
+QString referenceAreaText(double area)
+{
+    return QStringLiteral("The reference area is the grain's burning area the throat is sized for: %1, as the "
+                          "preference \"Area to be used for thrust, total and specific impulse optimization\" "
+                          "(OPT_AREA, Preferences, Nozzle Tab) chooses it.")
+            .arg(referenceAreaName(area));
+}
+
+QString verdictRefusalText(const SizingVerdict& v, int target, double targetValue, int pressureUnit)
+{
+    using Outcome = SizingVerdict::Outcome;
+    const PressureUnit unit(target == optTarget::ChamberPressure ? pressureUnit : 0);
+    const QString noNozzle = QStringLiteral(" No nozzle was written.");
+    switch (v.outcome) {
+    case Outcome::Met:
+    case Outcome::Aborted:
+    case Outcome::NotSized: return {};
+    case Outcome::TargetInLawGap:
+        return QStringLiteral("The target pressure lies between two intervals of the burn law, which gives no burn "
+                              "rate there to size the throat for.")
+                + noNozzle;
+    case Outcome::ExitUnbounded:
+        return QStringLiteral("An exit adapted to this ambient pressure would be wider than any nozzle: the nearer "
+                              "the ambient pressure is to 0, the wider the exit that expands the gas to it.")
+                + noNozzle;
+    case Outcome::OutsideNozzleLimits:
+        return QStringLiteral("The sized throat or exit lies beyond the diameters of a nozzle.") + noNozzle;
+    case Outcome::PressureMissed: {
+        // The first place where the motor misses the target names the refusal.
+        const SizingVerdict::Crossing* missed = nullptr;
+        for (const SizingVerdict::Crossing& c : v.crossings)
+            if (!missed && c.pressure != targetValue)
+                missed = &c;
+        QString text;
+        if (missed && missed->pressure > 0.0)
+            text = QStringLiteral("From ignition the motor settles at %1 where its burning area is the reference "
+                                  "area (at %2), not at the target of %3.")
+                           .arg(unit(missed->pressure), percentOfWeb(missed->web), unit(targetValue));
+        else
+            text = QStringLiteral("From ignition the motor does not reach the target of %1 where its burning area "
+                                  "is the reference area: its chamber does not burn there%2.")
+                           .arg(unit(targetValue),
+                                missed ? QStringLiteral(" (at %1)").arg(percentOfWeb(missed->web)) : QString());
+        if (v.crossings.size() > 1)
+            text += QStringLiteral(" Where its burning area is the reference area it is at %1.")
+                            .arg(crossingsText(v, unit));
+        return text + QLatin1Char(' ') + motorRangeText(v, unit) + QLatin1Char(' ') + referenceAreaText(v.referenceArea)
+                + noNozzle;
+    }
+    case Outcome::AboveLaw:
+        return QStringLiteral("On the sized nozzle the motor's chamber reaches %1, above the burn law's top limit of "
+                              "%2: the law gives no burn rate there (V01).")
+                       .arg(unit(v.highestPressure), unit(v.lawTop))
+                + noNozzle;
+    case Outcome::NoResult:
+        return QStringLiteral("The grain run on the sized nozzle gives no result: %1.").arg(runFaultText(v)) + noNozzle;
+    case Outcome::BurnRateUnreachable:
+        return QStringLiteral("The combustion time needs a mean burn rate of %1 mm/s, which the burn law gives at "
+                              "no chamber pressure: from the ambient pressure up its rates lie between %2 and %3 "
+                              "mm/s, whatever the throat.")
+                       .arg(shown(v.requiredRate * 1000.0), shown(v.lowestRate * 1000.0), shown(v.highestRate * 1000.0))
+                + noNozzle;
+    case Outcome::BurnTimeMissed: {
+        QString text = QStringLiteral("No throat gives a combustion time of %1 s.").arg(shown(targetValue));
+        if (v.jumps)
+            text += QStringLiteral(" Between two throats of %1 the motor's burn time jumps from %2 s to %3 s: the "
+                                   "burn law's rate steps across the rate the time needs.")
+                            .arg(millimetres(diameterOf(v.jumpThroat)), shown(v.jumpFrom), shown(v.jumpTo));
+        if (v.fault != SizingVerdict::RunFault::None)
+            text += QStringLiteral(" With a throat of %1 the grain run gives no burn time: %2.")
+                            .arg(millimetres(diameterOf(v.faultThroat)), runFaultText(v));
+        if (v.passes > 0) {
+            text += QStringLiteral(" The %1 grain runs of the search burnt from %2 s to %3 s; the nearest, %4 s, with "
+                                   "a throat of %5")
+                            .arg(QString::number(v.passes), shown(v.shortestTime), shown(v.longestTime),
+                                 shown(v.nearestTime), millimetres(diameterOf(v.nearestThroat)));
+            if (std::isfinite(v.lawTop) && v.lawTop > 0.0 && v.highestPressure >= v.lawTop)
+                text += QStringLiteral(", where the chamber reaches %1, above the burn law's top limit of %2")
+                                .arg(unit(v.highestPressure), unit(v.lawTop));
+            text += QLatin1Char('.');
+        }
+        return text + noNozzle;
+    }
     }
     return {};
+}
+
+QString verdictMetText(const SizingVerdict& v, int target, int pressureUnit)
+{
+    const PressureUnit unit(target == optTarget::ChamberPressure ? pressureUnit : 0);
+    if (!v.motorRan)
+        return {};
+    const QString range = motorRangeText(v, unit);
+    switch (target) {
+    case optTarget::ChamberPressure:
+        return QStringLiteral("Chamber pressure target met: from ignition the motor is at %1 where its burning area "
+                              "is the reference area (OPT_AREA: %2). ")
+                       .arg(crossingsText(v, unit), referenceAreaName(v.referenceArea))
+                + range;
+    case optTarget::CombustionTime:
+        return QStringLiteral("Combustion time target met: the motor burns %1 s. ").arg(shown(v.burnTime)) + range;
+    default:
+        return QStringLiteral("Optimum found: on this nozzle the motor burns %1 s. ").arg(shown(v.burnTime)) + range;
+    }
 }
 
 QString writeBackRefusal(const RocketVariables& result, bool exitWritten)
@@ -302,4 +497,181 @@ QString writeBackRefusal(const RocketVariables& result, bool exitWritten)
                               "pressure lies above the throat's. No nozzle was written.")
                 .arg(mm(exit), mm(throat));
     return {};
+}
+
+namespace {
+
+// A numeric field of a nozzle form that a write-back may have to change to draw: its
+// label in the form, its text, and the unit of its value.
+struct FieldRef {
+    const char* label;
+    QString* text;
+    bool angle; // degrees; otherwise a length in the form's unit
+};
+
+// The fields of each form in the order they are tried, the parabola and the sides before
+// the fillets and the diameters; only the mode of a side that the form reads.
+std::vector<FieldRef> candidateFields(BezierForm& f, bool exitWritten)
+{
+    std::vector<FieldRef> fields{{"Divergent length", &f.divergentLength, false},
+                                 {"Parabola final angle", &f.finalAngle, true},
+                                 {"Parabola initial angle", &f.initialAngle, true},
+                                 {"Fillet radius at divergent throat", &f.divergentFillet, false}};
+    if (f.convergentAsLength)
+        fields.push_back({"Convergent length", &f.convergentLength, false});
+    else
+        fields.push_back({"Convergent angle", &f.convergentAngle, true});
+    fields.push_back({"Fillet radius at convergent throat", &f.convergentFillet, false});
+    fields.push_back({"Fillet radius at entrance", &f.entranceFillet, false});
+    fields.push_back({"Entrance diameter", &f.entrance, false});
+    if (!exitWritten)
+        fields.push_back({"Exit diameter", &f.exit, false});
+    return fields;
+}
+
+std::vector<FieldRef> candidateFields(ConicalForm& f, bool exitWritten)
+{
+    std::vector<FieldRef> fields;
+    if (f.divergentAsLength)
+        fields.push_back({"Divergent length", &f.divergentLength, false});
+    else
+        fields.push_back({"Divergent angle", &f.divergentAngle, true});
+    if (f.convergentAsLength)
+        fields.push_back({"Convergent length", &f.convergentLength, false});
+    else
+        fields.push_back({"Convergent angle", &f.convergentAngle, true});
+    if (f.throatFilletOn)
+        fields.push_back({"Throat fillet radius", &f.throatFillet, false});
+    if (f.filletOn)
+        fields.push_back({"Entrance/exit fillet radius", &f.fillet, false});
+    fields.push_back({"Entrance diameter", &f.entrance, false});
+    if (!exitWritten)
+        fields.push_back({"Exit diameter", &f.exit, false});
+    return fields;
+}
+
+ContourCheck checked(const BezierForm& f)
+{
+    return checkBezier(f, NUM_DIS_PREC);
+}
+ContourCheck checked(const ConicalForm& f)
+{
+    return checkConical(f, NUM_DIS_PREC);
+}
+
+QString exactText(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
+// The value of one field nearest its own that passes `passes` (the form draws, or the
+// check that refuses it now passes), found by stepping away from it by 2 % both ways (up
+// to a factor 1000) and narrowing the last step by halves; then the shortest decimal of
+// it that still passes. Nothing when no such value exists.
+template <class Form, class Passes>
+std::optional<std::pair<double, bool>> drawingValue(Form& form, QString& text, const Passes& passes)
+{
+    const QString own = text;
+    const double start = readFormNumber(own);
+    auto draws = [&](double value) {
+        text = exactText(value);
+        const bool accepted = passes(checked(form));
+        text = own;
+        return accepted;
+    };
+    if (!(start > 0.0) || !std::isfinite(start))
+        return std::nullopt;
+    constexpr double step = 1.02;
+    for (double factor = step; factor < 1000.0; factor *= step) {
+        for (const bool down : {true, false}) {
+            const double value = down ? start / factor : start * factor;
+            if (!draws(value))
+                continue;
+            // Between the last value that did not draw and this one.
+            double inside = value, outside = down ? value * step : value / step;
+            for (int halving = 0; halving < 60; ++halving) {
+                const double middle = 0.5 * (inside + outside);
+                (draws(middle) ? inside : outside) = middle;
+            }
+            // The fewest significant digits that still draw, rounded away from the edge.
+            for (int digits = 4; digits <= 17; ++digits) {
+                const double scale = std::pow(10.0, digits - 1 - std::floor(std::log10(std::fabs(inside))));
+                const double rounded = down ? std::floor(inside * scale) / scale : std::ceil(inside * scale) / scale;
+                if (draws(rounded))
+                    return std::pair{rounded, down};
+            }
+            return std::pair{inside, down};
+        }
+    }
+    return std::nullopt;
+}
+
+template <class Form>
+DrawingBlock blockOf(Form form, const OptimisationWriteBack& written)
+{
+    DrawingBlock block;
+    const QString digits = QString::number(written.throatDiameter, 'g', NUM_DIS_PREC);
+    form.throat = digits;
+    if (written.exitDiameter)
+        form.exit = QString::number(*written.exitDiameter, 'g', NUM_DIS_PREC);
+    const ContourCheck check = checked(form);
+    if (check.accepted())
+        return block;
+    block.refusal = check.refusal;
+    static const char* const lengthUnits[] = {"mm", "cm", "dm", "m"};
+    const char* unit = form.unitIndex >= 0 && form.unitIndex <= 3 ? lengthUnits[form.unitIndex] : "m";
+    // The one field whose change draws the form; failing that, the one whose change lets
+    // the check that refuses it now pass (more fields must change then).
+    const std::vector<FieldRef> fields = candidateFields(form, written.exitDiameter.has_value());
+    auto draws = [](const ContourCheck& c) { return c.accepted(); };
+    auto clears = [&check](const ContourCheck& c) { return c.refusal != check.refusal; };
+    for (const bool whole : {true, false}) {
+        for (const FieldRef& field : fields) {
+            const std::optional<std::pair<double, bool>> value
+                    = whole ? drawingValue(form, *field.text, draws) : drawingValue(form, *field.text, clears);
+            if (!value)
+                continue;
+            block.field = QLatin1String(field.label);
+            block.value = QString::number(value->first, 'g', NUM_DIS_PREC)
+                    + (field.angle ? QStringLiteral(" degrees") : QLatin1Char(' ') + QLatin1String(unit));
+            block.atMost = value->second;
+            block.fieldAlone = whole;
+            return block;
+        }
+    }
+    return block;
+}
+
+} // namespace
+
+DrawingBlock drawingBlock(int nozzleType, const NozzleForms& forms, const OptimisationWriteBack& written)
+{
+    return nozzleType == 1 ? blockOf(forms.conical, written) : blockOf(forms.bezier, written);
+}
+
+QString drawingBlockText(const DrawingBlock& block)
+{
+    if (block.draws())
+        return {};
+    QString text = QStringLiteral("The tab cannot draw them with its other fields: \"%1\".").arg(block.refusal);
+    const QString bound = block.atMost ? QStringLiteral("most") : QStringLiteral("least");
+    if (block.field.isEmpty())
+        text += QStringLiteral(" No change of one field lets this check pass.");
+    else if (block.fieldAlone)
+        text += QStringLiteral(" With \"%1\" at %2 %3 they draw.").arg(block.field, bound, block.value);
+    else
+        text += QStringLiteral(" With \"%1\" at %2 %3 this check passes; other fields must change too.")
+                        .arg(block.field, bound, block.value);
+    return text + QStringLiteral(" The contour shown is still the previous one.");
+}
+
+QString writtenText(const OptimisationWriteBack& written, int lengthUnit)
+{
+    static const char* const units[] = {"mm", "cm", "dm", "m"};
+    const QString unit = QLatin1String(lengthUnit >= 0 && lengthUnit <= 3 ? units[lengthUnit] : "m");
+    auto length = [&](double value) { return QString::number(value, 'g', NUM_DIS_PREC) + QLatin1Char(' ') + unit; };
+    if (written.exitDiameter)
+        return QStringLiteral("Throat diameter %1 and exit diameter %2 written.")
+                .arg(length(written.throatDiameter), length(*written.exitDiameter));
+    return QStringLiteral("Throat diameter %1 written.").arg(length(written.throatDiameter));
 }

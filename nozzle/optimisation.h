@@ -17,12 +17,14 @@
 
 #include "core/units.h"
 #include "core/view_message.h"
+#include "nozzle/nozzle_model.h"
 #include "propellant/mixture_sources.h"
 
 class Mixture;
 class ODE;
 class RocketVariables;
 struct CurrentNozzle;
+struct SizingVerdict;
 
 // The targets of combo_opt_target.
 namespace optTarget {
@@ -135,8 +137,11 @@ struct OptimisationStart {
 OptimisationStart prepareOptimisation(const OptimisationForm& form, const OptimisationSteps& steps,
                                       const CurrentNozzle& nozzle, RocketVariables& run);
 
-// The solver member of a start.
-std::function<bool(ODE&)> optimisationMember(OptimisationMember member);
+// The solver member of a start: the sizing for the target and the motor's verdict on the
+// nozzle it sized (engine/sizing_verdict.h), which goes into `verdict` when one is given.
+// True when the verdict is met.
+std::function<bool(ODE&)> optimisationMember(OptimisationMember member,
+                                             std::shared_ptr<SizingVerdict> verdict = nullptr);
 
 // What a successful run writes into the form: the optimum (maximisations), the throat
 // diameter and, for the maximisations or with the exit adapted, the exit diameter, in
@@ -149,15 +154,52 @@ struct OptimisationWriteBack {
 OptimisationWriteBack optimisationWriteBack(int target, const RocketVariables& result, int lengthUnit, int targetUnit,
                                             bool adaptExitNow);
 
-// Why a sizing for a target wrote no nozzle, for the informative text of "Optimization
-// failed": the pressure the motor settles at (in the unit of combo_opt_target_units for a
-// pressure) or the burn rate no pressure gives. Empty when the run gave no such reason.
-QString sizingRefusalText(const RocketVariables& result, int pressureUnit);
+// Why a sizing wrote no nozzle, for the informative text of "Optimization failed": what
+// the motor on the sized nozzle did instead (pressures in the unit of
+// combo_opt_target_units for a pressure target, `pressureUnit`; MPa otherwise), or why
+// there was no nozzle to run. Empty when the sizing gave no reason (a failed solve).
+// `target` is the target's value in SI (Pa or s).
+QString verdictRefusalText(const SizingVerdict& verdict, int target, double targetValue, int pressureUnit);
+// What a met target says: what the motor on the written nozzle does, with the reference
+// area for a pressure target, in the same units.
+QString verdictMetText(const SizingVerdict& verdict, int target, int pressureUnit);
+// Where the throat the pressure target is judged at comes from: the grain's reference
+// area, the rule OPT_AREA chose it by and where to change it.
+QString referenceAreaText(double area);
 
 // Why the nozzle a successful run sized may not be written (empty when it may): a throat
 // or an exit (when written) outside the lengths of a nozzle, or an exit not wider than the
 // throat (an exit adapted to an ambient pressure above the throat's).
 QString writeBackRefusal(const RocketVariables& result, bool exitWritten);
+
+// The form's fields of both nozzle types as the user left them (the fields a run's
+// diameters go into, with the rest of the contour around them).
+struct NozzleForms {
+    BezierForm bezier;
+    ConicalForm conical;
+};
+
+// What keeps the tab from drawing the diameters a run writes into the fields of nozzle
+// type `nozzleType` (0 Bezier, 1 conical) with the other fields as they are: the refusal
+// of the tab's checks, and the one field whose change draws them with the value nearest
+// the field's own that does (the largest or the smallest that draws), or, where no one
+// field draws them, the field whose change lets the refusing check pass. No refusal: the
+// tab draws them.
+struct DrawingBlock {
+    QString refusal;
+    QString field; // the field's label in the form; empty when no one field helps
+    QString value; // the value, formatted, with its unit
+    bool atMost = true; // the value is the largest that draws (false: the smallest)
+    // The field's value alone draws them; otherwise it only lets the check that refuses
+    // them now pass (no one field draws them), and other fields must change too.
+    bool fieldAlone = true;
+    bool draws() const { return refusal.isEmpty(); }
+};
+DrawingBlock drawingBlock(int nozzleType, const NozzleForms& forms, const OptimisationWriteBack& written);
+// A drawing block in words: the refusal, and the field with the value that draws.
+QString drawingBlockText(const DrawingBlock& block);
+// What a write-back puts into the form, in words, lengths in the stations' unit.
+QString writtenText(const OptimisationWriteBack& written, int lengthUnit);
 
 // The abort button's timers: each run starts one; a timer makes the button an abort
 // button only when it is the last one pending and a run is still going, so a timer left

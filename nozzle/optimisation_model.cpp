@@ -8,6 +8,7 @@
 #include "engine/mixture.h"
 #include "engine/ode.h"
 #include "engine/rocket_variables.h"
+#include "engine/sizing_verdict.h"
 #include "engine/threader.h"
 #include "nozzle/current_nozzle.h"
 
@@ -99,10 +100,11 @@ QThread* OptimisationModel::startRun(PreparedOptimisation run, QObject* context,
     optTargetValue = run.start.targetValue;
     optLengthUnit = run.start.lengthUnit;
     optRunRecord = run.record;
+    optVerdict = std::make_shared<SizingVerdict>();
     optAbortRequested = false;
     // Equilibrium flow at every station, without transport properties or wall heat transfer.
     auto* ode = new ODE(optMixture, std::move(run.record), false, false);
-    auto* worker = new Threader(ode, optimisationMember(run.start.member), std::function<void()>());
+    auto* worker = new Threader(ode, optimisationMember(run.start.member, optVerdict), std::function<void()>());
     optRunning = true;
     calculationStarted();
     optThread = Threader::start(worker, context, std::move(onFinished));
@@ -133,16 +135,22 @@ OptimisationCompletion OptimisationModel::finishRun(bool success, const Optimisa
         done.outcome = OptimisationOutcome::Aborted;
         return done;
     }
+    // The worker has finished with the verdict: it is the window's now.
+    const std::shared_ptr<SizingVerdict> verdict = std::move(optVerdict);
+    const int pressureUnit = now.target == optTarget ? now.targetUnit : 0;
+    const bool exitWritten = isMaximisation(optTarget) || now.adaptExit;
+    // A nozzle beyond the diameters of any nozzle is never written, whatever its motor did.
+    if (result && verdict && (verdict->sized || success)) {
+        done.reason = writeBackRefusal(*result, exitWritten);
+        if (!done.reason.isEmpty()) {
+            done.outcome = OptimisationOutcome::Failed;
+            return done;
+        }
+    }
     if (!success || !result) {
         done.outcome = OptimisationOutcome::Failed;
-        if (result)
-            done.reason = sizingRefusalText(*result, now.target == optTarget ? now.targetUnit : 0);
-        return done;
-    }
-    const bool exitWritten = isMaximisation(optTarget) || now.adaptExit;
-    done.reason = writeBackRefusal(*result, exitWritten);
-    if (!done.reason.isEmpty()) {
-        done.outcome = OptimisationOutcome::Failed;
+        if (verdict)
+            done.reason = verdictRefusalText(*verdict, optTarget, optTargetValue, pressureUnit);
         return done;
     }
     optRecord->optBestValue = result->optBestValue;
@@ -150,6 +158,21 @@ OptimisationCompletion OptimisationModel::finishRun(bool success, const Optimisa
     optRecord->exitArea = result->exitArea;
     done.outcome = OptimisationOutcome::Succeeded;
     done.writeBack = optimisationWriteBack(optTarget, *result, optLengthUnit, now.targetUnit, now.adaptExit);
+    const QString written = writtenText(done.writeBack, optLengthUnit);
+    if (verdict)
+        done.summary = verdictMetText(*verdict, optTarget, pressureUnit);
+    if (now.nozzle) {
+        done.drawing = drawingBlock(optNozzleType, *now.nozzle, done.writeBack);
+        if (!done.drawing.draws()) {
+            done.drawingText = isMaximisation(optTarget)
+                    ? QStringLiteral("Optimum found, but the nozzle cannot be drawn")
+                    : QStringLiteral("Optimization target met, but the nozzle "
+                                     "cannot be drawn");
+            done.drawingInformative = (done.summary.isEmpty() ? QString() : done.summary + QLatin1Char(' ')) + written
+                    + QLatin1Char(' ') + drawingBlockText(done.drawing);
+        }
+    }
+    done.summary = (done.summary.isEmpty() ? QString() : done.summary + QLatin1Char(' ')) + written;
     // The optimum goes into the target field only while that field still shows the
     // target the run was for.
     if (now.target != optTarget)

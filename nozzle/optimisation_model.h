@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <QPointer>
 #include <QThread>
@@ -22,6 +24,7 @@ class Mixture;
 class QObject;
 class RocketVariables;
 struct CurrentNozzle;
+struct SizingVerdict;
 
 // A start that passed its checks, not yet started (or the refusal of one that did not).
 struct PreparedOptimisation {
@@ -34,9 +37,16 @@ struct PreparedOptimisation {
 
 // The form as it is when a run comes back: the write-back depends on it.
 struct OptimisationFormNow {
+    OptimisationFormNow() = default;
+    OptimisationFormNow(int target, int targetUnit, bool adaptExit, std::optional<NozzleForms> nozzle = std::nullopt)
+        : target(target), targetUnit(targetUnit), adaptExit(adaptExit), nozzle(std::move(nozzle))
+    { }
     int target = optTarget::Thrust; // combo_opt_target
     int targetUnit = 0; // combo_opt_target_units
     bool adaptExit = true; // check_OptAdapt
+    // The nozzle fields around the ones the result goes into; without them the result is
+    // taken to draw.
+    std::optional<NozzleForms> nozzle;
 };
 
 enum class OptimisationOutcome {
@@ -51,8 +61,16 @@ struct OptimisationCompletion {
     // For a success: the diameters, and the optimum only while the form still shows the
     // target the run was for.
     OptimisationWriteBack writeBack;
-    // For a failure: why no nozzle was written, when the run says (sizingRefusalText).
+    // For a failure: why no nozzle was written, when the run says (verdictRefusalText).
     QString reason;
+    // For a success: what the run met, with the motor's figures on the written nozzle and
+    // the diameters written (the status bar's text when the form draws them).
+    QString summary;
+    // For a success the form cannot draw with its other fields: why, and which field would
+    // draw it; then one box says so, with the summary, instead of the contour's refusal.
+    DrawingBlock drawing;
+    QString drawingText; // that box's text
+    QString drawingInformative; // and its informative text
 };
 
 class OptimisationModel {
@@ -114,6 +132,7 @@ private:
     QPointer<QThread> optThread; // the last run's thread (gone once it has finished)
     std::shared_ptr<RocketVariables> optRunRecord; // the running run's own record
     MixtureSources optMixtureSources; // what optMixture was built from
+    std::shared_ptr<SizingVerdict> optVerdict; // the running run's verdict, filled by its worker
     bool optRunning = false;
     bool optAbortRequested = false; // this panel set the abort byte for its run
 };

@@ -764,7 +764,7 @@ void NozzleTab::OptODEFinished(bool success)
     const OptimisationCompletion done
             = optimisation.finishRun(success,
                                      {ui->combo_opt_target->currentIndex(), ui->combo_opt_target_units->currentIndex(),
-                                      ui->check_OptAdapt->isChecked()});
+                                      ui->check_OptAdapt->isChecked(), NozzleForms{bezierForm(), conicalForm()}});
     ui->but_opt_ode->setEnabled(true);
     ui->but_opt_ode->setText("Optimize ODE");
     parameterArea(done.nozzleType)->setEnabled(true);
@@ -781,5 +781,12 @@ void NozzleTab::OptODEFinished(bool success)
     (conical ? ui->line_throat_conical : ui->line_throat_bezier)->setText(formatted(w.throatDiameter));
     if (w.exitDiameter)
         (conical ? ui->line_exit_conical : ui->line_exit_bezier)->setText(formatted(*w.exitDiameter));
+    // Diameters the form cannot draw with its other fields: one box says the target was
+    // met and which field to change, instead of the contour's own refusal.
+    if (!done.drawing.draws()) {
+        tabMessage(this, Msg::Warning, done.drawingText, done.drawingInformative);
+        return;
+    }
     calculate(true);
+    emit StatusMessage(done.summary, 0);
 }

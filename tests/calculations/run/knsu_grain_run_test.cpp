@@ -394,8 +394,10 @@ TEST_F(KnsuGrainRun, GrainRunsThatCannotBurnFail)
         bool unbalanced; // V02 at a point
     };
     const Case cases[] = {
-            // The tubes balance near 1.9 MPa, where the law has no rate: no point balances.
-            {"no burn rate at the balance", {{0.1, 1.0, 8.26, 0.319}, {3.0, std::nullopt, 8.26, 0.319}}, "0.1", true},
+            // A rate so high that the tubes would balance above the highest pressure of a
+            // real chamber (10 GPa): (Kn a rho c*)^(1/(1 - n)) with Kn = 112.8, a = 20000
+            // mm/s at 1 MPa (0.244 in SI), c* near 900 m/s, is some 2e11 Pa. No point balances.
+            {"no balance below the highest chamber pressure", {{0.1, 10.0, 20000.0, 0.319}}, "0.1", true},
             // Every balance, near 1.9 MPa, lies below an ambient pressure of 5 MPa.
             {"burning only below the ambient pressure", {{0.1, 10.0, 8.26, 0.319}}, "5", false},
     };

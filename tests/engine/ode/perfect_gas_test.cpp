@@ -406,7 +406,8 @@ TEST_F(PerfectGas, GrainRangeCodesJudgeTheBalancedPressureNotTheSearch)
 TEST_F(PerfectGas, GrainPointsWithoutGasProductionAreSkipped)
 {
     // A burnt-out point (zero area) ends the burn: the point stays empty, with no code
-    // (it is no failed search). A pressure in a gap of the law cannot balance: V02.
+    // (it is no failed search). A balance in a gap of the law is one of the law the
+    // chamber holds there.
     setBurnLaw(*rocket);
     rocket->burnPoints = 3;
     rocket->burnDistance = {0.0, 0.005, 0.01};
@@ -432,18 +433,20 @@ TEST_F(PerfectGas, GrainPointsWithoutGasProductionAreSkipped)
     EXPECT_EQ(rocket->burnChamberPressure, (std::vector<double>{0.0, 0.0, 0.0}));
     PRES_MAX_ITER = 50;
 
+    // 4 MPa lies in a gap of the law: the chamber filling from the ambient pressure keeps
+    // the lower interval's law across the gap, as the lookup keeps the coefficients it
+    // found last, and balances there, inside the law's range (no code).
     flagsV = 0;
-    rocket->vieilleLimits = {{1e5, 1e6}, {1e7, 1e8}}; // 4 MPa is in the gap
+    rocket->vieilleLimits = {{1e5, 1e6}, {1e7, 1e8}};
     rocket->vieilleA = {LAW_A, LAW_A};
     rocket->vieilleN = {LAW_N, LAW_N};
     rocket->burnChamberPressure.assign(3, 0.0);
     ODE gap(mixture, rocket, false, false);
     gap.calculateIACGrain();
-    EXPECT_TRUE(gap.failed);
-    EXPECT_TRUE(flagRaised(flagsV, code::V02));
+    EXPECT_FALSE(gap.failed);
+    EXPECT_FALSE(flagRaised(flagsV, code::V00 | code::V01 | code::V02)) << flagsV.load();
     for (double p : rocket->burnChamberPressure)
-        EXPECT_FALSE(p < 0.0);
-    EXPECT_GT(rocket->chamberPressure, 0.0);
+        expectRelative(p, 4e6, 2.0 * PRES_TOL / (1.0 - LAW_N), "balance in the gap");
 }
 
 TEST_F(PerfectGas, GrainBurnEndsAtItsBurnout)

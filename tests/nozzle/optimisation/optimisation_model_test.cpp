@@ -406,3 +406,24 @@ TEST_F(OptimisationModelTest, APropellantWhoseFilesChangedIsChosenAgainBeforeASt
     model.reloadChangedPropellant("PG");
     EXPECT_EQ(propellantsAsked.size(), 2u);
 }
+
+// A maximisation writes only a nozzle on which the grain run gives a result. The best
+// thrust between 10 and 80 bar is at 80 bar (the perfect gas), sized for the grain's mean
+// area, near 0.048 m^2; this grain starts at 0.004 m^2, where the same throat balances at
+// p = 8 MPa (0.004/0.048)^(1/(1 - 0.5)) = 56 kPa, below the ambient 1 atm: the grain does
+// not burn at ignition, for the first of its six steps (17 % of the web), and the run on
+// that nozzle is no result (its second point, at 0.03 m^2, balances near 3 MPa).
+TEST_F(OptimisationModelTest, AMaximisationWhoseGrainRunIsNoResultWritesNothing)
+{
+    grainA = {0.004, 0.03, 0.04, 0.05, 0.06, 0.07, 0.0664};
+    auto model = selectedModel();
+    OptimisationForm form = thrustForm();
+    form.minAreaRatio = "1";
+    const double throatBefore = model->optRecord->throatArea;
+    ASSERT_TRUE(runToEnd(*model, prepare(*model, form)));
+    const OptimisationCompletion done = model->finishRun(result, {optTarget::Thrust, 0, false});
+    EXPECT_EQ(done.outcome, OptimisationOutcome::Failed);
+    EXPECT_TRUE(done.reason.contains("for the first 17 % of the web")) << done.reason.toStdString();
+    EXPECT_TRUE(done.reason.contains("does not burn from ignition")) << done.reason.toStdString();
+    EXPECT_EQ(model->optRecord->throatArea, throatBefore) << "no nozzle is written";
+}

@@ -443,3 +443,44 @@ TEST(AbortButtonTimers, ALeftOverTimerDoesNotTurnALaterRunsButton)
     EXPECT_FALSE(timers.fired(false)); // the run ended before its timer
     EXPECT_EQ(timers.pending(), 0);
 }
+
+// A write-back that the form cannot draw names the field that stops it and the value that
+// draws, found with the tab's own checks: a throat of 45 mm in a cone of 50 mm entrance
+// whose 40 mm exit is not written needs an exit wider than 45 mm (the smallest, to four
+// digits, 45.01); a 60 mm throat is wider than the entrance too, and no one field draws
+// it: the entrance clears the first check, the exit must change as well.
+TEST(DrawingBlock, NamesTheFieldThatStopsTheDrawingAndTheValueThatDraws)
+{
+    NozzleForms forms;
+    forms.conical.points = "100";
+    forms.conical.entrance = "50";
+    forms.conical.throat = "25";
+    forms.conical.exit = "40";
+    forms.conical.convergentAngle = "45";
+    forms.conical.divergentAngle = "15";
+    OptimisationWriteBack written;
+    written.throatDiameter = 30.0;
+    EXPECT_TRUE(drawingBlock(1, forms, written).draws());
+
+    written.throatDiameter = 45.0;
+    DrawingBlock block = drawingBlock(1, forms, written);
+    EXPECT_EQ(block.refusal, "Exit diameter must be greater than throat");
+    EXPECT_EQ(block.field, "Exit diameter");
+    EXPECT_EQ(block.value, "45.01 mm");
+    EXPECT_FALSE(block.atMost);
+    EXPECT_TRUE(block.fieldAlone);
+
+    written.throatDiameter = 60.0;
+    block = drawingBlock(1, forms, written);
+    EXPECT_EQ(block.refusal, "Entrance diameter must be greater than throat");
+    EXPECT_EQ(block.field, "Entrance diameter");
+    EXPECT_EQ(block.value, "60.01 mm");
+    EXPECT_FALSE(block.fieldAlone);
+    EXPECT_TRUE(drawingBlockText(block).contains("other fields must change too"));
+
+    // An exit the run wrote is no field to change: 60 mm throat, 70 mm exit written.
+    written.exitDiameter = 70.0;
+    block = drawingBlock(1, forms, written);
+    EXPECT_EQ(block.field, "Entrance diameter");
+    EXPECT_TRUE(block.fieldAlone);
+}

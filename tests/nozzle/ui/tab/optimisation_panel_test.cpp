@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -328,6 +329,63 @@ TEST_F(PanelTest, PressureTargetWritesBackInTheUnitOfTheStart)
     EXPECT_NEAR(line("line_throat_bezier")->text().toDouble() / (1000 * diameterOf(pg::balancedThroat(0.04, 6e6))), 1.0,
                 1e-4);
     EXPECT_EQ(line("line_exit_bezier")->text(), "100");
+}
+
+// A met target whose diameters the form cannot draw with its other fields ends in one
+// message: met, what was written, and the field that stops the drawing with the value that
+// draws. 30 bar through the 0.04 m^2 grain on the form's default Bezier nozzle (125 mm
+// divergent length, parabola from 60 to 5 degrees after a 9.55 mm fillet): the parabola's
+// control point, where the tangents at the end of the fillet and at the exit meet, lies
+// ahead of the fillet's end only while the divergent length is below
+//   Rfd sin(ti) + (Rx - Rt - Rfd (1 - cos(ti))) / tan(tf),
+// some 97 mm for this throat and exit. A result the form draws is told in the status bar.
+TEST_F(PanelTest, AMetTargetTheFormCannotDrawEndsInOneMessageNamingTheField)
+{
+    TestTab& t = makeWithSelections();
+    QSignalSpy status(&t, &NozzleTab::StatusMessage);
+    setTarget(0, "30", 2); // 30 bar
+    const double drawnThroat = currentNozzle.throatDiameter;
+    messages.clear();
+    t.OptimizeODE();
+    ASSERT_TRUE(waitForCompletion());
+    ASSERT_EQ(messages.texts(), QStringList{"Optimization target met, but the nozzle cannot be drawn"});
+    const QString informative = messages.messages().back().informativeText;
+    // Written: the throat of the grain balancing at 3 MPa, and the adapted exit.
+    const double throat = line("line_throat_bezier")->text().toDouble();
+    const double exit = line("line_exit_bezier")->text().toDouble();
+    EXPECT_NEAR(throat / (1000 * diameterOf(pg::balancedThroat(0.04, 3e6))), 1.0, 1e-4);
+    EXPECT_NEAR(std::pow(exit / throat, 2) / pg::areaRatio(pg::expansionMach(3e6, 101325)), 1.0, 1e-3);
+    // The contour shown is the one before: nothing was drawn apart from the fields without a word.
+    EXPECT_EQ(currentNozzle.throatDiameter, drawnThroat);
+    for (const char* part : {"Chamber pressure target met", "Throat diameter", "Parabola final angle too big",
+                             "\"Divergent length\" at most"})
+        EXPECT_TRUE(informative.contains(part)) << part << ": " << informative.toStdString();
+    const double deg = 3.141592653589793 / 180.0;
+    const double longest = 9.55 * std::sin(60 * deg)
+            + (exit / 2 - throat / 2 - 9.55 * (1.0 - std::cos(60 * deg))) / std::tan(5 * deg);
+    const QRegularExpression value(QStringLiteral("at most ([0-9.]+) mm"));
+    const QRegularExpressionMatch match = value.match(informative);
+    ASSERT_TRUE(match.hasMatch()) << informative.toStdString();
+    const double length = match.captured(1).toDouble();
+    EXPECT_LE(length, longest);
+    EXPECT_GT(length, longest * (1.0 - 1e-3));
+    EXPECT_TRUE(status.isEmpty());
+
+    // That length draws the written nozzle, without a box.
+    messages.clear();
+    line("line_div_length_bezier")->setText(match.captured(1));
+    EXPECT_TRUE(t.calculate(true));
+    EXPECT_TRUE(messages.messages().empty()) << messages.lastText().toStdString();
+    EXPECT_DOUBLE_EQ(currentNozzle.throatDiameter, throat);
+
+    // The same target again: the form draws it, and the status bar says it was met.
+    t.OptimizeODE();
+    ASSERT_TRUE(waitForCompletion());
+    EXPECT_TRUE(messages.messages().empty()) << messages.lastText().toStdString();
+    ASSERT_FALSE(status.isEmpty());
+    const QString told = status.last().at(0).toString();
+    EXPECT_TRUE(told.contains("Chamber pressure target met")) << told.toStdString();
+    EXPECT_TRUE(told.contains("Throat diameter")) << told.toStdString();
 }
 
 TEST_F(PanelTest, MaximisationShowsTheOptimumInTheChosenUnit)
