@@ -63,6 +63,42 @@ struct TabForm {
 // equilibrium model with "Frozen at" ticked), the only case in which its position is read.
 bool frozenPointOffered(const TabForm& form);
 
+// A number field as the one number reader read it (core/number_text.h), with the unit
+// chosen beside it. The unit is applied by the field's own check, in the order of the
+// checks: an unknown unit raises the unit code where it is applied.
+struct TypedNumber {
+    std::optional<double> value; // nullopt: the text is no number
+    int unit = 0;
+};
+
+// The form as a run start takes it, read once: the names as the record keeps them, the
+// choices, and each number field read.
+struct RunRequest {
+    std::string name; // as typed; made unique among the finished runs
+    bool autosave = false;
+    int propellantIndex = -1;
+    std::string propellant;
+    int nozzleIndex = -1;
+    std::string nozzle;
+    bool grainMode = false;
+    int grainIndex = -1;
+    std::string grain;
+    bool pressureGiven = false; // the pressure field holds text
+    TypedNumber pressure; // chamber pressure, in the pressure combo's unit
+    bool uniformTemperature = false; // "homT" ticked
+    std::optional<double> homT; // [K]
+    TypedNumber ambient; // in the ambient combo's unit
+    std::optional<double> wallTemperature; // [K]
+    bool fac = false;
+    TypedNumber chamberArea; // in the area combo's unit
+    bool frozenPoint = false; // the form offers the frozen point (frozenPointOffered)
+    TypedNumber frozenPosition; // in the length combo's unit
+    bool transport = true;
+    bool heatWall = false;
+    bool ode = true;
+};
+RunRequest readRunRequest(const TabForm& form);
+
 // The tab's own operations a run start needs on the way: the autosave and the reading
 // of the "Current" items of the other tabs (each, as the view's own choice does, shows the
 // loader's boxes when it refuses).
@@ -225,6 +261,25 @@ public:
     void clearResults();
 
 private:
+    // The checks of a run start, in their order. Each writes what it accepted into the
+    // record being edited and returns true, or puts its refusal into `start` (no box where
+    // a callee has shown its own) and returns false.
+    bool nameRun(const RunRequest& request, const FormActions& actions, RunStart& start);
+    bool checkPropellant(const RunRequest& request, RunStart& start);
+    bool checkNozzle(const RunRequest& request, const FormActions& actions, RunStart& start);
+    bool checkGrain(const RunRequest& request, const FormActions& actions, RunStart& start);
+    bool checkChamberPressure(const RunRequest& request, RunStart& start);
+    bool checkUniformTemperature(const RunRequest& request, RunStart& start);
+    bool checkAmbientAndWall(const RunRequest& request, RunStart& start);
+    bool checkCombustor(const RunRequest& request, RunStart& start);
+    bool checkFrozenPoint(const RunRequest& request, RunStart& start);
+    // The run's own copies of the record and the mixture, the solver and its worker.
+    PreparedRun buildRun(RunMember member, bool frozenFlow) const;
+    // The input choices on a number already read (the public ones read the text first).
+    PressureChoice selectChamberPressure(bool given, const TypedNumber& typed);
+    Reported<bool> applyUniformTemperature(std::optional<double> typed);
+    Reported<std::optional<uint32_t>> placeFrozenPoint(const TypedNumber& typed) const;
+
     void singleDefinedWarnings(int digits);
     // Notes the L codes an input choice raised while a run is going (they are not the run's).
     void noteSelectionCodes(uint32_t before);

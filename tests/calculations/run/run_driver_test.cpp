@@ -450,6 +450,43 @@ TEST_F(RunDriver, TheFrozenPositionIsReadOnlyWhenFrozenAtIsTicked)
     }
 }
 
+// A field's unit is applied where the field is checked, and only when the run reads the
+// field: an index no unit has (the pressure list ends at bar, index 2; no list goes past 3)
+// raises the unit code there. Beside a field the run does not read it changes nothing.
+TEST_F(RunDriver, AFieldsUnitCountsOnlyWhereTheRunReadsTheField)
+{
+    struct Case {
+        const char* what;
+        std::function<void(RunDriver&)> change;
+        QString message; // empty: the run is prepared
+    };
+    const Case cases[] = {
+            {"grain mode, pressure unit 3",
+             [](RunDriver& t) {
+                 t.form.grainMode = true;
+                 t.form.grainIndex = 1;
+                 t.form.grain = "G1";
+                 t.form.pressureUnit = 3;
+             },
+             ""},
+            {"infinite-area chamber, area unit 7", [](RunDriver& t) { t.form.areaUnit = 7; }, ""},
+            {"nothing frozen, length unit 7", [](RunDriver& t) { t.form.lengthUnit = 7; }, ""},
+            // Read before the unit check: the run is refused there.
+            {"pressure mode, pressure unit 3", [](RunDriver& t) { t.form.pressureUnit = 3; },
+             "A unit used was invalid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.change(*this);
+        messages.clear();
+        std::optional<PreparedRun> run = calc_test::shownStart(*model, form, actions());
+        EXPECT_EQ(run.has_value(), c.message.isEmpty());
+        EXPECT_EQ(messages.lastText(), c.message);
+        EXPECT_EQ(unitFlag.load(), c.message.isEmpty() ? 0 : 1);
+    }
+}
+
 TEST_F(RunDriver, TheRecordHoldsTheFormsInputsInSI)
 {
     form.ambient = "1";
