@@ -88,6 +88,24 @@ RunOutcome judgeRun(const RunReport& report)
     return RunOutcome::Succeeded;
 }
 
+RunFinishNotice runFinishNotice(RunOutcome outcome)
+{
+    // A failure's box is the program's own (its title and icon), not a bare tab box.
+    auto failure = [](const QString& text) {
+        ViewMessage box;
+        box.box.icon = Msg::Critical;
+        box.box.text = text;
+        return RunFinishNotice{{box}, text::runFailedStatus};
+    };
+    switch (outcome) {
+    case RunOutcome::CriticalError: return failure(text::criticalRun);
+    case RunOutcome::NotConverged: return failure(text::notConverged);
+    case RunOutcome::Aborted: return RunFinishNotice{{}, text::runAbortedStatus};
+    case RunOutcome::Succeeded: break;
+    }
+    return RunFinishNotice{{}, text::runFinishedStatus};
+}
+
 CalculationModel::CalculationModel(QObject* messageParent, CalculationProviders providers)
     : parent_(messageParent), providers_(std::move(providers))
 {

@@ -143,6 +143,16 @@ struct RunReport {
 };
 RunOutcome judgeRun(const RunReport& report);
 
+// What the tab tells when a run comes back: the boxes (a failure's critical box, a child of
+// the tab with the program's title and icon), then the status bar's text for `statusTime`
+// ms. Every outcome also pops up the lists of raised codes.
+struct RunFinishNotice {
+    ViewMessages messages;
+    QString status;
+    int statusTime = 10000; // [ms]
+};
+RunFinishNotice runFinishNotice(RunOutcome outcome);
+
 // A run checked and built, not yet started. Made and destroyed where the worker's type
 // is known, so that a view can hold one without the engine's headers.
 struct PreparedRun {
@@ -312,6 +322,9 @@ inline const QString invalidHomT = QStringLiteral("Invalid homogeneous temperatu
 inline const QString criticalRun = QStringLiteral("Critical errors during calculations, process aborted");
 inline const QString notConverged = QStringLiteral("Mixture composition could not converge, process aborted");
 inline const QString runAborted = QStringLiteral("Calculations aborted");
+inline const QString runFailedStatus = QStringLiteral("Calculation failed");
+inline const QString runAbortedStatus = QStringLiteral("Calculation aborted");
+inline const QString runFinishedStatus = QStringLiteral("Calculation finished");
 } // namespace text
 
 } // namespace calc

@@ -36,9 +36,6 @@ using namespace calc;
 
 namespace {
 
-// The status bar after a run that gave no result, however it failed.
-const QString runFailedStatus = QStringLiteral("Calculation failed");
-
 const QString tableStyleDay
         = QStringLiteral("QHeaderView::section {color: black; border-width: 1px 1px 1px 1px; border-color: black;}");
 
@@ -475,33 +472,17 @@ void DataTab::RunFinished()
     ui->but_run->setEnabled(true);
     ui->but_run->setText("Run calculations");
     const CalculationModel::Completion done = model_.finishRun(lastRunResult_);
-    switch (done.outcome) {
-    case RunOutcome::CriticalError:
-        showCritical(this, text::criticalRun);
-        emit FlagsUpdated(true, true);
-        emit StatusMessage(runFailedStatus, 10000);
-        return;
-    case RunOutcome::NotConverged:
-        showCritical(this, text::notConverged);
-        emit FlagsUpdated(true, true);
-        emit StatusMessage(runFailedStatus, 10000);
-        return;
-    case RunOutcome::Aborted:
-        emit FlagsUpdated(true, true);
-        emit StatusMessage("Calculation aborted", 10000);
-        return;
-    case RunOutcome::Succeeded: break;
+    const RunFinishNotice notice = runFinishNotice(done.outcome);
+    showViewMessages(this, notice.messages);
+    if (done.outcome == RunOutcome::Succeeded) {
+        const RocketVariables& run = *model_.results[done.runIndex];
+        writeSummary(run);
+        ui->comb_select_conf->addItem(QString::fromStdString(run.configurationName));
+        ui->comb_select_conf->setCurrentIndex(ui->comb_select_conf->count() - 1);
+        display();
     }
-    const RocketVariables& run = *model_.results[done.runIndex];
-    writeSummary(run);
-    ui->comb_select_conf->addItem(QString::fromStdString(run.configurationName));
-    ui->comb_select_conf->setCurrentIndex(ui->comb_select_conf->count() - 1);
-    if (TYPE_RESULTS != 0)
-        textOutput(false);
-    else
-        plot(false, -1, -1);
     emit FlagsUpdated(true, true);
-    emit StatusMessage("Calculation finished", 10000);
+    emit StatusMessage(notice.status, notice.statusTime);
 }
 
 // ---------------------------------------------------------------- selection and clearing

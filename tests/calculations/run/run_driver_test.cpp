@@ -646,6 +646,42 @@ TEST(RunJudgement, CriticalCodesFirstThenConvergenceThenAbortThenTheSolversWord)
 
 // The published case (RP-1311 example 8): c* 2332.3 m/s and, at area ratio 25 with the
 // exit pressure as ambient pressure, Isp 4124.4 m/s.
+// What the tab tells when a run comes back: a failure says so in a box (the program's, titled
+// "KAVRO" with its icon, a child of the tab) and every outcome in the status bar for ten
+// seconds.
+TEST(RunFinish, AFailureTellsInABoxAndEveryOutcomeInTheStatusBar)
+{
+    struct Case {
+        RunOutcome outcome;
+        QString box; // empty: none
+        QString status;
+    };
+    const Case cases[] = {
+            {RunOutcome::CriticalError, "Critical errors during calculations, process aborted", "Calculation failed"},
+            {RunOutcome::NotConverged, "Mixture composition could not converge, process aborted", "Calculation failed"},
+            {RunOutcome::Aborted, "", "Calculation aborted"},
+            {RunOutcome::Succeeded, "", "Calculation finished"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status.toStdString());
+        const RunFinishNotice notice = runFinishNotice(c.outcome);
+        EXPECT_EQ(notice.status, c.status);
+        EXPECT_EQ(notice.statusTime, 10000);
+        if (c.box.isEmpty()) {
+            EXPECT_TRUE(notice.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(notice.messages.size(), 1u);
+        const ViewMessage& m = notice.messages[0];
+        EXPECT_EQ(m.box.text, c.box);
+        EXPECT_TRUE(m.box.informativeText.isEmpty());
+        EXPECT_EQ(m.box.icon, Msg::Critical);
+        EXPECT_EQ(m.box.title, "KAVRO");
+        EXPECT_TRUE(m.box.windowIcon);
+        EXPECT_FALSE(m.parentless);
+    }
+}
+
 TEST_F(RunDriver, AKeptRunMatchesThePublishedFiguresAndGetsItsSummary)
 {
     std::optional<PreparedRun> run = calc_test::shownStart(*model, form, actions());
