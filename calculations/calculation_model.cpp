@@ -6,6 +6,7 @@
 
 #include <QThread>
 
+#include "calculations/calculation_labels.h"
 #include "calculations/calculation_options.h"
 #include "calculations/configuration_store.h"
 #include "calculations/run_inputs.h"
@@ -127,6 +128,34 @@ std::size_t CalculationModel::finishedCount() const
 std::vector<std::shared_ptr<RocketVariables>> CalculationModel::finishedRuns() const
 {
     return {results.begin(), results.begin() + static_cast<std::ptrdiff_t>(finishedCount())};
+}
+
+std::shared_ptr<RocketVariables> CalculationModel::recordAt(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= results.size())
+        return nullptr;
+    return results[static_cast<std::size_t>(index)];
+}
+
+std::shared_ptr<RocketVariables> CalculationModel::finishedRun(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= finishedCount())
+        return nullptr;
+    return results[static_cast<std::size_t>(index)];
+}
+
+std::vector<std::shared_ptr<RocketVariables>> CalculationModel::recordsToDraw(int selector) const
+{
+    std::vector<std::shared_ptr<RocketVariables>> records;
+    if (selector == plotSelector::allStationary || selector == plotSelector::allTime) {
+        for (const auto& r : finishedRuns())
+            if (r->isGrain == (selector == plotSelector::allTime))
+                records.push_back(r);
+    } else if (std::shared_ptr<RocketVariables> r = recordAt(plotSelector::runOf(selector, false));
+               r && r != runRecord_) {
+        records.push_back(std::move(r));
+    }
+    return records;
 }
 
 void CalculationModel::noteSelectionCodes(uint32_t before)

@@ -208,6 +208,14 @@ public:
     std::vector<std::shared_ptr<RocketVariables>> finishedRuns() const;
     // The record the worker is filling, null outside a run.
     const std::shared_ptr<RocketVariables>& runRecord() const { return runRecord_; }
+    // The record at `index` of the results list, or null.
+    std::shared_ptr<RocketVariables> recordAt(int index) const;
+    // Finished run `index`, or null.
+    std::shared_ptr<RocketVariables> finishedRun(int index) const;
+    // The records a plot selector entry (plot-view numbering) draws: every finished run of
+    // its kind for a "Plot all" entry, else the record at the entry's position, unless a
+    // worker is filling it.
+    std::vector<std::shared_ptr<RocketVariables>> recordsToDraw(int selector) const;
 
     // Input choices (the record being edited and the mixture). Each hands back the
     // loader's boxes for the view to show once the call returns.

@@ -494,10 +494,7 @@ bool DataTab::tableView() const
 
 std::shared_ptr<RocketVariables> DataTab::selectedRun(int item) const
 {
-    const int run = plotSelector::runOf(item, tableView());
-    if (run < 0 || static_cast<std::size_t>(run) >= model_.finishedCount())
-        return nullptr;
-    return model_.results[static_cast<std::size_t>(run)];
+    return model_.finishedRun(plotSelector::runOf(item, tableView()));
 }
 
 void DataTab::writeSummary(const RocketVariables& run)
@@ -523,7 +520,7 @@ void DataTab::ConfSelChange(int i)
             writeSummary(*run);
         return;
     }
-    if (i == plotSelector::allTime || (run && run->isGrain)) {
+    if (drawsTimeVariables(i, run.get())) {
         ui->MainBut_lay->addWidget(comb_var_time, 0, 1);
         comb_var_stationary->hide();
         comb_var_time->show();
@@ -652,12 +649,8 @@ bool DataTab::plot(bool first, short in_, short type_)
         selector = plotSelector::firstRun + static_cast<int>(model_.results.size()) - 1; // the last record
     }
     // Selector values count as in the plot view, whatever view is in force.
-    const int record = plotSelector::runOf(selector, false);
-    std::shared_ptr<RocketVariables> single;
-    if (record >= 0 && static_cast<std::size_t>(record) < model_.results.size())
-        single = model_.results[static_cast<std::size_t>(record)];
-    QComboBox* combo
-            = (selector == plotSelector::allTime || (single && single->isGrain)) ? comb_var_time : comb_var_stationary;
+    const std::shared_ptr<RocketVariables> single = model_.recordAt(plotSelector::runOf(selector, false));
+    QComboBox* combo = drawsTimeVariables(selector, single.get()) ? comb_var_time : comb_var_stationary;
     if (!first) {
         if (combo->currentIndex() < 0) {
             showCritical(this, "No graph type was selected");
@@ -680,39 +673,18 @@ void DataTab::drawSelection(QCustomPlot* g, int selector, int type, int species)
 {
     // Only the tab's own plot keeps the list of its graphs and markers.
     const bool onTab = g == ui->graph;
-    // The records: every finished run of a kind, or one record (never the one a worker
-    // is filling).
-    std::vector<std::shared_ptr<RocketVariables>> records;
-    const int record = plotSelector::runOf(selector, false);
-    if (selector == plotSelector::allStationary || selector == plotSelector::allTime) {
-        for (const auto& r : model_.finishedRuns())
-            if (r->isGrain == (selector == plotSelector::allTime))
-                records.push_back(r);
-    } else if (record >= 0 && static_cast<std::size_t>(record) < model_.results.size()) {
-        const auto& r = model_.results[static_cast<std::size_t>(record)];
-        if (r != model_.runRecord())
-            records.push_back(r);
-    }
-
-    for (const auto& rec : records) {
+    for (const auto& rec : model_.recordsToDraw(selector)) {
         const RocketVariables& r = *rec;
         g->xAxis->setLabel(r.isGrain ? "Combustion time [s]" : "Nozzle x coordinate [m]");
-        PlotSeries s;
-        if (r.isGrain) {
-            s = timeSeries(r, type, NORMALIZED);
-        } else if (species >= 0) {
-            s = speciesSeries(r, static_cast<std::size_t>(species));
-        } else if (type == stationRow::species) {
+        std::optional<std::size_t> chosenSpecies;
+        if (asksSpeciesChoice(r, type, species)) {
             if (auxChooseChecked.empty())
                 dialogs.chooseSpecies(this, speciesOffer(r));
             if (auxChooseChecked.empty())
                 continue;
-            s = speciesSeries(r, static_cast<std::size_t>(auxChooseChecked.back()));
-        } else if (type > stationRow::species) {
-            s = speciesSeries(r, static_cast<std::size_t>(type - stationRow::species));
-        } else {
-            s = stationSeries(r, type, NORMALIZED);
+            chosenSpecies = static_cast<std::size_t>(auxChooseChecked.back());
         }
+        const PlotSeries s = seriesFor(r, type, species, chosenSpecies, NORMALIZED);
         if (!s.drawn)
             continue;
 
@@ -725,34 +697,21 @@ void DataTab::drawSelection(QCustomPlot* g, int selector, int type, int species)
         decorator->setPen(QPen(colour, GLINE_WIDTH + 3));
         graph->setSelectionDecorator(decorator);
         DrawnGraph drawn{graph, {}, r.isGrain};
-
-        auto marker = [&](QCPItemTracer* t, uint32_t station) {
-            // A station index the run does not have (an invalid switch point) gets no marker.
-            if (station >= r.x.size() || station >= r.stationCount)
-                return;
-            t->setGraph(graph);
-            t->setGraphKey(r.x[station]);
-            t->setSize(10);
-            t->setBrush(QBrush(colourFor(g->graphCount())));
-            t->setStyle(QCPItemTracer::tsCircle);
-            t->updatePosition();
-            t->setVisible(true);
-        };
-        auto* tracer = new QCPItemTracer(g);
-        tracer->setVisible(false);
-        if (onTab)
-            markerTracers.push_back(tracer);
-        drawn.markers.push_back(tracer);
-        if (SHOW_FREEZE && r.frozenIndex != r.stationCount && !r.isGrain)
-            marker(tracer, r.frozenIndex);
-        if (SHOW_AP_CHANGE && !r.isODE) {
-            marker(tracer, r.convergentSwitchIndex);
-            auto* second = new QCPItemTracer(g);
-            second->setVisible(false);
+        for (const std::optional<uint32_t>& station : graphMarkers(r, SHOW_FREEZE, SHOW_AP_CHANGE)) {
+            auto* tracer = new QCPItemTracer(g);
+            tracer->setVisible(false);
             if (onTab)
-                markerTracers.push_back(second);
-            drawn.markers.push_back(second);
-            marker(second, r.divergentSwitchIndex);
+                markerTracers.push_back(tracer);
+            drawn.markers.push_back(tracer);
+            if (!station)
+                continue;
+            tracer->setGraph(graph);
+            tracer->setGraphKey(r.x[*station]);
+            tracer->setSize(10);
+            tracer->setBrush(QBrush(colourFor(g->graphCount())));
+            tracer->setStyle(QCPItemTracer::tsCircle);
+            tracer->updatePosition();
+            tracer->setVisible(true);
         }
         if (onTab)
             drawnGraphs_.push_back(std::move(drawn));
