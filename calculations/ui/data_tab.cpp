@@ -1001,29 +1001,13 @@ void DataTab::exportar()
 
 std::string DataTab::csvText(uint32_t mask, const RocketVariables* current) const
 {
-    std::vector<const RocketVariables*> runs;
-    if (mask & exportBit::CurrentRun) {
-        runs.push_back(current);
-    } else {
-        for (const auto& r : model_.finishedRuns())
-            runs.push_back(r.get());
-    }
-    return calculationCsv(runs, mask, LIST_SEPARATOR, DIG_OUT);
+    return calculationCsv(csvRuns(mask, current, model_.finishedRuns()), mask, LIST_SEPARATOR, DIG_OUT);
 }
 
 std::vector<SeriesImage> DataTab::seriesImages(uint32_t mask, int currentRun, const RocketVariables* current) const
 {
-    // The runs a composition image draws: the finished pressure runs, or the current run.
-    std::vector<const RocketVariables*> compositionRuns;
-    if ((mask & exportBit::CurrentRun) == 0) {
-        for (const auto& r : model_.finishedRuns())
-            if (!r->isGrain)
-                compositionRuns.push_back(r.get());
-    } else if (current) {
-        compositionRuns.push_back(current);
-    }
     const bool currentIsGrain = current && current->isGrain;
-    return graphSeriesImages(mask, currentRun, currentIsGrain, compositionRuns);
+    return graphSeriesImages(mask, currentRun, currentIsGrain, compositionRuns(mask, current, model_.finishedRuns()));
 }
 
 std::optional<ExportFailure> DataTab::saveGraphSeries(const QString& base, const std::vector<SeriesImage>& images)
