@@ -599,9 +599,8 @@ void DataTab::textOutput(bool first)
     resultsTable->setHorizontalHeaderLabels(t.columns);
     resultsTable->setVerticalHeaderLabels(t.rows);
     resultsTable->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    const int shownColumns = run->isGrain ? 3 : (t.frozenColumnShown ? 5 : 4);
     for (int r = 0; r < t.rows.size(); ++r)
-        for (int c = 0; c < shownColumns; ++c)
+        for (int c = 0; c < t.filledColumns; ++c)
             resultsTable->setItem(r, c, new QTableWidgetItem(t.cells[r][c]));
     if (!run->isGrain)
         resultsTable->setColumnHidden(4, !t.frozenColumnShown);

@@ -57,6 +57,7 @@ TEST(ResultTable, StationViewRowsColumnsAndNotAvailableCells)
     EXPECT_EQ(t.rows[16], "Convective heat coefficient [J/(m^2 s K)]");
     EXPECT_EQ(t.rows[17], "H2O");
     EXPECT_FALSE(t.frozenColumnShown);
+    EXPECT_EQ(t.filledColumns, 4); // chamber, entrance, throat, exit
     // Chamber column: the pressure shown for the run; no velocity, Mach number or flow.
     EXPECT_EQ(t.cells[0][0], "3100000");
     for (int row : {10, 11, 12})
@@ -82,6 +83,7 @@ TEST(ResultTable, StationViewRowsColumnsAndNotAvailableCells)
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(t.cells[row][c], "N/A") << row << c;
     EXPECT_TRUE(t.frozenColumnShown);
+    EXPECT_EQ(t.filledColumns, 5);
     EXPECT_EQ(t.cells[0][4], "400000");
 }
 
@@ -100,6 +102,7 @@ TEST(ResultTable, BurnViewSamplesStartMiddleAndEnd)
     EXPECT_EQ(burnSamples(r), (std::array<std::size_t, 3>{0, 3, 4}));
     const ResultTable t = burnTable(r, 10);
     EXPECT_EQ(t.columns, QStringList({"t=0", "t=t_b/2", "t=t_b"}));
+    EXPECT_EQ(t.filledColumns, 3);
     ASSERT_EQ(t.rows.size(), 8);
     EXPECT_EQ(t.rows[2], "Thrust [N]");
     EXPECT_EQ(t.cells[2], (std::vector<QString>{"10", "40", "50"}));
