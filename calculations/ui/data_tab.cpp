@@ -36,9 +36,6 @@ using namespace calc;
 
 namespace {
 
-const QString tableStyleDay
-        = QStringLiteral("QHeaderView::section {color: black; border-width: 1px 1px 1px 1px; border-color: black;}");
-
 DataTab::Dialogs standardDialogs()
 {
     DataTab::Dialogs d;
@@ -111,7 +108,7 @@ DataTab::DataTab(QWidget* parent, CalculationProviders providers)
     resultsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     resultsTable->setShowGrid(true);
     resultsTable->setAutoScroll(true);
-    resultsTable->setStyleSheet(tableStyleDay);
+    resultsTable->setStyleSheet(resultsTableStartStyle);
     resultsTable->hide();
 
     switchResultsView();
@@ -829,17 +826,13 @@ void DataTab::NightMode(bool night)
     clickLabel->setColor(g->legend->textColor());
     clickLabel->setBrush(g->legend->brush());
     clickArrow->setPen(QPen(g->legend->textColor()));
-    const QString colour = night ? "white" : "black";
-    resultsTable->setStyleSheet("QHeaderView::section {color: " + colour
-                                + "; border-width: 1px 1px 1px 1px; "
-                                  "border-color: "
-                                + colour + ";} QWidget {color: " + colour + ";}");
+    resultsTable->setStyleSheet(resultsTableStyle(night));
     // The application's style sheet gives every widget one text colour, which draws the
     // variables a run cannot show like the others: they take the palette's disabled
     // text colour (the main window sets the palette of the mode before calling here).
     const QString disabled = QApplication::palette().color(QPalette::Disabled, QPalette::Text).name();
     for (QComboBox* c : {comb_var_stationary, comb_var_time})
-        c->setStyleSheet("QWidget:disabled {color: " + disabled + ";}");
+        c->setStyleSheet(disabledItemsStyle(disabled));
 }
 
 // ---------------------------------------------------------------- configurations

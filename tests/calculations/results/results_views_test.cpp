@@ -3,6 +3,7 @@
 // the colour sequence of the graphs, the records and markers each graph draws.
 #include <gtest/gtest.h>
 
+#include "calculations/calculation_labels.h"
 #include "calculations/calculation_model.h"
 #include "calculations/plot_series.h"
 #include "calculations/results_table.h"
@@ -323,6 +324,21 @@ TEST(PlotSelection, EachEntryDrawsTheRecordsOfItsKind)
     EXPECT_TRUE(drawsTimeVariables(3, b.get()));
     EXPECT_FALSE(drawsTimeVariables(0, nullptr));
     EXPECT_FALSE(drawsTimeVariables(2, a.get()));
+}
+
+// The result table's header and text follow the colour scheme: white on black at night,
+// black on white by day; as built, only the header is styled.
+TEST(ResultTable, StyleFollowsTheColourScheme)
+{
+    EXPECT_EQ(resultsTableStyle(true),
+              "QHeaderView::section {color: white; border-width: 1px 1px 1px 1px; "
+              "border-color: white;} QWidget {color: white;}");
+    EXPECT_EQ(resultsTableStyle(false),
+              "QHeaderView::section {color: black; border-width: 1px 1px 1px 1px; "
+              "border-color: black;} QWidget {color: black;}");
+    EXPECT_EQ(resultsTableStartStyle,
+              "QHeaderView::section {color: black; border-width: 1px 1px 1px 1px; border-color: black;}");
+    EXPECT_EQ(disabledItemsStyle("#7f7f7f"), "QWidget:disabled {color: #7f7f7f;}");
 }
 
 } // namespace
