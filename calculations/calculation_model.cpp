@@ -667,78 +667,100 @@ CalculationModel::Completion CalculationModel::finishRun(bool result)
 
 SaveOutcome CalculationModel::saveConfiguration(const TabForm& form)
 {
+    const RunRequest request = readRunRequest(form);
     SaveOutcome out;
-    auto refuse = [&out](const QString& text) {
-        out.messages.push_back(tabViewMessage(Msg::Critical, text));
-        return std::move(out);
-    };
-    auto refuseWith = [&out](ViewMessages messages) {
-        out.messages = std::move(messages);
-        return std::move(out);
-    };
-    if (form.name.isEmpty())
-        return refuse("Cannot have empty name");
-    if (form.propellantIndex < 0)
-        return refuse(text::noPropellant);
-    if (form.nozzleIndex < 0)
-        return refuse(text::noNozzle);
     Configuration c;
-    c.propellant = form.propellant.toStdString();
-    c.nozzle = form.nozzle.toStdString();
-    c.grainMode = form.grainMode;
-    if (form.grainMode) {
-        if (form.grainIndex < 0)
-            return refuse(text::noGrain);
-        c.grain = form.grain.toStdString();
-    } else {
-        PressureChoice pressure = selectChamberPressure(form.pressure, form.pressureUnit);
-        out.echo = pressure.echo;
-        if (!pressure.accepted)
-            return refuseWith(std::move(pressure.messages));
-        c.pressure = readNumber(form.pressure).value_or(0.0);
-        c.pressureUnit = form.pressureUnit;
-    }
-    c.ode = form.ode;
-    c.frozen = frozenPointOffered(form);
-    if (c.frozen) {
-        Reported<std::optional<uint32_t>> station = placeFrozenPoint(form.frozenPosition, form.lengthUnit);
-        if (!station.value)
-            return refuseWith(std::move(station.messages));
-        out.echo.frozenStation = station.value;
-        c.frozenStation = *station.value;
-    }
-    c.fac = form.fac;
-    c.areaUnit = form.areaUnit;
-    // The numbers are stored as typed, once the field's rule has accepted them.
-    if (form.fac) {
-        if (!chamberAreaField(form.chamberArea, form.areaUnit))
-            return refuse(text::invalidArea);
-        c.chamberArea = readNumber(form.chamberArea).value_or(0.0);
-    }
-    if (!ambientPressureField(form.ambient, form.ambientUnit))
-        return refuse(text::invalidAmbient);
-    c.ambient = readNumber(form.ambient).value_or(0.0);
-    c.ambientUnit = form.ambientUnit;
-    if (form.homTChecked) {
-        Reported<bool> applied = applyUniformTemperature(form.homT);
-        if (!applied.value)
-            return refuseWith(std::move(applied.messages));
-    }
-    c.uniformTemperature = form.homTChecked;
-    c.homT = readNumber(form.homT).value_or(0.0);
-    c.transport = form.transport;
-    c.heatWall = form.heatWall;
-    if (form.heatWall) {
-        edited().wallTemperature = readNumber(form.wallTemperature).value_or(0.0);
-        const std::optional<double> wall = wallTemperatureField(form.wallTemperature);
-        if (!wall)
-            return refuse(text::invalidWall);
-        c.wallTemperature = *wall;
-    }
-    Reported<bool> stored = storeConfiguration(parent_, form.name.toStdString(), configurationEntry(c));
+    if (!checkStoredChoices(request, c, out) || !checkStoredNumbers(request, c, out))
+        return out;
+    Reported<bool> stored = storeConfiguration(parent_, request.name, configurationEntry(c));
     out.saved = stored.value;
     out.messages = std::move(stored.messages);
     return out;
+}
+
+namespace {
+
+// A refusal of the save: a critical box of the tab.
+bool refuseSave(SaveOutcome& out, const QString& text)
+{
+    out.messages.push_back(tabViewMessage(Msg::Critical, text));
+    return false;
+}
+
+bool refuseSaveWith(SaveOutcome& out, ViewMessages messages)
+{
+    out.messages = std::move(messages);
+    return false;
+}
+
+} // namespace
+
+bool CalculationModel::checkStoredChoices(const RunRequest& request, Configuration& c, SaveOutcome& out)
+{
+    if (request.name.empty())
+        return refuseSave(out, "Cannot have empty name");
+    if (request.propellantIndex < 0)
+        return refuseSave(out, text::noPropellant);
+    if (request.nozzleIndex < 0)
+        return refuseSave(out, text::noNozzle);
+    c.propellant = request.propellant;
+    c.nozzle = request.nozzle;
+    c.grainMode = request.grainMode;
+    if (request.grainMode) {
+        if (request.grainIndex < 0)
+            return refuseSave(out, text::noGrain);
+        c.grain = request.grain;
+    } else {
+        PressureChoice pressure = selectChamberPressure(request.pressureGiven, request.pressure);
+        out.echo = pressure.echo;
+        if (!pressure.accepted)
+            return refuseSaveWith(out, std::move(pressure.messages));
+        c.pressure = request.pressure.value.value_or(0.0);
+        c.pressureUnit = request.pressure.unit;
+    }
+    c.ode = request.ode;
+    c.frozen = request.frozenPoint;
+    if (c.frozen) {
+        Reported<std::optional<uint32_t>> station = placeFrozenPoint(request.frozenPosition);
+        if (!station.value)
+            return refuseSaveWith(out, std::move(station.messages));
+        out.echo.frozenStation = station.value;
+        c.frozenStation = *station.value;
+    }
+    return true;
+}
+
+bool CalculationModel::checkStoredNumbers(const RunRequest& request, Configuration& c, SaveOutcome& out)
+{
+    c.fac = request.fac;
+    c.areaUnit = request.chamberArea.unit;
+    // The numbers are stored as typed, once the field's rule has accepted them.
+    if (request.fac) {
+        if (!chamberAreaField(request.chamberArea.value, request.chamberArea.unit))
+            return refuseSave(out, text::invalidArea);
+        c.chamberArea = request.chamberArea.value.value_or(0.0);
+    }
+    if (!ambientPressureField(request.ambient.value, request.ambient.unit))
+        return refuseSave(out, text::invalidAmbient);
+    c.ambient = request.ambient.value.value_or(0.0);
+    c.ambientUnit = request.ambient.unit;
+    if (request.uniformTemperature) {
+        Reported<bool> applied = applyUniformTemperature(request.homT);
+        if (!applied.value)
+            return refuseSaveWith(out, std::move(applied.messages));
+    }
+    c.uniformTemperature = request.uniformTemperature;
+    c.homT = request.homT.value_or(0.0);
+    c.transport = request.transport;
+    c.heatWall = request.heatWall;
+    if (request.heatWall) {
+        edited().wallTemperature = request.wallTemperature.value_or(0.0);
+        const std::optional<double> wall = wallTemperatureField(request.wallTemperature);
+        if (!wall)
+            return refuseSave(out, text::invalidWall);
+        c.wallTemperature = *wall;
+    }
+    return true;
 }
 
 void CalculationModel::clearResults()

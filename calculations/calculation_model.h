@@ -29,6 +29,8 @@ class Threader;
 
 namespace calc {
 
+struct Configuration;
+
 // The form as the user left it: the texts of the fields and the choices of the lists,
 // boxes and buttons.
 struct TabForm {
@@ -291,6 +293,11 @@ private:
     bool checkAmbientAndWall(const RunRequest& request, RunStart& start);
     bool checkCombustor(const RunRequest& request, RunStart& start);
     bool checkFrozenPoint(const RunRequest& request, RunStart& start);
+    // The checks of a configuration save, in their order, filling the entry to store:
+    // the choices (name, propellant, nozzle, grain or pressure, model, frozen point),
+    // then the numbers. False with the refusal in `out`.
+    bool checkStoredChoices(const RunRequest& request, Configuration& c, SaveOutcome& out);
+    bool checkStoredNumbers(const RunRequest& request, Configuration& c, SaveOutcome& out);
     // The run's own copies of the record and the mixture, the solver and its worker.
     PreparedRun buildRun(RunMember member, bool frozenFlow) const;
     // The input choices on a number already read (the public ones read the text first).
