@@ -480,13 +480,9 @@ void DataTab::load()
     if (!chosen)
         return;
     const std::string& name = *chosen;
-    std::string error;
-    const std::optional<Configuration> c = parseConfiguration(file->document[name], &error);
-    if (!c) {
-        showCritical(this, "Configuration '" + QString::fromStdString(name) + "' could not be loaded",
-                     QString::fromStdString(error));
+    const std::optional<Configuration> c = showReported(this, loadConfiguration(*file, name));
+    if (!c)
         return;
-    }
     auto items = [](const QComboBox* combo) {
         QStringList texts;
         for (int k = 0; k < combo->count(); ++k)
