@@ -479,8 +479,7 @@ void DataTab::load()
     const std::optional<std::string> chosen = chosenItem(dialogs.chooseItem(this, itemChooser::select, names), names);
     if (!chosen)
         return;
-    const std::string& name = *chosen;
-    const std::optional<Configuration> c = showReported(this, loadConfiguration(*file, name));
+    const std::optional<Configuration> c = showReported(this, loadConfiguration(*file, *chosen));
     if (!c)
         return;
     auto items = [](const QComboBox* combo) {
@@ -490,55 +489,59 @@ void DataTab::load()
         return texts;
     };
 
-    ui->line_name->setText(QString::fromStdString(name));
+    ui->line_name->setText(QString::fromStdString(*chosen));
     ui->check_homT->setChecked(false);
     const std::optional<ConfigurationFill> fill = showReported(
             this,
             configurationFill(*c, items(ui->comb_prop), items(ui->comb_nozzle), items(ui->comb_grain), NUM_DIS_PREC));
-    if (!fill)
-        return;
-    if (c->grainMode) {
-        ui->comb_grain->setCurrentIndex(fill->grain);
+    if (fill)
+        fillForm(*c, *fill);
+}
+
+void DataTab::fillForm(const Configuration& c, const ConfigurationFill& fill)
+{
+    if (c.grainMode) {
+        ui->comb_grain->setCurrentIndex(fill.grain);
         ui->radio_spec_grain->setChecked(true);
     } else {
-        ui->line_spec_pres->setText(fill->pressure);
-        ui->combo_units_pres->setCurrentIndex(c->pressureUnit);
+        ui->line_spec_pres->setText(fill.pressure);
+        ui->combo_units_pres->setCurrentIndex(c.pressureUnit);
         ui->radio_spec_pres->setChecked(true);
     }
-    ui->comb_prop->setCurrentIndex(fill->propellant);
-    ui->comb_nozzle->setCurrentIndex(fill->nozzle);
-    if (c->ode) {
+    ui->comb_prop->setCurrentIndex(fill.propellant);
+    ui->comb_nozzle->setCurrentIndex(fill.nozzle);
+    if (c.ode) {
         ui->radio_ode->setChecked(true);
-        ui->check_froz->setChecked(c->frozen);
-        if (c->frozen) {
+        ui->check_froz->setChecked(c.frozen);
+        if (c.frozen) {
             // The slider and the position shown move together.
-            ui->Slider_frozen->setValue(static_cast<int>(c->frozenStation));
+            ui->Slider_frozen->setValue(static_cast<int>(c.frozenStation));
             sliderModLine();
         }
     } else {
         ui->radio_odk->setChecked(true);
         ui->check_froz->setChecked(false);
     }
-    if (c->fac) {
+    if (c.fac) {
         ui->radio_FAC->setChecked(true);
-        ui->line_chamberA->setText(fill->chamberArea);
-        ui->combo_unitsA->setCurrentIndex(c->areaUnit);
+        ui->line_chamberA->setText(fill.chamberArea);
+        ui->combo_unitsA->setCurrentIndex(c.areaUnit);
     } else {
         ui->radio_IAC->setChecked(true);
     }
-    ui->check_transport->setChecked(c->transport);
-    ui->line_ambient->setText(fill->ambient);
-    ui->combo_ambient_units->setCurrentIndex(c->ambientUnit);
-    if (c->uniformTemperature) {
+    ui->check_transport->setChecked(c.transport);
+    ui->line_ambient->setText(fill.ambient);
+    ui->combo_ambient_units->setCurrentIndex(c.ambientUnit);
+    if (c.uniformTemperature) {
         // The temperature first, so that checking the box applies the stored one.
-        ui->line_homT->setText(fill->homT);
+        ui->line_homT->setText(fill.homT);
         ui->check_homT->setChecked(true);
     } else {
         ui->check_homT->setChecked(false);
     }
-    if (c->heatWall) {
+    if (c.heatWall) {
         ui->check_heatWall->setChecked(true);
-        ui->line_wallT->setText(fill->wallTemperature);
+        ui->line_wallT->setText(fill.wallTemperature);
     } else {
         ui->check_heatWall->setChecked(false);
     }
