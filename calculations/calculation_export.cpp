@@ -352,4 +352,29 @@ std::string calculationCsv(const std::vector<const RocketVariables*>& runs, uint
     return w.str();
 }
 
+std::vector<const RocketVariables*> csvRuns(uint32_t mask, const RocketVariables* current,
+                                            const std::vector<std::shared_ptr<RocketVariables>>& finished)
+{
+    if (mask & exportBit::CurrentRun)
+        return {current};
+    std::vector<const RocketVariables*> runs;
+    for (const auto& r : finished)
+        runs.push_back(r.get());
+    return runs;
+}
+
+std::vector<const RocketVariables*> compositionRuns(uint32_t mask, const RocketVariables* current,
+                                                    const std::vector<std::shared_ptr<RocketVariables>>& finished)
+{
+    std::vector<const RocketVariables*> runs;
+    if ((mask & exportBit::CurrentRun) == 0) {
+        for (const auto& r : finished)
+            if (!r->isGrain)
+                runs.push_back(r.get());
+    } else if (current) {
+        runs.push_back(current);
+    }
+    return runs;
+}
+
 } // namespace calc

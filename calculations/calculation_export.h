@@ -2,6 +2,7 @@
 // The export of finished runs: the choice bits of the export dialog, the refusals of a
 // choice and the CSV text.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,15 @@ struct SeriesImage {
 // runs such an image draws) holds the next species.
 std::vector<SeriesImage> graphSeriesImages(uint32_t mask, int currentRun, bool currentIsGrain,
                                            const std::vector<const RocketVariables*>& compositionRuns);
+
+// The runs an export writes to its CSV file: the current run (mask with CurrentRun) or
+// every finished run.
+std::vector<const RocketVariables*> csvRuns(uint32_t mask, const RocketVariables* current,
+                                            const std::vector<std::shared_ptr<RocketVariables>>& finished);
+// The runs a composition image draws: the finished pressure runs, or (mask with
+// CurrentRun) the current run when there is one.
+std::vector<const RocketVariables*> compositionRuns(uint32_t mask, const RocketVariables* current,
+                                                    const std::vector<std::shared_ptr<RocketVariables>>& finished);
 
 // The CSV text of the runs: per run its name line, the parameter and rocket block
 // (twelve lines and an empty one), the station table of a pressure run or the burn

@@ -57,6 +57,18 @@ QStringList normalisedTimeVariables()
             QString::fromUtf8("m/m\u2093"), QString::fromUtf8("r/r\u2093")};
 }
 
+QString resultsTableStyle(bool night)
+{
+    const QString colour = night ? "white" : "black";
+    return "QHeaderView::section {color: " + colour + "; border-width: 1px 1px 1px 1px; border-color: " + colour
+            + ";} QWidget {color: " + colour + ";}";
+}
+
+QString disabledItemsStyle(const QString& colour)
+{
+    return "QWidget:disabled {color: " + colour + ";}";
+}
+
 QStringList stationTableColumns()
 {
     return {"Combustion chamber", "Nozzle entrance", "Nozzle throat", "Nozzle exit", "Nozle frozen point"};

@@ -49,6 +49,15 @@ constexpr int runOf(int entry, bool tableView)
 }
 } // namespace plotSelector
 
+// Style sheets of the result table: as the tab builds it, then in night mode's colour
+// scheme (white on black) or day mode's (black on white).
+inline const QString resultsTableStartStyle
+        = QStringLiteral("QHeaderView::section {color: black; border-width: 1px 1px 1px 1px; border-color: black;}");
+QString resultsTableStyle(bool night);
+// Style sheet of a plot-variable list whose disabled items take `colour` (a colour name):
+// the application's one text colour would draw them like the others.
+QString disabledItemsStyle(const QString& colour);
+
 // Column headers of the station table and of the burn-time table.
 QStringList stationTableColumns();
 QStringList burnTableColumns();

@@ -6,6 +6,7 @@
 
 #include <QThread>
 
+#include "calculations/calculation_labels.h"
 #include "calculations/calculation_options.h"
 #include "calculations/configuration_store.h"
 #include "calculations/run_inputs.h"
@@ -88,6 +89,25 @@ RunOutcome judgeRun(const RunReport& report)
     return RunOutcome::Succeeded;
 }
 
+RunFinishNotice runFinishNotice(RunOutcome outcome, const QString& explanation)
+{
+    // A failure's box is the program's own (its title and icon), not a bare tab box.
+    auto failure = [&explanation](const QString& text) {
+        ViewMessage box;
+        box.box.icon = Msg::Critical;
+        box.box.text = text;
+        box.box.informativeText = explanation;
+        return RunFinishNotice{{box}, text::runFailedStatus};
+    };
+    switch (outcome) {
+    case RunOutcome::CriticalError: return failure(text::criticalRun);
+    case RunOutcome::NotConverged: return failure(text::notConverged);
+    case RunOutcome::Aborted: return RunFinishNotice{{}, text::runAbortedStatus};
+    case RunOutcome::Succeeded: break;
+    }
+    return RunFinishNotice{{}, text::runFinishedStatus};
+}
+
 CalculationModel::CalculationModel(QObject* messageParent, CalculationProviders providers)
     : parent_(messageParent), providers_(std::move(providers))
 {
@@ -109,6 +129,34 @@ std::size_t CalculationModel::finishedCount() const
 std::vector<std::shared_ptr<RocketVariables>> CalculationModel::finishedRuns() const
 {
     return {results.begin(), results.begin() + static_cast<std::ptrdiff_t>(finishedCount())};
+}
+
+std::shared_ptr<RocketVariables> CalculationModel::recordAt(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= results.size())
+        return nullptr;
+    return results[static_cast<std::size_t>(index)];
+}
+
+std::shared_ptr<RocketVariables> CalculationModel::finishedRun(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= finishedCount())
+        return nullptr;
+    return results[static_cast<std::size_t>(index)];
+}
+
+std::vector<std::shared_ptr<RocketVariables>> CalculationModel::recordsToDraw(int selector) const
+{
+    std::vector<std::shared_ptr<RocketVariables>> records;
+    if (selector == plotSelector::allStationary || selector == plotSelector::allTime) {
+        for (const auto& r : finishedRuns())
+            if (r->isGrain == (selector == plotSelector::allTime))
+                records.push_back(r);
+    } else if (std::shared_ptr<RocketVariables> r = recordAt(plotSelector::runOf(selector, false));
+               r && r != runRecord_) {
+        records.push_back(std::move(r));
+    }
+    return records;
 }
 
 void CalculationModel::noteSelectionCodes(uint32_t before)
@@ -193,13 +241,18 @@ Reported<bool> CalculationModel::selectGrain(const std::string& name)
 
 CalculationModel::PressureChoice CalculationModel::selectChamberPressure(const QString& text, int unitIndex)
 {
+    return selectChamberPressure(!text.isEmpty(), TypedNumber{readNumber(text), unitIndex});
+}
+
+CalculationModel::PressureChoice CalculationModel::selectChamberPressure(bool given, const TypedNumber& typed)
+{
     PressureChoice out;
-    if (text.isEmpty()) {
+    if (!given) {
         out.messages.push_back(tabViewMessage(Msg::Critical, text::noPressure));
         return out;
     }
     // A number that no pressure in pascals can hold (1e308 MPa) is no pressure either.
-    const std::optional<double> pascals = readPressure(text, unitIndex);
+    const std::optional<double> pascals = readPressure(typed.value, typed.unit);
     if (!pascals || !std::isfinite(*pascals)) {
         out.messages.push_back(tabViewMessage(Msg::Critical, text::invalidPressure));
         out.echo.clearPressure = true;
@@ -227,7 +280,12 @@ void CalculationModel::singleDefinedWarnings(int digits)
 
 Reported<bool> CalculationModel::applyUniformTemperature(const QString& text)
 {
-    const std::optional<double> t = uniformTemperatureField(text);
+    return applyUniformTemperature(readNumber(text));
+}
+
+Reported<bool> CalculationModel::applyUniformTemperature(std::optional<double> typed)
+{
+    const std::optional<double> t = uniformTemperatureField(typed);
     if (!t) {
         // The last accepted temperature stays: a refused one must not reach a run.
         return {false, {tabViewMessage(Msg::Critical, text::invalidHomT)}};
@@ -243,173 +301,100 @@ Reported<bool> CalculationModel::applyUniformTemperature(const QString& text)
 
 Reported<std::optional<uint32_t>> CalculationModel::placeFrozenPoint(const QString& text, int lengthUnit) const
 {
+    return placeFrozenPoint(TypedNumber{readNumber(text), lengthUnit});
+}
+
+Reported<std::optional<uint32_t>> CalculationModel::placeFrozenPoint(const TypedNumber& typed) const
+{
     const RocketVariables& rv = *results.back();
     const std::size_t stations = std::min<std::size_t>(rv.x.size(), rv.stationCount);
     const std::vector<double> x(rv.x.begin(), rv.x.begin() + static_cast<std::ptrdiff_t>(stations));
     if (x.empty())
         return {}; // no nozzle yet: nothing to place the point on
-    const std::optional<double> typed = readNumber(text);
-    if (!typed)
+    if (!typed.value)
         return {std::nullopt, {tabViewMessage(Msg::Critical, text::invalidPosition)}};
     const std::optional<FrozenPlacement> p
-            = calc::placeFrozenPoint(x, convertToSI(unitKind::Length, *typed, static_cast<int16_t>(lengthUnit)));
+            = calc::placeFrozenPoint(x, convertToSI(unitKind::Length, *typed.value, static_cast<int16_t>(typed.unit)));
     return {p->station, {}};
 }
+
+RunRequest readRunRequest(const TabForm& form)
+{
+    RunRequest r;
+    r.name = form.name.toStdString();
+    r.autosave = form.autosave;
+    r.propellantIndex = form.propellantIndex;
+    r.propellant = form.propellant.toStdString();
+    r.nozzleIndex = form.nozzleIndex;
+    r.nozzle = form.nozzle.toStdString();
+    r.grainMode = form.grainMode;
+    r.grainIndex = form.grainIndex;
+    r.grain = form.grain.toStdString();
+    r.pressureGiven = !form.pressure.isEmpty();
+    r.pressure = {readNumber(form.pressure), form.pressureUnit};
+    r.uniformTemperature = form.homTChecked;
+    r.homT = readNumber(form.homT);
+    r.ambient = {readNumber(form.ambient), form.ambientUnit};
+    r.wallTemperature = readNumber(form.wallTemperature);
+    r.fac = form.fac;
+    r.chamberArea = {readNumber(form.chamberArea), form.areaUnit};
+    r.frozenPoint = frozenPointOffered(form);
+    r.frozenPosition = {readNumber(form.frozenPosition), form.lengthUnit};
+    r.transport = form.transport;
+    r.heatWall = form.heatWall;
+    r.ode = form.ode;
+    return r;
+}
+
+namespace {
+
+// A refusal of the run start: a critical box of the tab.
+bool refuseStart(RunStart& start, const QString& text, const QString& informative = QString())
+{
+    start.messages.push_back(tabViewMessage(Msg::Critical, text, informative));
+    return false;
+}
+
+// A refusal in the boxes a callee handed back, after any box the start holds already (a
+// propellant loaded again).
+bool refuseStartWith(RunStart& start, ViewMessages messages)
+{
+    start.messages.insert(start.messages.end(), messages.begin(), messages.end());
+    return false;
+}
+
+// The codes left raised refuse a run whatever raised them.
+bool checkRaisedCodes(RunStart& start)
+{
+    if (unitFlag.load() != 0)
+        return refuseStart(start, "A unit used was invalid",
+                           "This is probably caused by a manual alteration of the save files, please revert it");
+    if (flagsL.load() != 0)
+        return refuseStart(start, "Unrecognized critical error has occured", text::checkFlags);
+    return true;
+}
+
+} // namespace
 
 RunStart CalculationModel::prepareRun(const TabForm& form, const FormActions& actions)
 {
     clearRunFlags();
-    RocketVariables& rv = edited();
+    const RunRequest request = readRunRequest(form);
     RunStart start;
-    // A refusal ends the start; its box (none for a check that showed its own: the
-    // rereads of the "Current" items) is the last thing the view shows.
-    auto refuse = [&start](const QString& text, const QString& informative = QString()) {
-        start.messages.push_back(tabViewMessage(Msg::Critical, text, informative));
-        return std::move(start);
-    };
-    auto refuseWith = [&start](ViewMessages messages) {
-        start.messages.insert(start.messages.end(), messages.begin(), messages.end());
-        return std::move(start);
-    };
-
-    if (form.name.isEmpty())
-        return refuse(text::noName);
-    std::vector<std::string> finishedNames;
-    for (const auto& r : finishedRuns())
-        finishedNames.push_back(r->configurationName);
-    rv.configurationName = uniqueRunName(form.name.toStdString(), finishedNames);
-
-    if (form.autosave && !(actions.save && actions.save()))
+    // The checks in order: the first refusal ends the start, and its box (none where a
+    // callee showed its own: the autosave, the rereads of the "Current" items, the
+    // burn-law loader) is the last thing the view shows.
+    const bool passed = nameRun(request, actions, start) && checkPropellant(request, start)
+            && checkNozzle(request, actions, start)
+            && (request.grainMode ? checkGrain(request, actions, start) : checkChamberPressure(request, start))
+            && checkUniformTemperature(request, start) && checkRaisedCodes(start) && checkAmbientAndWall(request, start)
+            && checkCombustor(request, start) && checkFrozenPoint(request, start);
+    if (!passed)
         return start;
-
-    if (form.propellantIndex < 0 || !mixture)
-        return refuse(text::noPropellant);
-    // A run never uses data older than its files: a propellant whose files changed since
-    // it was chosen is chosen again, as the user would (the uniform temperature follows
-    // below), and its loader's boxes and codes are those of that choice.
-    if (providers_.propellantSources && providers_.propellantSources() != mixtureSources_) {
-        ViewMessages loaded = selectPropellant(form.propellant.toStdString(), false);
-        start.messages.insert(start.messages.end(), loaded.begin(), loaded.end());
-        start.propellantReloaded = true;
-    }
-    if (flagRaised(flagsL, code::propellantLoadCodes))
-        return refuse("Calculations can not be performed with a critical error in propellant definition",
-                      text::checkFlags);
-
-    if (form.nozzleIndex < 0)
-        return refuse(text::noNozzle);
-    // "Current" is whatever the nozzle tab shows now; one that is gone refuses the run, and
-    // one the loader refused with its box refuses it without a second box.
-    const CurrentReread currentNozzle = form.nozzleIndex == 0
-            ? (actions.rereadCurrentNozzle ? actions.rereadCurrentNozzle() : CurrentReread{})
-            : CurrentReread{true, false};
-    if (!currentNozzle.selected)
-        return currentNozzle.told ? std::move(start) : refuse(text::noNozzle);
-    if (flagRaised(flagsL, code::L08))
-        return refuse("Calculations can not be performed with a critical error in nozzle definition", text::checkFlags);
-    // A choice that never brought stations into the record leaves nothing to compute on.
-    if (rv.x.empty() || rv.stationCount == 0)
-        return refuse(text::noNozzle);
-    rv.propellantName = form.propellant.toStdString();
-    rv.nozzleName = form.nozzle.toStdString();
-
-    if (form.grainMode) {
-        if (form.grainIndex < 0)
-            return refuse(text::noGrain);
-        // "Current" read again: one the grain tab no longer shows leaves no grain selected,
-        // one it shows but no run can take (out of the grain limits) raises L09 and is
-        // refused as every grain with that code is.
-        const CurrentReread currentGrain = form.grainIndex == 0
-                ? (actions.rereadCurrentGrain ? actions.rereadCurrentGrain() : CurrentReread{})
-                : CurrentReread{true, false};
-        // The loader's box has said why the grain cannot be used: no second box.
-        if (currentGrain.told && (!currentGrain.selected || flagRaised(flagsL, code::L09)))
-            return start;
-        if (flagRaised(flagsL, code::L09))
-            return refuse("Calculations can not be performed with a critical error in grain geometry definition",
-                          text::checkFlags);
-        if (!currentGrain.selected)
-            return refuse(text::noGrain);
-        rv.grainName = form.grain.toStdString();
-        // Refused with the loader's box: every check before it ended the start, so no
-        // other box is in the start yet.
-        if (!providers_.loadVielleParameters
-            || !providers_.loadVielleParameters(rv.propellantName, rv.propellantDensity, rv.vieilleLimits, rv.vieilleA,
-                                                rv.vieilleN, &start.messages))
-            return start;
-        rv.isGrain = true;
-    } else {
-        PressureChoice pressure = selectChamberPressure(form.pressure, form.pressureUnit);
-        start.echo = pressure.echo;
-        if (!pressure.accepted)
-            return refuseWith(std::move(pressure.messages));
-        // The field takes 0, but no chamber burns at it (nor at 1e-300 MPa, nor beyond
-        // 1e10 Pa): the run is refused with the field's own words.
-        if (!physical::chamberPressureInRange(rv.chamberPressure))
-            return refuse(text::invalidPressure);
-        rv.isGrain = false;
-        rv.givenPressure = rv.chamberPressure;
-    }
-
-    if (form.homTChecked) {
-        Reported<bool> applied = applyUniformTemperature(form.homT);
-        if (!applied.value)
-            return refuseWith(std::move(applied.messages));
-    }
-    // 0: the reactants are at their own temperatures.
-    rv.reactantTemperature = form.homTChecked ? homT : 0.0;
-
-    if (unitFlag.load() != 0)
-        return refuse("A unit used was invalid",
-                      "This is probably caused by a manual alteration of the save files, please revert it");
-    if (flagsL.load() != 0)
-        return refuse("Unrecognized critical error has occured", text::checkFlags);
-
-    const std::optional<double> ambient = ambientPressureField(form.ambient, form.ambientUnit);
-    if (!ambient)
-        return refuse(text::invalidAmbient);
-    // No gas leaves a chamber that is not above the ambient pressure. A grain run's chamber
-    // pressure is known only once the grain burns: its burn points are judged in the run.
-    if (!rv.isGrain && !physical::chamberAboveAmbient(rv.chamberPressure, *ambient))
-        return refuse(text::invalidAmbient, text::ambientOverChamber);
-    rv.ambientPressure = *ambient;
-
-    const std::optional<double> wall = wallTemperatureField(form.wallTemperature);
-    if (!wall)
-        return refuse(text::invalidWall);
-    rv.wallTemperature = *wall;
-
-    rv.isIAC = !form.fac;
-    rv.chamberArea = 0.0;
-    if (form.fac) {
-        const std::optional<double> area = chamberAreaField(form.chamberArea, form.areaUnit);
-        if (!area)
-            return refuse(text::invalidArea);
-        // The nozzle loaded above gives the throat (its station at x = 0).
-        const double throat = rv.throatIndex < rv.area.size() ? rv.area[rv.throatIndex] : 0.0;
-        if (throat > 0.0 && !physical::chamberWiderThanThroat(*area, throat))
-            return refuse(text::invalidArea, text::chamberNarrowerThanThroat);
-        // A chamber thousands of times wider than the throat is an infinite-area one: the
-        // finite-area model cannot start there.
-        if (throat > 0.0 && *area / throat > physical::maxContractionRatio)
-            return refuse(text::invalidArea);
-        rv.chamberArea = *area;
-    }
-
-    // The frozen point is read only where the form offers it (the equilibrium model with
-    // "Frozen at" ticked); otherwise nothing is frozen.
-    const bool frozenFlow = frozenPointOffered(form);
-    rv.frozenIndex = rv.stationCount;
-    if (frozenFlow) {
-        Reported<std::optional<uint32_t>> frozen = placeFrozenPoint(form.frozenPosition, form.lengthUnit);
-        if (!frozen.value)
-            return refuseWith(std::move(frozen.messages));
-        start.echo.frozenStation = frozen.value;
-        rv.frozenIndex = *frozen.value;
-    }
-    rv.calcTransport = form.transport;
-    rv.calcHeatTransfer = form.heatWall;
-    rv.isODE = form.ode;
+    RocketVariables& rv = edited();
+    rv.calcTransport = request.transport;
+    rv.calcHeatTransfer = request.heatWall;
+    rv.isODE = request.ode;
 
     // Unsupported combinations are refused before anything starts (the abort byte is
     // shared with the nozzle tab's optimisations and must not be touched).
@@ -417,19 +402,195 @@ RunStart CalculationModel::prepareRun(const TabForm& form, const FormActions& ac
     if (choice.member == RunMember::Unsupported) {
         ViewMessage box = tabViewMessage(Msg::Critical, choice.message);
         box.parentless = true;
-        return refuseWith({box});
+        refuseStartWith(start, {box});
+        return start;
     }
+    start.run = buildRun(choice.member, request.frozenPoint);
+    return start;
+}
 
+bool CalculationModel::nameRun(const RunRequest& request, const FormActions& actions, RunStart& start)
+{
+    if (request.name.empty())
+        return refuseStart(start, text::noName);
+    std::vector<std::string> finishedNames;
+    for (const auto& r : finishedRuns())
+        finishedNames.push_back(r->configurationName);
+    edited().configurationName = uniqueRunName(request.name, finishedNames);
+    // The autosave shows its own boxes.
+    return !request.autosave || (actions.save && actions.save());
+}
+
+bool CalculationModel::checkPropellant(const RunRequest& request, RunStart& start)
+{
+    if (request.propellantIndex < 0 || !mixture)
+        return refuseStart(start, text::noPropellant);
+    // A run never uses data older than its files: a propellant whose files changed since
+    // it was chosen is chosen again, as the user would (the uniform temperature follows
+    // later), and its loader's boxes and codes are those of that choice.
+    if (providers_.propellantSources && providers_.propellantSources() != mixtureSources_) {
+        ViewMessages loaded = selectPropellant(request.propellant, false);
+        start.messages.insert(start.messages.end(), loaded.begin(), loaded.end());
+        start.propellantReloaded = true;
+    }
+    if (flagRaised(flagsL, code::propellantLoadCodes))
+        return refuseStart(start, "Calculations can not be performed with a critical error in propellant definition",
+                           text::checkFlags);
+    return true;
+}
+
+bool CalculationModel::checkNozzle(const RunRequest& request, const FormActions& actions, RunStart& start)
+{
+    if (request.nozzleIndex < 0)
+        return refuseStart(start, text::noNozzle);
+    // "Current" is whatever the nozzle tab shows now; one that is gone refuses the run, and
+    // one the loader refused with its box refuses it without a second box.
+    const CurrentReread currentNozzle = request.nozzleIndex == 0
+            ? (actions.rereadCurrentNozzle ? actions.rereadCurrentNozzle() : CurrentReread{})
+            : CurrentReread{true, false};
+    if (!currentNozzle.selected)
+        return currentNozzle.told ? false : refuseStart(start, text::noNozzle);
+    if (flagRaised(flagsL, code::L08))
+        return refuseStart(start, "Calculations can not be performed with a critical error in nozzle definition",
+                           text::checkFlags);
+    RocketVariables& rv = edited();
+    // A choice that never brought stations into the record leaves nothing to compute on.
+    if (rv.x.empty() || rv.stationCount == 0)
+        return refuseStart(start, text::noNozzle);
+    rv.propellantName = request.propellant;
+    rv.nozzleName = request.nozzle;
+    return true;
+}
+
+bool CalculationModel::checkGrain(const RunRequest& request, const FormActions& actions, RunStart& start)
+{
+    if (request.grainIndex < 0)
+        return refuseStart(start, text::noGrain);
+    // "Current" read again: one the grain tab no longer shows leaves no grain selected,
+    // one it shows but no run can take (out of the grain limits) raises L09 and is
+    // refused as every grain with that code is.
+    const CurrentReread currentGrain = request.grainIndex == 0
+            ? (actions.rereadCurrentGrain ? actions.rereadCurrentGrain() : CurrentReread{})
+            : CurrentReread{true, false};
+    // The loader's box has said why the grain cannot be used: no second box.
+    if (currentGrain.told && (!currentGrain.selected || flagRaised(flagsL, code::L09)))
+        return false;
+    if (flagRaised(flagsL, code::L09))
+        return refuseStart(start,
+                           "Calculations can not be performed with a critical error in grain geometry definition",
+                           text::checkFlags);
+    if (!currentGrain.selected)
+        return refuseStart(start, text::noGrain);
+    RocketVariables& rv = edited();
+    rv.grainName = request.grain;
+    // Refused with the loader's box: every check before it ended the start, so no
+    // other box is in the start yet.
+    if (!providers_.loadVielleParameters
+        || !providers_.loadVielleParameters(rv.propellantName, rv.propellantDensity, rv.vieilleLimits, rv.vieilleA,
+                                            rv.vieilleN, &start.messages))
+        return false;
+    rv.isGrain = true;
+    return true;
+}
+
+bool CalculationModel::checkChamberPressure(const RunRequest& request, RunStart& start)
+{
+    PressureChoice pressure = selectChamberPressure(request.pressureGiven, request.pressure);
+    start.echo = pressure.echo;
+    if (!pressure.accepted)
+        return refuseStartWith(start, std::move(pressure.messages));
+    RocketVariables& rv = edited();
+    // The field takes 0, but no chamber burns at it (nor at 1e-300 MPa, nor beyond
+    // 1e10 Pa): the run is refused with the field's own words.
+    if (!physical::chamberPressureInRange(rv.chamberPressure))
+        return refuseStart(start, text::invalidPressure);
+    rv.isGrain = false;
+    rv.givenPressure = rv.chamberPressure;
+    return true;
+}
+
+bool CalculationModel::checkUniformTemperature(const RunRequest& request, RunStart& start)
+{
+    if (request.uniformTemperature) {
+        Reported<bool> applied = applyUniformTemperature(request.homT);
+        if (!applied.value)
+            return refuseStartWith(start, std::move(applied.messages));
+    }
+    // 0: the reactants are at their own temperatures.
+    edited().reactantTemperature = request.uniformTemperature ? homT : 0.0;
+    return true;
+}
+
+bool CalculationModel::checkAmbientAndWall(const RunRequest& request, RunStart& start)
+{
+    RocketVariables& rv = edited();
+    const std::optional<double> ambient = ambientPressureField(request.ambient.value, request.ambient.unit);
+    if (!ambient)
+        return refuseStart(start, text::invalidAmbient);
+    // No gas leaves a chamber that is not above the ambient pressure. A grain run's chamber
+    // pressure is known only once the grain burns: its burn points are judged in the run.
+    if (!rv.isGrain && !physical::chamberAboveAmbient(rv.chamberPressure, *ambient))
+        return refuseStart(start, text::invalidAmbient, text::ambientOverChamber);
+    rv.ambientPressure = *ambient;
+
+    const std::optional<double> wall = wallTemperatureField(request.wallTemperature);
+    if (!wall)
+        return refuseStart(start, text::invalidWall);
+    rv.wallTemperature = *wall;
+    return true;
+}
+
+bool CalculationModel::checkCombustor(const RunRequest& request, RunStart& start)
+{
+    RocketVariables& rv = edited();
+    rv.isIAC = !request.fac;
+    rv.chamberArea = 0.0;
+    if (!request.fac)
+        return true;
+    const std::optional<double> area = chamberAreaField(request.chamberArea.value, request.chamberArea.unit);
+    if (!area)
+        return refuseStart(start, text::invalidArea);
+    // The nozzle loaded above gives the throat (its station at x = 0).
+    const double throat = rv.throatIndex < rv.area.size() ? rv.area[rv.throatIndex] : 0.0;
+    if (throat > 0.0 && !physical::chamberWiderThanThroat(*area, throat))
+        return refuseStart(start, text::invalidArea, text::chamberNarrowerThanThroat);
+    // A chamber thousands of times wider than the throat is an infinite-area one: the
+    // finite-area model cannot start there.
+    if (throat > 0.0 && *area / throat > physical::maxContractionRatio)
+        return refuseStart(start, text::invalidArea);
+    rv.chamberArea = *area;
+    return true;
+}
+
+bool CalculationModel::checkFrozenPoint(const RunRequest& request, RunStart& start)
+{
+    // The frozen point is read only where the form offers it (the equilibrium model with
+    // "Frozen at" ticked); otherwise nothing is frozen.
+    RocketVariables& rv = edited();
+    rv.frozenIndex = rv.stationCount;
+    if (!request.frozenPoint)
+        return true;
+    Reported<std::optional<uint32_t>> frozen = placeFrozenPoint(request.frozenPosition);
+    if (!frozen.value)
+        return refuseStartWith(start, std::move(frozen.messages));
+    start.echo.frozenStation = frozen.value;
+    rv.frozenIndex = *frozen.value;
+    return true;
+}
+
+PreparedRun CalculationModel::buildRun(RunMember member, bool frozenFlow) const
+{
+    const RocketVariables& rv = *results.back();
     // The run computes on copies: the form goes on editing its own record and mixture.
-    PreparedRun& run = start.run.emplace();
+    PreparedRun run;
     run.record = std::make_shared<RocketVariables>(rv);
-    run.member = choice.member;
+    run.member = member;
     std::shared_ptr<Mixture> runMixture = copyMixtureForRun(*mixture);
     run.mixture = runMixture;
     if (rv.isODE) {
         ODE* ode = frozenFlow ? new ODE(runMixture, run.record, rv.frozenIndex, rv.calcTransport, rv.calcHeatTransfer)
                               : new ODE(runMixture, run.record, rv.calcTransport, rv.calcHeatTransfer);
-        switch (choice.member) {
+        switch (member) {
         case RunMember::OdeIacGrain: run.worker = std::make_unique<Threader>(ode, &ODE::calculateIACGrain); break;
         case RunMember::OdeFac: run.worker = std::make_unique<Threader>(ode, &ODE::calculateFAC); break;
         default: run.worker = std::make_unique<Threader>(ode, &ODE::calculateIAC); break;
@@ -438,7 +599,7 @@ RunStart CalculationModel::prepareRun(const TabForm& form, const FormActions& ac
         auto* odk = new ODK(runMixture, run.record, rv.calcTransport, rv.calcHeatTransfer);
         run.worker = std::make_unique<Threader>(odk, &ODK::calculateIAC);
     }
-    return start;
+    return run;
 }
 
 QThread* CalculationModel::startRun(PreparedRun run, QObject* context, std::function<void(bool)> onFinished)
@@ -524,78 +685,100 @@ CalculationModel::Completion CalculationModel::finishRun(bool result)
 
 SaveOutcome CalculationModel::saveConfiguration(const TabForm& form)
 {
+    const RunRequest request = readRunRequest(form);
     SaveOutcome out;
-    auto refuse = [&out](const QString& text) {
-        out.messages.push_back(tabViewMessage(Msg::Critical, text));
-        return std::move(out);
-    };
-    auto refuseWith = [&out](ViewMessages messages) {
-        out.messages = std::move(messages);
-        return std::move(out);
-    };
-    if (form.name.isEmpty())
-        return refuse("Cannot have empty name");
-    if (form.propellantIndex < 0)
-        return refuse(text::noPropellant);
-    if (form.nozzleIndex < 0)
-        return refuse(text::noNozzle);
     Configuration c;
-    c.propellant = form.propellant.toStdString();
-    c.nozzle = form.nozzle.toStdString();
-    c.grainMode = form.grainMode;
-    if (form.grainMode) {
-        if (form.grainIndex < 0)
-            return refuse(text::noGrain);
-        c.grain = form.grain.toStdString();
-    } else {
-        PressureChoice pressure = selectChamberPressure(form.pressure, form.pressureUnit);
-        out.echo = pressure.echo;
-        if (!pressure.accepted)
-            return refuseWith(std::move(pressure.messages));
-        c.pressure = readNumber(form.pressure).value_or(0.0);
-        c.pressureUnit = form.pressureUnit;
-    }
-    c.ode = form.ode;
-    c.frozen = frozenPointOffered(form);
-    if (c.frozen) {
-        Reported<std::optional<uint32_t>> station = placeFrozenPoint(form.frozenPosition, form.lengthUnit);
-        if (!station.value)
-            return refuseWith(std::move(station.messages));
-        out.echo.frozenStation = station.value;
-        c.frozenStation = *station.value;
-    }
-    c.fac = form.fac;
-    c.areaUnit = form.areaUnit;
-    // The numbers are stored as typed, once the field's rule has accepted them.
-    if (form.fac) {
-        if (!chamberAreaField(form.chamberArea, form.areaUnit))
-            return refuse(text::invalidArea);
-        c.chamberArea = readNumber(form.chamberArea).value_or(0.0);
-    }
-    if (!ambientPressureField(form.ambient, form.ambientUnit))
-        return refuse(text::invalidAmbient);
-    c.ambient = readNumber(form.ambient).value_or(0.0);
-    c.ambientUnit = form.ambientUnit;
-    if (form.homTChecked) {
-        Reported<bool> applied = applyUniformTemperature(form.homT);
-        if (!applied.value)
-            return refuseWith(std::move(applied.messages));
-    }
-    c.uniformTemperature = form.homTChecked;
-    c.homT = readNumber(form.homT).value_or(0.0);
-    c.transport = form.transport;
-    c.heatWall = form.heatWall;
-    if (form.heatWall) {
-        edited().wallTemperature = readNumber(form.wallTemperature).value_or(0.0);
-        const std::optional<double> wall = wallTemperatureField(form.wallTemperature);
-        if (!wall)
-            return refuse(text::invalidWall);
-        c.wallTemperature = *wall;
-    }
-    Reported<bool> stored = storeConfiguration(parent_, form.name.toStdString(), configurationEntry(c));
+    if (!checkStoredChoices(request, c, out) || !checkStoredNumbers(request, c, out))
+        return out;
+    Reported<bool> stored = storeConfiguration(parent_, request.name, configurationEntry(c));
     out.saved = stored.value;
     out.messages = std::move(stored.messages);
     return out;
+}
+
+namespace {
+
+// A refusal of the save: a critical box of the tab.
+bool refuseSave(SaveOutcome& out, const QString& text)
+{
+    out.messages.push_back(tabViewMessage(Msg::Critical, text));
+    return false;
+}
+
+bool refuseSaveWith(SaveOutcome& out, ViewMessages messages)
+{
+    out.messages = std::move(messages);
+    return false;
+}
+
+} // namespace
+
+bool CalculationModel::checkStoredChoices(const RunRequest& request, Configuration& c, SaveOutcome& out)
+{
+    if (request.name.empty())
+        return refuseSave(out, "Cannot have empty name");
+    if (request.propellantIndex < 0)
+        return refuseSave(out, text::noPropellant);
+    if (request.nozzleIndex < 0)
+        return refuseSave(out, text::noNozzle);
+    c.propellant = request.propellant;
+    c.nozzle = request.nozzle;
+    c.grainMode = request.grainMode;
+    if (request.grainMode) {
+        if (request.grainIndex < 0)
+            return refuseSave(out, text::noGrain);
+        c.grain = request.grain;
+    } else {
+        PressureChoice pressure = selectChamberPressure(request.pressureGiven, request.pressure);
+        out.echo = pressure.echo;
+        if (!pressure.accepted)
+            return refuseSaveWith(out, std::move(pressure.messages));
+        c.pressure = request.pressure.value.value_or(0.0);
+        c.pressureUnit = request.pressure.unit;
+    }
+    c.ode = request.ode;
+    c.frozen = request.frozenPoint;
+    if (c.frozen) {
+        Reported<std::optional<uint32_t>> station = placeFrozenPoint(request.frozenPosition);
+        if (!station.value)
+            return refuseSaveWith(out, std::move(station.messages));
+        out.echo.frozenStation = station.value;
+        c.frozenStation = *station.value;
+    }
+    return true;
+}
+
+bool CalculationModel::checkStoredNumbers(const RunRequest& request, Configuration& c, SaveOutcome& out)
+{
+    c.fac = request.fac;
+    c.areaUnit = request.chamberArea.unit;
+    // The numbers are stored as typed, once the field's rule has accepted them.
+    if (request.fac) {
+        if (!chamberAreaField(request.chamberArea.value, request.chamberArea.unit))
+            return refuseSave(out, text::invalidArea);
+        c.chamberArea = request.chamberArea.value.value_or(0.0);
+    }
+    if (!ambientPressureField(request.ambient.value, request.ambient.unit))
+        return refuseSave(out, text::invalidAmbient);
+    c.ambient = request.ambient.value.value_or(0.0);
+    c.ambientUnit = request.ambient.unit;
+    if (request.uniformTemperature) {
+        Reported<bool> applied = applyUniformTemperature(request.homT);
+        if (!applied.value)
+            return refuseSaveWith(out, std::move(applied.messages));
+    }
+    c.uniformTemperature = request.uniformTemperature;
+    c.homT = request.homT.value_or(0.0);
+    c.transport = request.transport;
+    c.heatWall = request.heatWall;
+    if (request.heatWall) {
+        edited().wallTemperature = request.wallTemperature.value_or(0.0);
+        const std::optional<double> wall = wallTemperatureField(request.wallTemperature);
+        if (!wall)
+            return refuseSave(out, text::invalidWall);
+        c.wallTemperature = *wall;
+    }
+    return true;
 }
 
 void CalculationModel::clearResults()

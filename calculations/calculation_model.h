@@ -29,6 +29,8 @@ class Threader;
 
 namespace calc {
 
+struct Configuration;
+
 // The form as the user left it: the texts of the fields and the choices of the lists,
 // boxes and buttons.
 struct TabForm {
@@ -62,6 +64,42 @@ struct TabForm {
 // Whether the form offers the frozen point (the rule of its widgets' enabling: the
 // equilibrium model with "Frozen at" ticked), the only case in which its position is read.
 bool frozenPointOffered(const TabForm& form);
+
+// A number field as the one number reader read it (core/number_text.h), with the unit
+// chosen beside it. The unit is applied by the field's own check, in the order of the
+// checks: an unknown unit raises the unit code where it is applied.
+struct TypedNumber {
+    std::optional<double> value; // nullopt: the text is no number
+    int unit = 0;
+};
+
+// The form as a run start takes it, read once: the names as the record keeps them, the
+// choices, and each number field read.
+struct RunRequest {
+    std::string name; // as typed; made unique among the finished runs
+    bool autosave = false;
+    int propellantIndex = -1;
+    std::string propellant;
+    int nozzleIndex = -1;
+    std::string nozzle;
+    bool grainMode = false;
+    int grainIndex = -1;
+    std::string grain;
+    bool pressureGiven = false; // the pressure field holds text
+    TypedNumber pressure; // chamber pressure, in the pressure combo's unit
+    bool uniformTemperature = false; // "homT" ticked
+    std::optional<double> homT; // [K]
+    TypedNumber ambient; // in the ambient combo's unit
+    std::optional<double> wallTemperature; // [K]
+    bool fac = false;
+    TypedNumber chamberArea; // in the area combo's unit
+    bool frozenPoint = false; // the form offers the frozen point (frozenPointOffered)
+    TypedNumber frozenPosition; // in the length combo's unit
+    bool transport = true;
+    bool heatWall = false;
+    bool ode = true;
+};
+RunRequest readRunRequest(const TabForm& form);
 
 // The tab's own operations a run start needs on the way: the autosave and the reading
 // of the "Current" items of the other tabs (each, as the view's own choice does, shows the
@@ -106,6 +144,17 @@ struct RunReport {
     uint32_t flowCodes = 0; // flagsODE at the end
 };
 RunOutcome judgeRun(const RunReport& report);
+
+// What the tab tells when a run comes back: the boxes (a failure's critical box, a child of
+// the tab with the program's title and icon), then the status bar's text for `statusTime`
+// ms. Every outcome also pops up the lists of raised codes.
+struct RunFinishNotice {
+    ViewMessages messages;
+    QString status;
+    int statusTime = 10000; // [ms]
+};
+// `explanation`: what failed and what to do, the informative text of a failure's box.
+RunFinishNotice runFinishNotice(RunOutcome outcome, const QString& explanation = QString());
 
 // A run checked and built, not yet started. Made and destroyed where the worker's type
 // is known, so that a view can hold one without the engine's headers.
@@ -166,6 +215,14 @@ public:
     std::vector<std::shared_ptr<RocketVariables>> finishedRuns() const;
     // The record the worker is filling, null outside a run.
     const std::shared_ptr<RocketVariables>& runRecord() const { return runRecord_; }
+    // The record at `index` of the results list, or null.
+    std::shared_ptr<RocketVariables> recordAt(int index) const;
+    // Finished run `index`, or null.
+    std::shared_ptr<RocketVariables> finishedRun(int index) const;
+    // The records a plot selector entry (plot-view numbering) draws: every finished run of
+    // its kind for a "Plot all" entry, else the record at the entry's position, unless a
+    // worker is filling it.
+    std::vector<std::shared_ptr<RocketVariables>> recordsToDraw(int selector) const;
 
     // Input choices (the record being edited and the mixture). Each hands back the
     // loader's boxes for the view to show once the call returns.
@@ -233,6 +290,30 @@ public:
     void clearResults();
 
 private:
+    // The checks of a run start, in their order. Each writes what it accepted into the
+    // record being edited and returns true, or puts its refusal into `start` (no box where
+    // a callee has shown its own) and returns false.
+    bool nameRun(const RunRequest& request, const FormActions& actions, RunStart& start);
+    bool checkPropellant(const RunRequest& request, RunStart& start);
+    bool checkNozzle(const RunRequest& request, const FormActions& actions, RunStart& start);
+    bool checkGrain(const RunRequest& request, const FormActions& actions, RunStart& start);
+    bool checkChamberPressure(const RunRequest& request, RunStart& start);
+    bool checkUniformTemperature(const RunRequest& request, RunStart& start);
+    bool checkAmbientAndWall(const RunRequest& request, RunStart& start);
+    bool checkCombustor(const RunRequest& request, RunStart& start);
+    bool checkFrozenPoint(const RunRequest& request, RunStart& start);
+    // The checks of a configuration save, in their order, filling the entry to store:
+    // the choices (name, propellant, nozzle, grain or pressure, model, frozen point),
+    // then the numbers. False with the refusal in `out`.
+    bool checkStoredChoices(const RunRequest& request, Configuration& c, SaveOutcome& out);
+    bool checkStoredNumbers(const RunRequest& request, Configuration& c, SaveOutcome& out);
+    // The run's own copies of the record and the mixture, the solver and its worker.
+    PreparedRun buildRun(RunMember member, bool frozenFlow) const;
+    // The input choices on a number already read (the public ones read the text first).
+    PressureChoice selectChamberPressure(bool given, const TypedNumber& typed);
+    Reported<bool> applyUniformTemperature(std::optional<double> typed);
+    Reported<std::optional<uint32_t>> placeFrozenPoint(const TypedNumber& typed) const;
+
     void singleDefinedWarnings(int digits);
     // Notes the L codes an input choice raised while a run is going (they are not the run's).
     void noteSelectionCodes(uint32_t before);
@@ -267,6 +348,9 @@ inline const QString invalidHomT = QStringLiteral("Invalid homogeneous temperatu
 inline const QString criticalRun = QStringLiteral("Critical errors during calculations, process aborted");
 inline const QString notConverged = QStringLiteral("Mixture composition could not converge, process aborted");
 inline const QString runAborted = QStringLiteral("Calculations aborted");
+inline const QString runFailedStatus = QStringLiteral("Calculation failed");
+inline const QString runAbortedStatus = QStringLiteral("Calculation aborted");
+inline const QString runFinishedStatus = QStringLiteral("Calculation finished");
 } // namespace text
 
 } // namespace calc

@@ -227,6 +227,20 @@ std::vector<std::string> configurationNames(const ConfigurationFile& file)
     return file.names();
 }
 
+Reported<std::optional<Configuration>> loadConfiguration(const ConfigurationFile& file, const std::string& name)
+{
+    const auto entry = file.document.find(name);
+    std::string error;
+    std::optional<Configuration> c = parseConfiguration(entry != file.document.end() ? *entry : json(), &error);
+    if (c)
+        return {std::move(c), {}};
+    ViewMessage box;
+    box.box.icon = Msg::Critical;
+    box.box.text = "Configuration '" + QString::fromStdString(name) + "' could not be loaded";
+    box.box.informativeText = QString::fromStdString(error);
+    return {std::nullopt, {box}};
+}
+
 Reported<bool> storeConfiguration(QObject* questionParent, const std::string& name, const json& entry)
 {
     Reported<std::optional<ConfigurationFile>> read = readConfigurations();

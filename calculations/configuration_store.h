@@ -77,6 +77,10 @@ Reported<std::optional<ConfigurationFile>> readConfigurations();
 // The stored names, in key order.
 std::vector<std::string> configurationNames(const ConfigurationFile& file);
 
+// The stored configuration `name`; nullopt with the box (the program's, critical) that
+// says it "could not be loaded" and, below, why (parseConfiguration's reason).
+Reported<std::optional<Configuration>> loadConfiguration(const ConfigurationFile& file, const std::string& name);
+
 // Writes `entry` under `name`: refuses an unparsable file (it is kept), asks before
 // replacing a stored entry (the question a child of `questionParent`; declining writes
 // nothing and counts as done), reports a failed write, and hands back "Successful save"

@@ -108,6 +108,47 @@ std::vector<std::pair<std::string, bool>> speciesOffer(const RocketVariables& ru
     return offered;
 }
 
+PlotSeries seriesFor(const RocketVariables& run, int type, int species, std::optional<std::size_t> chosenSpecies,
+                     bool normalised)
+{
+    if (run.isGrain)
+        return timeSeries(run, type, normalised);
+    if (species >= 0)
+        return speciesSeries(run, static_cast<std::size_t>(species));
+    if (type == stationRow::species)
+        return chosenSpecies ? speciesSeries(run, *chosenSpecies) : PlotSeries{};
+    if (type > stationRow::species)
+        return speciesSeries(run, static_cast<std::size_t>(type - stationRow::species));
+    return stationSeries(run, type, normalised);
+}
+
+bool asksSpeciesChoice(const RocketVariables& run, int type, int species)
+{
+    return !run.isGrain && species < 0 && type == stationRow::species;
+}
+
+bool drawsTimeVariables(int selector, const RocketVariables* run)
+{
+    return selector == plotSelector::allTime || (run && run->isGrain);
+}
+
+std::vector<std::optional<uint32_t>> graphMarkers(const RocketVariables& run, bool showFrozen, bool showSwitches)
+{
+    auto shown = [&run](uint32_t station) -> std::optional<uint32_t> {
+        if (station >= run.x.size() || station >= run.stationCount)
+            return std::nullopt;
+        return station;
+    };
+    std::optional<uint32_t> first;
+    if (showFrozen && run.frozenIndex != run.stationCount && !run.isGrain)
+        first = shown(run.frozenIndex);
+    if (!showSwitches || run.isODE)
+        return {first};
+    if (const std::optional<uint32_t> convergent = shown(run.convergentSwitchIndex))
+        first = convergent;
+    return {first, shown(run.divergentSwitchIndex)};
+}
+
 StationRows stationRowsFor(bool transport, bool wallHeat, int currentRow)
 {
     StationRows rows;

@@ -32,6 +32,7 @@ ResultTable stationTable(const RocketVariables& run, int digits)
     const std::size_t stations[]
             = {0, run.throatIndex, run.stationCount > 0 ? run.stationCount - 1u : 0u, run.frozenIndex};
     const std::size_t columns = t.frozenColumnShown ? 5 : 4;
+    t.filledColumns = static_cast<int>(columns);
 
     // Per row: the chamber value, the station vector, and whether the run computed it.
     struct Row {
@@ -99,6 +100,7 @@ ResultTable burnTable(const RocketVariables& run, int digits)
     const auto samples = burnSamples(run);
     const bool any = run.burnPoints > 0;
     t.cells.assign(8, std::vector<QString>(3));
+    t.filledColumns = 3;
     for (std::size_t r = 0; r < 8; ++r)
         for (std::size_t c = 0; c < 3; ++c)
             t.cells[r][c] = any ? cell(*series[r], samples[c], digits) : notAvailable;

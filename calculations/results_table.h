@@ -17,6 +17,7 @@ struct ResultTable {
     QStringList rows;
     std::vector<std::vector<QString>> cells; // [row][column]
     bool frozenColumnShown = false; // station view: column 4 (the freezing station)
+    int filledColumns = 0; // the columns of `cells` that hold values, from the first
 };
 
 // Station view: chamber, entrance, throat, exit and, when the run froze, the freezing

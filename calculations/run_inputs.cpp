@@ -46,7 +46,12 @@ double lengthInUnit(double xMetres, int unitIndex)
 
 std::optional<double> ambientPressureField(const QString& text, int unitIndex)
 {
-    const std::optional<double> pascals = readPressure(text, unitIndex);
+    return ambientPressureField(readNumber(text), unitIndex);
+}
+
+std::optional<double> ambientPressureField(std::optional<double> typed, int unitIndex)
+{
+    const std::optional<double> pascals = readPressure(typed, unitIndex);
     if (!pascals || !physical::ambientPressureInRange(*pascals))
         return std::nullopt;
     return pascals;
@@ -54,7 +59,11 @@ std::optional<double> ambientPressureField(const QString& text, int unitIndex)
 
 std::optional<double> wallTemperatureField(const QString& text)
 {
-    const std::optional<double> kelvin = readNumber(text);
+    return wallTemperatureField(readNumber(text));
+}
+
+std::optional<double> wallTemperatureField(std::optional<double> kelvin)
+{
     if (!kelvin || *kelvin < 0.0 || *kelvin > physical::maxGivenTemperature)
         return std::nullopt;
     return kelvin;
@@ -62,7 +71,11 @@ std::optional<double> wallTemperatureField(const QString& text)
 
 std::optional<double> uniformTemperatureField(const QString& text)
 {
-    const std::optional<double> kelvin = readNumber(text);
+    return uniformTemperatureField(readNumber(text));
+}
+
+std::optional<double> uniformTemperatureField(std::optional<double> kelvin)
+{
     if (!kelvin || !(*kelvin > 0.0) || *kelvin > physical::maxGivenTemperature)
         return std::nullopt;
     return kelvin;
@@ -70,7 +83,11 @@ std::optional<double> uniformTemperatureField(const QString& text)
 
 std::optional<double> chamberAreaField(const QString& text, int unitIndex)
 {
-    const std::optional<double> typed = readNumber(text);
+    return chamberAreaField(readNumber(text), unitIndex);
+}
+
+std::optional<double> chamberAreaField(std::optional<double> typed, int unitIndex)
+{
     if (!typed || !(*typed > 0.0))
         return std::nullopt;
     const double area = convertToSI(unitKind::Area, *typed, static_cast<int16_t>(unitIndex));

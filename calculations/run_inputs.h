@@ -41,14 +41,19 @@ double lengthInUnit(double xMetres, int unitIndex);
 // The rule of each number field of a run, typed or put back from a stored configuration:
 // a number (core/number_text.h) inside its physical range after conversion to SI
 // (core/physical_limits.h); nullopt when the field's "Invalid ..." message is due.
+// Each rule also takes the number already read from the field (nullopt: no number).
 // Ambient pressure [Pa]: 0 (vacuum) or more, below 1e10 Pa.
 std::optional<double> ambientPressureField(const QString& text, int unitIndex);
+std::optional<double> ambientPressureField(std::optional<double> typed, int unitIndex);
 // Nozzle wall temperature [K], as typed: 0 or more, at most 10000 K.
 std::optional<double> wallTemperatureField(const QString& text);
+std::optional<double> wallTemperatureField(std::optional<double> typed);
 // Uniform reactant temperature [K]: above 0, at most 10000 K.
 std::optional<double> uniformTemperatureField(const QString& text);
+std::optional<double> uniformTemperatureField(std::optional<double> typed);
 // Chamber area of a finite-area combustor [m^2]: above 0 and finite.
 std::optional<double> chamberAreaField(const QString& text, int unitIndex);
+std::optional<double> chamberAreaField(std::optional<double> typed, int unitIndex);
 
 // `typed` made unique among the names of the finished runs: "A" against {A, A_1} gives
 // "A_2"; a suffix added by an earlier clash is replaced, never stacked.

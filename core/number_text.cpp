@@ -87,7 +87,11 @@ std::optional<uint32_t> readUnsignedNumber(const QString& text)
 
 std::optional<double> readPressure(const QString& text, int unitIndex)
 {
-    const std::optional<double> typed = readNumber(text);
+    return readPressure(readNumber(text), unitIndex);
+}
+
+std::optional<double> readPressure(std::optional<double> typed, int unitIndex)
+{
     if (!typed || *typed < 0.0)
         return std::nullopt;
     return convertToSI(unitKind::Pressure, *typed, static_cast<int16_t>(unitIndex));

@@ -35,3 +35,5 @@ inline std::optional<uint32_t> readUnsignedNumber(const char* text)
 // what pascals hold (1e308 bar is infinite): the caller checks the range of what the
 // pressure stands for.
 std::optional<double> readPressure(const QString& text, int unitIndex);
+// The same for a number already read (nullopt: the text was no number).
+std::optional<double> readPressure(std::optional<double> typed, int unitIndex);

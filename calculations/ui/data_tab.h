@@ -29,6 +29,9 @@ class QCPItemTracer;
 class QMouseEvent;
 class QTableWidget;
 class Ui_DataTab;
+namespace calc {
+struct ConfigurationFill;
+}
 
 class DataTab : public QWidget {
     Q_OBJECT
@@ -133,6 +136,8 @@ private:
     // Draws and writes the images under `base`, off the tab's plot, which keeps what it
     // shows; the first file that cannot be written ends the series.
     std::optional<ExportFailure> saveGraphSeries(const QString& base, const std::vector<calc::SeriesImage>& images);
+    // Puts a stored configuration on the form, in the order its slots expect.
+    void fillForm(const calc::Configuration& c, const calc::ConfigurationFill& fill);
     // Shows what a check of the model handed back: the frozen point moved, its boxes, the
     // refused pressure emptied.
     void showFormEcho(const calc::FormEcho& echo, const ViewMessages& messages);

@@ -1,7 +1,7 @@
 // Configurations.json: the entry layout byte for byte, entries read back over every
 // combination of mode, model, combustor and wall heat, entries of the wrong shape, the
 // file states of a save (missing, unparsable, unreadable, not writable), the overwrite
-// question, and the checks of a save in their order.
+// question, the checks of a save in their order, and the load of a chosen entry.
 #include <filesystem>
 #include <functional>
 
@@ -188,6 +188,33 @@ TEST_F(ConfigurationStore, EntriesOfAnotherShapeAreRefusedWithTheReason)
     std::string error;
     EXPECT_FALSE(parseConfiguration(json::array(), &error));
     EXPECT_FALSE(error.empty());
+}
+
+// A chosen entry loads as stored; one of another shape gives the program's critical box
+// naming it, with the reason below.
+TEST_F(ConfigurationStore, AnEntryThatCannotBeLoadedSaysWhichAndWhy)
+{
+    ConfigurationFile f;
+    f.document["Good"] = configurationEntry(firstSave());
+    f.document["Odd"] = {{"Propellant", "H2/O2"}, {"Nozzle", "N1"}, {"Pressure", "3"}};
+    const Reported<std::optional<Configuration>> good = loadConfiguration(f, "Good");
+    ASSERT_TRUE(good.value);
+    EXPECT_TRUE(good.messages.empty());
+    EXPECT_EQ(good.value->propellant, "P1");
+    EXPECT_EQ(good.value->nozzle, "Current");
+    EXPECT_EQ(good.value->pressure, 3.0);
+    EXPECT_EQ(good.value->areaUnit, 3);
+
+    const Reported<std::optional<Configuration>> odd = loadConfiguration(f, "Odd");
+    EXPECT_FALSE(odd.value);
+    ASSERT_EQ(odd.messages.size(), 1u);
+    const MessageRequest& box = odd.messages[0].box;
+    EXPECT_EQ(box.text, "Configuration 'Odd' could not be loaded");
+    EXPECT_EQ(box.informativeText, "\"Pressure\" is not a list of 2 values");
+    EXPECT_EQ(box.icon, Msg::Critical);
+    EXPECT_EQ(box.title, "KAVRO");
+    EXPECT_TRUE(box.windowIcon);
+    EXPECT_FALSE(odd.messages[0].parentless);
 }
 
 TEST_F(ConfigurationStore, AnUnparsableFileIsKeptAndTheSaveRefused)

@@ -2,7 +2,7 @@
 // pressure run with the parameter, rocket and thermodynamic blocks; a frozen finite-area
 // run with transport, composition and every station under another separator and digit
 // count (with names holding the separator); a grain run's burn series; and the export
-// choices that are refused.
+// choices that are refused, and the runs each part of an export writes.
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -297,6 +297,24 @@ TEST(ExportChoice, GraphSeriesImagesInTheOrderTheyAreWritten)
     const RocketVariables bare = runA();
     EXPECT_TRUE(graphSeriesImages(AllRuns | GraphComposition, -1, false, {&bare}).empty());
     EXPECT_TRUE(graphSeriesImages(AllRuns | GraphComposition, -1, false, {}).empty());
+}
+
+// The runs an export writes: the CSV file the current run, or every finished run in run
+// order; a composition image the current run (none without one), or the finished pressure
+// runs only (a grain run has no stations to draw species on).
+TEST(ExportChoice, TheCurrentRunOrEveryFinishedRunOfItsKind)
+{
+    auto pressure = std::make_shared<RocketVariables>(runA());
+    auto grain = std::make_shared<RocketVariables>(runA());
+    grain->isGrain = true;
+    auto later = std::make_shared<RocketVariables>(runA());
+    const std::vector<std::shared_ptr<RocketVariables>> finished = {pressure, grain, later};
+    using Runs = std::vector<const RocketVariables*>;
+    EXPECT_EQ(csvRuns(AllRuns | Parameters, grain.get(), finished), (Runs{pressure.get(), grain.get(), later.get()}));
+    EXPECT_EQ(csvRuns(CurrentRun | Parameters, grain.get(), finished), Runs{grain.get()});
+    EXPECT_EQ(compositionRuns(AllRuns | GraphComposition, grain.get(), finished), (Runs{pressure.get(), later.get()}));
+    EXPECT_EQ(compositionRuns(CurrentRun | GraphComposition, later.get(), finished), Runs{later.get()});
+    EXPECT_TRUE(compositionRuns(CurrentRun | GraphComposition, nullptr, finished).empty());
 }
 
 } // namespace

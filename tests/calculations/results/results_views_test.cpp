@@ -1,8 +1,10 @@
 // What the result table and the plot show of a run: the table's rows and columns in the
 // station and burn views, the plotted series with their normalisation and names, and
-// the colour sequence of the graphs.
+// the colour sequence of the graphs, the records and markers each graph draws.
 #include <gtest/gtest.h>
 
+#include "calculations/calculation_labels.h"
+#include "calculations/calculation_model.h"
 #include "calculations/plot_series.h"
 #include "calculations/results_table.h"
 #include "engine/rocket_variables.h"
@@ -56,6 +58,7 @@ TEST(ResultTable, StationViewRowsColumnsAndNotAvailableCells)
     EXPECT_EQ(t.rows[16], "Convective heat coefficient [J/(m^2 s K)]");
     EXPECT_EQ(t.rows[17], "H2O");
     EXPECT_FALSE(t.frozenColumnShown);
+    EXPECT_EQ(t.filledColumns, 4); // chamber, entrance, throat, exit
     // Chamber column: the pressure shown for the run; no velocity, Mach number or flow.
     EXPECT_EQ(t.cells[0][0], "3100000");
     for (int row : {10, 11, 12})
@@ -81,6 +84,7 @@ TEST(ResultTable, StationViewRowsColumnsAndNotAvailableCells)
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(t.cells[row][c], "N/A") << row << c;
     EXPECT_TRUE(t.frozenColumnShown);
+    EXPECT_EQ(t.filledColumns, 5);
     EXPECT_EQ(t.cells[0][4], "400000");
 }
 
@@ -99,6 +103,7 @@ TEST(ResultTable, BurnViewSamplesStartMiddleAndEnd)
     EXPECT_EQ(burnSamples(r), (std::array<std::size_t, 3>{0, 3, 4}));
     const ResultTable t = burnTable(r, 10);
     EXPECT_EQ(t.columns, QStringList({"t=0", "t=t_b/2", "t=t_b"}));
+    EXPECT_EQ(t.filledColumns, 3);
     ASSERT_EQ(t.rows.size(), 8);
     EXPECT_EQ(t.rows[2], "Thrust [N]");
     EXPECT_EQ(t.cells[2], (std::vector<QString>{"10", "40", "50"}));
@@ -220,6 +225,120 @@ TEST(PlotSeries, SpeciesAbsentAtEveryStationAreOfferedDisabled)
     const std::vector<std::pair<std::string, bool>> expected
             = {{"H2O", false}, {"H2", false}, {"OH", true}, {"H", false}, {"O2", false}, {"O", true}};
     EXPECT_EQ(speciesOffer(r), expected);
+}
+
+// What one plot type draws for a pressure run: the list's species entry (17) the species
+// the dialog chose (no graph without a choice), a type past it species type - 17, a given
+// species whatever the type; else the station variable. A grain run draws its burn-time
+// series whatever species is given.
+TEST(PlotSeries, ATypeDrawsItsVariableOrTheChosenSpecies)
+{
+    const RocketVariables r = stationRun();
+    EXPECT_TRUE(asksSpeciesChoice(r, 17, -1));
+    EXPECT_EQ(seriesFor(r, 17, -1, 1u, false).y, r.moleFractions[1]);
+    EXPECT_FALSE(seriesFor(r, 17, -1, std::nullopt, false).drawn);
+    EXPECT_FALSE(asksSpeciesChoice(r, 19, -1));
+    EXPECT_EQ(seriesFor(r, 19, -1, std::nullopt, false).y, r.moleFractions[2]);
+    EXPECT_FALSE(asksSpeciesChoice(r, 17, 0));
+    EXPECT_EQ(seriesFor(r, 17, 0, 1u, false).y, r.moleFractions[0]);
+    EXPECT_EQ(seriesFor(r, 3, 4, std::nullopt, false).y, r.moleFractions[4]);
+    // Pressure over the 3 MPa chamber: 2.9, 1.7, 0.4 and 0.1 MPa.
+    const PlotSeries p = seriesFor(r, 0, -1, std::nullopt, true);
+    EXPECT_EQ(p.x, r.x);
+    const double expected[] = {2.9 / 3.0, 1.7 / 3.0, 0.4 / 3.0, 0.1 / 3.0};
+    ASSERT_EQ(p.y.size(), 4u);
+    for (std::size_t j = 0; j < 4; ++j)
+        EXPECT_NEAR(p.y[j], expected[j], 1e-15) << j;
+
+    RocketVariables g;
+    g.isGrain = true;
+    g.burnPoints = 2;
+    g.burnTimes = {0.0, 1.0};
+    g.burnThrust = {100.0, 300.0};
+    EXPECT_FALSE(asksSpeciesChoice(g, 17, -1));
+    EXPECT_EQ(seriesFor(g, 2, 3, std::nullopt, false).y, g.burnThrust);
+    EXPECT_EQ(seriesFor(g, 2, 3, std::nullopt, false).x, g.burnTimes);
+}
+
+// The markers of a graph, one per tracer: the frozen station of a pressure run that froze;
+// a kinetic run's two switch stations, the convergent one on the first tracer; each switched
+// off by its preference; a station the run does not have shows none. Four stations.
+TEST(PlotSeries, MarkersShowTheFrozenAndTheSwitchStations)
+{
+    using Markers = std::vector<std::optional<uint32_t>>;
+    RocketVariables r = stationRun(); // frozenIndex 4 = stationCount: nothing frozen
+    EXPECT_EQ(graphMarkers(r, true, true), Markers{std::nullopt});
+    r.frozenIndex = 2;
+    EXPECT_EQ(graphMarkers(r, true, true), Markers{2u});
+    EXPECT_EQ(graphMarkers(r, false, true), Markers{std::nullopt});
+
+    RocketVariables k = stationRun();
+    k.isODE = false;
+    k.convergentSwitchIndex = 0;
+    k.divergentSwitchIndex = 3;
+    EXPECT_EQ(graphMarkers(k, true, true), (Markers{0u, 3u}));
+    EXPECT_EQ(graphMarkers(k, true, false), Markers{std::nullopt});
+    k.divergentSwitchIndex = 4; // past the last station
+    EXPECT_EQ(graphMarkers(k, true, true), (Markers{0u, std::nullopt}));
+    // A convergent switch the run does not have leaves the frozen station on the first.
+    k.frozenIndex = 1;
+    k.convergentSwitchIndex = 99;
+    EXPECT_EQ(graphMarkers(k, true, true), (Markers{1u, std::nullopt}));
+
+    RocketVariables g = stationRun();
+    g.isGrain = true;
+    g.frozenIndex = 2;
+    EXPECT_EQ(graphMarkers(g, true, true), Markers{std::nullopt});
+}
+
+// The records behind each entry of the plot selector: the "Plot all" entries the finished
+// runs of their kind in run order, a run's entry (2 + its position) that run, the entry past
+// the finished runs the record being edited (a first plot of the fresh form), nothing beyond.
+TEST(PlotSelection, EachEntryDrawsTheRecordsOfItsKind)
+{
+    CalculationModel model(nullptr, CalculationProviders());
+    auto run = [](const char* name, bool grain) {
+        auto r = std::make_shared<RocketVariables>();
+        r->configurationName = name;
+        r->isGrain = grain;
+        return r;
+    };
+    const auto a = run("A", false);
+    const auto b = run("B", true);
+    const auto c = run("C", false);
+    model.results.insert(model.results.begin(), {a, b, c});
+    const auto edited = model.results.back();
+    using Records = std::vector<std::shared_ptr<RocketVariables>>;
+    EXPECT_EQ(model.recordsToDraw(0), (Records{a, c}));
+    EXPECT_EQ(model.recordsToDraw(1), Records{b});
+    EXPECT_EQ(model.recordsToDraw(3), Records{b});
+    EXPECT_EQ(model.recordsToDraw(5), Records{edited});
+    EXPECT_TRUE(model.recordsToDraw(6).empty());
+    EXPECT_TRUE(model.recordsToDraw(-1).empty());
+    // The run an entry selects: finished runs only.
+    EXPECT_EQ(model.finishedRun(2), c);
+    EXPECT_EQ(model.finishedRun(3), nullptr);
+    EXPECT_EQ(model.finishedRun(-1), nullptr);
+    // Burn-time variables: "Plot all (time dependant)" and a grain run's entry.
+    EXPECT_TRUE(drawsTimeVariables(1, nullptr));
+    EXPECT_TRUE(drawsTimeVariables(3, b.get()));
+    EXPECT_FALSE(drawsTimeVariables(0, nullptr));
+    EXPECT_FALSE(drawsTimeVariables(2, a.get()));
+}
+
+// The result table's header and text follow the colour scheme: white on black at night,
+// black on white by day; as built, only the header is styled.
+TEST(ResultTable, StyleFollowsTheColourScheme)
+{
+    EXPECT_EQ(resultsTableStyle(true),
+              "QHeaderView::section {color: white; border-width: 1px 1px 1px 1px; "
+              "border-color: white;} QWidget {color: white;}");
+    EXPECT_EQ(resultsTableStyle(false),
+              "QHeaderView::section {color: black; border-width: 1px 1px 1px 1px; "
+              "border-color: black;} QWidget {color: black;}");
+    EXPECT_EQ(resultsTableStartStyle,
+              "QHeaderView::section {color: black; border-width: 1px 1px 1px 1px; border-color: black;}");
+    EXPECT_EQ(disabledItemsStyle("#7f7f7f"), "QWidget:disabled {color: #7f7f7f;}");
 }
 
 } // namespace

@@ -450,6 +450,43 @@ TEST_F(RunDriver, TheFrozenPositionIsReadOnlyWhenFrozenAtIsTicked)
     }
 }
 
+// A field's unit is applied where the field is checked, and only when the run reads the
+// field: an index no unit has (the pressure list ends at bar, index 2; no list goes past 3)
+// raises the unit code there. Beside a field the run does not read it changes nothing.
+TEST_F(RunDriver, AFieldsUnitCountsOnlyWhereTheRunReadsTheField)
+{
+    struct Case {
+        const char* what;
+        std::function<void(RunDriver&)> change;
+        QString message; // empty: the run is prepared
+    };
+    const Case cases[] = {
+            {"grain mode, pressure unit 3",
+             [](RunDriver& t) {
+                 t.form.grainMode = true;
+                 t.form.grainIndex = 1;
+                 t.form.grain = "G1";
+                 t.form.pressureUnit = 3;
+             },
+             ""},
+            {"infinite-area chamber, area unit 7", [](RunDriver& t) { t.form.areaUnit = 7; }, ""},
+            {"nothing frozen, length unit 7", [](RunDriver& t) { t.form.lengthUnit = 7; }, ""},
+            // Read before the unit check: the run is refused there.
+            {"pressure mode, pressure unit 3", [](RunDriver& t) { t.form.pressureUnit = 3; },
+             "A unit used was invalid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.change(*this);
+        messages.clear();
+        std::optional<PreparedRun> run = calc_test::shownStart(*model, form, actions());
+        EXPECT_EQ(run.has_value(), c.message.isEmpty());
+        EXPECT_EQ(messages.lastText(), c.message);
+        EXPECT_EQ(unitFlag.load(), c.message.isEmpty() ? 0 : 1);
+    }
+}
+
 TEST_F(RunDriver, TheRecordHoldsTheFormsInputsInSI)
 {
     form.ambient = "1";
@@ -609,6 +646,42 @@ TEST(RunJudgement, CriticalCodesFirstThenConvergenceThenAbortThenTheSolversWord)
 
 // The published case (RP-1311 example 8): c* 2332.3 m/s and, at area ratio 25 with the
 // exit pressure as ambient pressure, Isp 4124.4 m/s.
+// What the tab tells when a run comes back: a failure says so in a box (the program's, titled
+// "KAVRO" with its icon, a child of the tab) and every outcome in the status bar for ten
+// seconds.
+TEST(RunFinish, AFailureTellsInABoxAndEveryOutcomeInTheStatusBar)
+{
+    struct Case {
+        RunOutcome outcome;
+        QString box; // empty: none
+        QString status;
+    };
+    const Case cases[] = {
+            {RunOutcome::CriticalError, "Critical errors during calculations, process aborted", "Calculation failed"},
+            {RunOutcome::NotConverged, "Mixture composition could not converge, process aborted", "Calculation failed"},
+            {RunOutcome::Aborted, "", "Calculation aborted"},
+            {RunOutcome::Succeeded, "", "Calculation finished"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status.toStdString());
+        const RunFinishNotice notice = runFinishNotice(c.outcome);
+        EXPECT_EQ(notice.status, c.status);
+        EXPECT_EQ(notice.statusTime, 10000);
+        if (c.box.isEmpty()) {
+            EXPECT_TRUE(notice.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(notice.messages.size(), 1u);
+        const ViewMessage& m = notice.messages[0];
+        EXPECT_EQ(m.box.text, c.box);
+        EXPECT_TRUE(m.box.informativeText.isEmpty());
+        EXPECT_EQ(m.box.icon, Msg::Critical);
+        EXPECT_EQ(m.box.title, "KAVRO");
+        EXPECT_TRUE(m.box.windowIcon);
+        EXPECT_FALSE(m.parentless);
+    }
+}
+
 TEST_F(RunDriver, AKeptRunMatchesThePublishedFiguresAndGetsItsSummary)
 {
     std::optional<PreparedRun> run = calc_test::shownStart(*model, form, actions());
