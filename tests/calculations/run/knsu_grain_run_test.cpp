@@ -28,6 +28,7 @@
 #include "propellant/propellant_entry.h"
 #include "stored_run_data.h"
 #include "support/message_recorder.h"
+#include "support/scoped_preference.h"
 
 using namespace calc;
 
@@ -497,17 +498,15 @@ TEST_F(KnsuGrainRun, LawsThatStepAtALimitBurnAsAMotorDoes)
             {"five intervals", fiveIntervals, "Throat 12.04", 3e6, std::nullopt, false},
             {"five intervals, first estimate 10 MPa", fiveIntervals, "Throat 12.04", 10e6, std::nullopt, false},
     };
-    const double defaultEstimate = PRES_INITIAL_ESTIMATE;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         calc_test::resetCalculationGlobals();
         storeLaw(c.law);
         choose("Tubes", c.nozzle);
-        PRES_INITIAL_ESTIMATE = c.firstEstimate;
+        const ScopedPreference firstEstimate(PRES_INITIAL_ESTIMATE, c.firstEstimate);
         std::optional<PreparedRun> run = calc_test::shownStart(*model, form, actions());
         ASSERT_TRUE(run) << messages.texts().join("|").toStdString();
         const CalculationModel::Completion done = runToEnd(std::move(*run));
-        PRES_INITIAL_ESTIMATE = defaultEstimate;
         ASSERT_EQ(done.outcome, RunOutcome::Succeeded)
                 << "ODE " << flagsODE.load() << " V " << flagsV.load() << " SP " << flagsSP.load();
         const RocketVariables& r = *model->results[done.runIndex];

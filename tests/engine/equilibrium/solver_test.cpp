@@ -13,6 +13,7 @@
 #include "core/flags.h"
 #include "core/preferences.h"
 #include "engine/engine_messages.h"
+#include "support/scoped_preference.h"
 
 namespace {
 
@@ -23,26 +24,7 @@ std::shared_ptr<Mixture> hydrogenOxygen(double oxidiserToFuel)
                         {{"H2(L)", fuel}, {"O2(L)", 1.0 - fuel}}, {"H", "O", "E"});
 }
 
-class EquilibriumSolver : public QuietEngineTest {
-protected:
-    void SetUp() override
-    {
-        QuietEngineTest::SetUp();
-        savedTolT = TOL_T;
-        savedTolN = TOL_N;
-        savedTolS = TOL_S;
-    }
-    void TearDown() override
-    {
-        QuietEngineTest::TearDown();
-        TOL_T = savedTolT;
-        TOL_N = savedTolN;
-        TOL_S = savedTolS;
-        MAX_ITER_EQ = 8000;
-    }
-
-    double savedTolT = 0.0, savedTolN = 0.0, savedTolS = 0.0;
-};
+class EquilibriumSolver : public QuietEngineTest { };
 
 TEST_F(EquilibriumSolver, ConvergedStatesMeetTheMinimumConditions)
 {
@@ -118,10 +100,10 @@ TEST_F(EquilibriumSolver, DerivativesMatchFiniteDifferences)
         const double dlnVdlnT = m->dlnVdlnT, dlnVdlnP = m->dlnVdlnP, nR = m->gasConstant;
         const double h0 = m->enthalpyTarget, s0 = m->entropyTarget;
 
-        // Tight tolerances for the differences themselves (the fixture restores them).
-        TOL_T = 1e-11;
-        TOL_N = 1e-13;
-        TOL_S = 1e-11;
+        // Tight tolerances for the differences themselves, for this case only.
+        const ScopedPreference tolT(TOL_T, 1e-11);
+        const ScopedPreference tolN(TOL_N, 1e-13);
+        const ScopedPreference tolS(TOL_S, 1e-11);
         const double dh = 1e-4 * cp * T / R_UNIVERSAL; // about 0.01 % of T
         double T1 = T, T2 = T;
         m->enthalpyTarget = h0 + dh;
@@ -148,9 +130,6 @@ TEST_F(EquilibriumSolver, DerivativesMatchFiniteDifferences)
         // gamma_s = -(cp/cv)/P with cv = cp + nR T'^2/P gives P from the others.
         const double P = -(cp + gammaFD * nR * dlnVdlnT * dlnVdlnT) / (gammaFD * cp);
         EXPECT_NEAR(P / dlnVdlnP, 1.0, 2e-4) << what;
-        TOL_T = savedTolT;
-        TOL_N = savedTolN;
-        TOL_S = savedTolS;
     }
 }
 
@@ -228,7 +207,7 @@ TEST_F(EquilibriumSolver, NoIterationAllowedFailsAtOnce)
 {
     auto m = hydrogenOxygenRocket();
     m->reset();
-    MAX_ITER_EQ = 0;
+    const ScopedPreference noIteration(MAX_ITER_EQ, 0u);
     double T = 3000.0;
     EXPECT_FALSE(m->solveEquilibrium(T, 1e6, true));
     EXPECT_TRUE(flagRaised(flagsSP, code::SP10));

@@ -17,6 +17,7 @@
 #include "core/preferences.h"
 #include "databases/ui/prop_aux_add_sp.h"
 #include "support/message_recorder.h"
+#include "support/scoped_preference.h"
 #include "support/temp_app_dir.h"
 
 namespace {
@@ -470,7 +471,7 @@ TEST_F(SpeciesEditor, AFailedWriteIsReportedNotAnnouncedAsSuccess)
 
 TEST_F(SpeciesEditor, LoadShowsEveryStoredPartAndSavesItBackRounded)
 {
-    NUM_DIS_PREC = 4;
+    const ScopedPreference digits(NUM_DIS_PREC, 4);
     json seven = json::array();
     const json terms = {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0};
     app.write("Data/Species.json", serializeJson(json::parse(R"({"H2O": {

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "core/calculation_activity.h"
+#include "support/scoped_preference.h"
 #include "tab_fixture.h"
 
 namespace pg = perfect_gas;
@@ -429,12 +430,10 @@ TEST_F(PanelTest, AbortDiscardsTheRunAndFailureIsReported)
 
     // A run whose solver fails: its message and no write-back.
     messages.clear();
-    const uint32_t iterations = MAX_ITER_EQ;
-    MAX_ITER_EQ = 0;
+    const ScopedPreference noIteration(MAX_ITER_EQ, 0u);
     setTarget(0, "30", 2);
     t.OptimizeODE();
     ASSERT_TRUE(waitForCompletion());
-    MAX_ITER_EQ = iterations;
     EXPECT_EQ(messages.texts(), QStringList{"Optimization failed"});
     EXPECT_EQ(line("line_throat_bezier")->text(), "25");
 }
@@ -442,7 +441,7 @@ TEST_F(PanelTest, AbortDiscardsTheRunAndFailureIsReported)
 TEST_F(PanelTest, AbortButtonAppearsWhenItsTimerFiresDuringTheRun)
 {
     TestTab& t = makeWithSelections();
-    ABORT = 3600; // the run's own timer stays out of the test
+    const ScopedPreference abortDelay(ABORT, 3600); // the run's own timer stays out of the test
     setTarget(2, "3", 0);
     t.OptimizeODE();
     // Until the completion has been handled the run is in progress for the window.
@@ -453,7 +452,6 @@ TEST_F(PanelTest, AbortButtonAppearsWhenItsTimerFiresDuringTheRun)
     EXPECT_EQ(messages.texts(), QStringList{"Optimization aborted"});
     ASSERT_TRUE(waitForCompletion());
     EXPECT_EQ(abortFlag, 0);
-    ABORT = 15;
 }
 
 TEST_F(PanelTest, ClosingTheTabDuringARunWaitsForIt)
