@@ -132,7 +132,7 @@ TEST_F(ReactionEditor, NumberFieldsReadThePointWhateverTheLocale)
     QTest::keyClicks(eff, ".5");
     EXPECT_EQ(eff->text(), ".5");
 
-    // A "," stays as typed (it used to vanish: "2,5" became 25) and the save, which
+    // A "," stays as typed ("2,5" never reads 25) and the save, which
     // cannot read it, refuses it with the field's message.
     struct Typed {
         QLineEdit* field;

@@ -321,7 +321,7 @@ TEST_F(SpeciesEditor, NumericFieldsValidateInTheCLocaleWhateverTheDesktopLocale)
         QString text = "-745.375";
         int pos = 0;
         EXPECT_EQ(f->validator()->validate(text, pos), QValidator::Acceptable);
-        // A "," stays as typed, for the save to refuse (it used to vanish: "2,5" became 25).
+        // A "," stays as typed, for the save to refuse ("2,5" never reads 25).
         text = "2,5";
         EXPECT_EQ(f->validator()->validate(text, pos), QValidator::Acceptable);
         EXPECT_EQ(text, "2,5");

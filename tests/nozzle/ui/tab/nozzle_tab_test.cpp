@@ -149,8 +149,8 @@ TEST_F(NozzleTabTest, EditsRecomputeAndDisplayDrawsOnce)
     EXPECT_EQ(line("line_conv_length_bezier")->text(), at25);
 }
 
-// A "," typed as a decimal point stays in the field (it used to vanish, "12,5" becoming
-// 125) and the contour's check refuses it with the field's message when the field is
+// A "," typed as a decimal point stays in the field (it never vanishes to make "12,5"
+// read 125) and the contour's check refuses it with the field's message when the field is
 // left, the point count too: the current nozzle keeps the stations of the last accepted
 // contour, and no run elsewhere takes them without a word.
 TEST_F(NozzleTabTest, ACommaTypedIntoAGeometryFieldIsRefusedWithTheFieldsMessage)

@@ -190,10 +190,10 @@ TEST_F(PanelTest, StartRefusalsLeaveTheFormAndStartNothing)
 }
 
 // The panel holds its values to the ranges a run of the calculation tab allows them,
-// after conversion to SI, and keeps a typed ",": each of these used to start a run (a
-// target of 1e6 MPa even ended as a success writing a 0.254 mm throat). Each is refused
-// with the field's own message, no run starts and the nozzle's fields stay; a sound
-// value then runs.
+// after conversion to SI, and keeps a typed ",": none of these starts a run (a target of
+// 1e6 MPa would end as a success writing a 0.254 mm throat). Each is refused with the
+// field's own message, no run starts and the nozzle's fields stay; a sound value then
+// runs.
 TEST_F(PanelTest, ValuesOutsideTheirPhysicalRangeStartNoRun)
 {
     TestTab& t = makeWithSelections();
@@ -263,7 +263,7 @@ TEST_F(PanelTest, ValuesOutsideTheirPhysicalRangeStartNoRun)
         EXPECT_FALSE(t.optimisationModel().running());
         EXPECT_EQ(calculationsRunning(), 0);
         EXPECT_TRUE(button()->isEnabled());
-        if (t.optimisationModel().running()) { // what used to happen: let the run end
+        if (t.optimisationModel().running()) { // a run started after all: let it end
             ASSERT_TRUE(waitForCompletion());
         }
         EXPECT_EQ(line("line_throat_bezier")->text(), "25");
