@@ -12,6 +12,9 @@ public:
     {
         preference_ = std::forward<U>(value);
     }
+    // Keeps the value for the end of the scope, for a test in which the program itself
+    // changes the preference (a file loaded, a dialog saved).
+    explicit ScopedPreference(T& preference) : preference_(preference), saved_(preference) { }
     ~ScopedPreference() { preference_ = std::move(saved_); }
     ScopedPreference(const ScopedPreference&) = delete;
     ScopedPreference& operator=(const ScopedPreference&) = delete;

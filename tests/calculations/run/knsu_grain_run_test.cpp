@@ -28,6 +28,7 @@
 #include "propellant/propellant_entry.h"
 #include "stored_run_data.h"
 #include "support/message_recorder.h"
+#include "support/scoped_preference.h"
 
 using namespace calc;
 
@@ -177,8 +178,10 @@ TEST_F(KnsuGrainRun, EveryPointBalancesByHandAndNoRangeCodeComesFromTheSearch)
     // (Ab = 38327 mm^2, Kn = 38327 / 339.8 = 112.8) with c* near 900 m/s:
     //   p = (112.8 x 1.00690e-4 x 1800 x 900)^(1/0.681) = (18400)^(1.4684), about 1.9 MPa.
     const double a = 8.26e-3 * std::pow(1e-6, 0.319), rho = 1800.0, n = 0.319;
+    // The circle of the stored 20.8 mm throat (the tolerance holds the geometry's
+    // 7-digit pi).
     const double At = r.area[r.throatIndex];
-    EXPECT_NEAR(At, 3.141592 * 0.0104 * 0.0104, 1e-9);
+    EXPECT_NEAR(At, M_PI * 0.0104 * 0.0104, 1e-9);
     for (std::size_t i = 0; i + 1 < r.burnPoints; ++i) {
         SCOPED_TRACE(i);
         const double Kn = r.burnArea[i] / At;
@@ -276,30 +279,38 @@ TEST_F(KnsuGrainRun, StarGrainBurnsToItsEndAndIsAResult)
             }
         }
 
-        // By hand over the points that burn, 1/49 of the web apart: the time to burn each
-        // step, dy (1/r_i + 1/r_i+1)/2 with r = a p^0.319 (a = 1.0069e-4 in SI); the
-        // propellant burnt, dm = rho dy (A_i + A_i+1)/2; and the impulse it gives,
-        // Isp dm with the step's mean Isp.
+        // Each burning point burns at the stored law's rate at its pressure, r = a p^0.319
+        // with a = 8.26 mm/s at 1 MPa, 1.0069e-4 in SI.
         const double rho = 1800.0, a = lawA(8.26, 0.319);
-        double tb = 0.0, mass = 0.0, impulse = 0.0;
+        auto rateAt = [&](std::size_t i) { return a * std::pow(r.burnChamberPressure[i], 0.319); };
+        for (std::size_t i = 0; i <= last; ++i)
+            EXPECT_NEAR(r.burnRate[i] / rateAt(i), 1.0, 1e-12) << i;
+        // By hand over the points that burn, 1/49 of the web apart: a step of dy burns at
+        // a rate between the rates at its ends, so it lasts between dy/r_max and dy/r_min;
+        // the propellant burnt, dm = rho dy (A_i + A_i+1)/2; and the impulse it gives,
+        // Isp dm with the step's mean Isp.
+        double mass = 0.0, impulse = 0.0;
         for (std::size_t i = 0; i < last; ++i) {
+            SCOPED_TRACE(i);
             const double dy = r.burnDistance[i + 1] - r.burnDistance[i];
-            const double r0 = a * std::pow(r.burnChamberPressure[i], 0.319);
-            const double r1 = a * std::pow(r.burnChamberPressure[i + 1], 0.319);
-            tb += dy * (1.0 / r0 + 1.0 / r1) / 2.0;
+            const double dt = r.burnTimes[i + 1] - r.burnTimes[i];
+            EXPECT_GE(dt, dy / std::max(rateAt(i), rateAt(i + 1)) * (1.0 - 1e-12));
+            EXPECT_LE(dt, dy / std::min(rateAt(i), rateAt(i + 1)) * (1.0 + 1e-12));
             const double dm = rho * dy * (r.burnArea[i] + r.burnArea[i + 1]) / 2.0;
             mass += dm;
             impulse += dm * (r.burnIsp[i] + r.burnIsp[i + 1]) / 2.0;
         }
-        EXPECT_NEAR(r.burnTime / tb, 1.0, 1e-9);
+        // The burn time shown is the time of the last burning point, from ignition at 0.
+        EXPECT_EQ(r.burnTimes[0], 0.0);
+        EXPECT_EQ(r.burnTime, r.burnTimes[last]);
         // The web burnt takes between web/r at the highest pressure of the burn and web/r
         // at the lowest.
         const auto pressures = r.burnChamberPressure.begin();
         const double highest = *std::max_element(pressures, pressures + static_cast<std::ptrdiff_t>(c.burning));
         const double lowest = *std::min_element(pressures, pressures + static_cast<std::ptrdiff_t>(c.burning));
         const double web = r.burnDistance[last];
-        EXPECT_GT(tb, web / (a * std::pow(highest, 0.319)));
-        EXPECT_LT(tb, web / (a * std::pow(lowest, 0.319)));
+        EXPECT_GT(r.burnTime, web / (a * std::pow(highest, 0.319)));
+        EXPECT_LT(r.burnTime, web / (a * std::pow(lowest, 0.319)));
         // The gas the nozzle passed over the burn, mean mass flow x burn time, is the
         // propellant burnt: each point balances within PRES_TOL (4e-4), and the two
         // trapezoid sums (over time, over distance) differ at second order.
@@ -354,7 +365,7 @@ TEST_F(KnsuGrainRun, EveryLawBelowExponentOneBalances)
         EXPECT_FALSE(flagRaised(flagsV, code::V02));
         const RocketVariables& r = *model->results[done.runIndex];
         const double At = r.area[r.throatIndex];
-        EXPECT_NEAR(At, 3.141592 * 0.006354 * 0.006354, 1e-10);
+        EXPECT_NEAR(At, M_PI * 0.006354 * 0.006354, 1e-10); // the stored 12.708 mm throat
         bool below2 = false, above2 = false;
         for (std::size_t i = 0; i < r.burnPoints; ++i) {
             SCOPED_TRACE(i);
@@ -497,17 +508,15 @@ TEST_F(KnsuGrainRun, LawsThatStepAtALimitBurnAsAMotorDoes)
             {"five intervals", fiveIntervals, "Throat 12.04", 3e6, std::nullopt, false},
             {"five intervals, first estimate 10 MPa", fiveIntervals, "Throat 12.04", 10e6, std::nullopt, false},
     };
-    const double defaultEstimate = PRES_INITIAL_ESTIMATE;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         calc_test::resetCalculationGlobals();
         storeLaw(c.law);
         choose("Tubes", c.nozzle);
-        PRES_INITIAL_ESTIMATE = c.firstEstimate;
+        const ScopedPreference firstEstimate(PRES_INITIAL_ESTIMATE, c.firstEstimate);
         std::optional<PreparedRun> run = calc_test::shownStart(*model, form, actions());
         ASSERT_TRUE(run) << messages.texts().join("|").toStdString();
         const CalculationModel::Completion done = runToEnd(std::move(*run));
-        PRES_INITIAL_ESTIMATE = defaultEstimate;
         ASSERT_EQ(done.outcome, RunOutcome::Succeeded)
                 << "ODE " << flagsODE.load() << " V " << flagsV.load() << " SP " << flagsSP.load();
         const RocketVariables& r = *model->results[done.runIndex];

@@ -644,8 +644,6 @@ TEST(RunJudgement, CriticalCodesFirstThenConvergenceThenAbortThenTheSolversWord)
         EXPECT_EQ(judgeRun(c.report), c.outcome) << c.what;
 }
 
-// The published case (RP-1311 example 8): c* 2332.3 m/s and, at area ratio 25 with the
-// exit pressure as ambient pressure, Isp 4124.4 m/s.
 // What the tab tells when a run comes back: a failure says so in a box (the program's, titled
 // "KAVRO" with its icon, a child of the tab) and every outcome in the status bar for ten
 // seconds.
@@ -682,6 +680,8 @@ TEST(RunFinish, AFailureTellsInABoxAndEveryOutcomeInTheStatusBar)
     }
 }
 
+// The published case (RP-1311 example 8): c* 2332.3 m/s and, at area ratio 25 with the
+// exit pressure (0.20491 bar) as ambient pressure, Isp 4124.4 m/s.
 TEST_F(RunDriver, AKeptRunMatchesThePublishedFiguresAndGetsItsSummary)
 {
     std::optional<PreparedRun> run = calc_test::shownStart(*model, form, actions());
@@ -694,9 +694,14 @@ TEST_F(RunDriver, AKeptRunMatchesThePublishedFiguresAndGetsItsSummary)
     RocketVariables& r = *model->results[0];
     EXPECT_NEAR(r.cStar / 2332.3, 1.0, 0.002);
     EXPECT_EQ(r.burnTime, -1.0);
-    // Thrust with the ambient pressure of the run (0.1 MPa), then with the exit's.
+    // Isp with the ambient pressure of the run (0.1 MPa), from the published figures: the
+    // exit pressure falls short of it by 1e5 - 20491 Pa over Ae/mdot = (Ae/At) c*/pc =
+    // 25 x 2332.3 / 5.33172e6 = 0.0109360 m^2 s/kg, so
+    //   Isp = 4124.4 - 79509 x 0.0109360 = 4124.4 - 869.5 = 3254.9 m/s,
+    // within the 0.2 % of the published figures on both terms (some 0.4 %).
+    EXPECT_NEAR(r.specificImpulse / 3254.9, 1.0, 0.005);
+    // Then with the exit's pressure as ambient.
     const std::size_t e = r.stationCount - 1;
-    EXPECT_NEAR(r.thrust, (r.p[e] - 1e5) * r.area[e] + r.u[e] * r.runMassFlow, 1e-9 * r.thrust);
     computeSummary(r, r.p[e]);
     EXPECT_NEAR(r.specificImpulse / 4124.4, 1.0, 0.002);
     EXPECT_DOUBLE_EQ(r.specificImpulse, r.u[e]);

@@ -1,6 +1,6 @@
 // The one reader of the program's number fields: what is a number and what is not, the
-// same through std::string_view and QString, and under a desktop locale with a decimal
-// comma.
+// same through std::string_view, QString and a C string, and under a desktop locale with
+// a decimal comma.
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +29,7 @@ const RealCase realCases[] = {
         {"\t7\n", 7.0},
         {"-3", -3.0},
         {"+3", 3.0},
+        {"0", 0.0},
         {"-0", -0.0},
         {"1e2", 100.0},
         {"1E-2", 0.01},
@@ -85,6 +86,7 @@ TEST(NumberText, RealNumbers)
     for (const RealCase& c : realCases) {
         expectSame(readNumber(std::string_view(c.text)), c.value, std::string("view '") + c.text + "'");
         expectSame(readNumber(QString::fromLatin1(c.text)), c.value, std::string("QString '") + c.text + "'");
+        expectSame(readNumber(c.text), c.value, std::string("char* '") + c.text + "'");
     }
     // Unicode white space around a field's text (a no-break space pasted in) is white space.
     EXPECT_EQ(readNumber(QString::fromUtf8("\u00a02.5\u2003")), 2.5);
@@ -160,5 +162,6 @@ TEST(NumberText, IgnoresTheDesktopLocale)
     EXPECT_EQ(readNumber(QStringLiteral("2.5")), 2.5);
     EXPECT_EQ(readNumber(QStringLiteral("2,5")), std::nullopt);
     EXPECT_EQ(readNumber(std::string_view("1.5e3")), 1500.0);
+    EXPECT_EQ(readNumber("2,5"), std::nullopt);
     EXPECT_EQ(readUnsignedNumber(QStringLiteral("1.000")), std::nullopt);
 }

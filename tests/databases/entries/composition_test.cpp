@@ -1,15 +1,13 @@
-// Composition texts, number texts and interval field sets against their values or the
-// first message the editor shows.
+// Composition texts and interval field sets against their values or the first message
+// the editor shows.
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/number_text.h"
 #include "databases/composition.h"
 
 namespace {
@@ -74,46 +72,10 @@ TEST(Composition, FormattedPairsReadBackTheSame)
     EXPECT_EQ(r.pairs, pairs);
 }
 
-TEST(CNumber, ReadsOnlyWholeCLocaleNumbers)
+TEST(Composition, TextsIgnoreTheProcessLocale)
 {
-    struct Case {
-        const char* text;
-        std::optional<double> value;
-    };
-    const std::vector<Case> cases = {
-            {"2.5", 2.5},
-            {" 2.5 ", 2.5},
-            {"-3", -3.0},
-            {"+3", 3.0},
-            {"1e2", 100.0},
-            {"1E-2", 0.01},
-            {".5", 0.5},
-            {"5.", 5.0},
-            {"\t7\n", 7.0},
-            {"", std::nullopt},
-            {"   ", std::nullopt},
-            {"1,5", std::nullopt},
-            {"2O", std::nullopt},
-            {"abc", std::nullopt},
-            {"nan", std::nullopt},
-            {"inf", std::nullopt},
-            {"1e999", std::nullopt},
-            {"+-1", std::nullopt},
-            {"--1", std::nullopt},
-            {"1 2", std::nullopt},
-            {"0x10", std::nullopt},
-            {"+", std::nullopt},
-            {".", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(readNumber(c.text), c.value);
-    }
-}
-
-TEST(CNumber, IgnoresTheProcessLocale)
-{
-    // A desktop locale with a decimal comma must not change how fields are read.
+    // A desktop locale with a decimal comma must not change how compositions are read
+    // and written.
     // scripts/test generates one and names it in KAVRO_REQUIRE_DECIMAL_COMMA_LOCALE: there
     // the test fails instead of skipping when it cannot be set.
     struct RestoreLocale {
@@ -137,8 +99,10 @@ TEST(CNumber, IgnoresTheProcessLocale)
     std::snprintf(written, sizeof written, "%.1f", 2.5);
     ASSERT_STREQ(written, "2,5");
 
-    EXPECT_EQ(readNumber("2.5"), 2.5);
-    EXPECT_EQ(readNumber("2,5"), std::nullopt);
+    const CompositionResult read = parseComposition("C2.5");
+    ASSERT_TRUE(read.ok) << read.message;
+    EXPECT_EQ(read.pairs, (std::vector<CompositionPair>{{2.5, "C"}}));
+    EXPECT_FALSE(parseComposition("C2,5").ok);
     EXPECT_EQ(formatComposition({{2.5, "C"}}, 10), "C2.5");
 }
 

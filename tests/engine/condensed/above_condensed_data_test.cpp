@@ -262,7 +262,7 @@ TEST_F(AboveCondensedData, ChamberIsTheIndependentGibbsMinimum)
         EXPECT_EQ(findSpecies(*m, name)->moles, 0.0) << name;
 }
 
-// A phase that the database continues above its data gives way there, as before: here
+// A phase that the database continues above its data gives way there to that entry: here
 // a second liquid entry of beryllia that takes over from 6000 K but is not among the
 // products. The chamber at 120 bar then has no settled condensed set (the gases alone are
 // cooler than 6000 K, the liquid is hotter): the solve must end with SP10 well before its

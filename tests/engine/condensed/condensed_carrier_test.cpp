@@ -268,7 +268,7 @@ TEST_F(CondensedCarrier, ChamberWithAluminiumOnlyInAluminaMatchesTheIndependentC
 }
 
 // The same propellant with every product of the file its elements can form: gaseous
-// aluminium species exist, so that chamber is solved as before (no condensed start).
+// aluminium species exist, so that chamber is solved without a condensed start.
 // Its extra species (aluminium chlorides and hydroxides, OH, O...) form endothermically
 // and take part of the aluminium: the full chamber is cooler and holds less alumina,
 // by amounts of the size these minor species account for.

@@ -9,6 +9,7 @@
 #include "core/flags.h"
 #include "core/preferences.h"
 #include "engine/engine_messages.h"
+#include "support/scoped_preference.h"
 
 namespace {
 
@@ -110,9 +111,10 @@ TEST_F(Ions, IonBalanceRestoresNeutrality)
         const double electrons = findSpecies(*m, "e-")->moles;
         ASSERT_GT(charge(), 0.1 * electrons);
         flagsSP = 0;
-        MAX_ITER_IONS = corrections;
-        m->checkConvergence();
-        MAX_ITER_IONS = 100;
+        {
+            const ScopedPreference ionCorrections(MAX_ITER_IONS, corrections);
+            m->checkConvergence();
+        }
         if (corrections > 0) {
             EXPECT_LT(std::fabs(charge()), 1e-3 * electrons);
             EXPECT_FALSE(flagRaised(flagsSP, code::SP12));

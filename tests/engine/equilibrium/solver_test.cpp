@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "core/flags.h"
 #include "core/preferences.h"
 #include "engine/engine_messages.h"
+#include "support/scoped_preference.h"
 
 namespace {
 
@@ -23,26 +25,7 @@ std::shared_ptr<Mixture> hydrogenOxygen(double oxidiserToFuel)
                         {{"H2(L)", fuel}, {"O2(L)", 1.0 - fuel}}, {"H", "O", "E"});
 }
 
-class EquilibriumSolver : public QuietEngineTest {
-protected:
-    void SetUp() override
-    {
-        QuietEngineTest::SetUp();
-        savedTolT = TOL_T;
-        savedTolN = TOL_N;
-        savedTolS = TOL_S;
-    }
-    void TearDown() override
-    {
-        QuietEngineTest::TearDown();
-        TOL_T = savedTolT;
-        TOL_N = savedTolN;
-        TOL_S = savedTolS;
-        MAX_ITER_EQ = 8000;
-    }
-
-    double savedTolT = 0.0, savedTolN = 0.0, savedTolS = 0.0;
-};
+class EquilibriumSolver : public QuietEngineTest { };
 
 TEST_F(EquilibriumSolver, ConvergedStatesMeetTheMinimumConditions)
 {
@@ -118,10 +101,10 @@ TEST_F(EquilibriumSolver, DerivativesMatchFiniteDifferences)
         const double dlnVdlnT = m->dlnVdlnT, dlnVdlnP = m->dlnVdlnP, nR = m->gasConstant;
         const double h0 = m->enthalpyTarget, s0 = m->entropyTarget;
 
-        // Tight tolerances for the differences themselves (the fixture restores them).
-        TOL_T = 1e-11;
-        TOL_N = 1e-13;
-        TOL_S = 1e-11;
+        // Tight tolerances for the differences themselves, for this case only.
+        const ScopedPreference tolT(TOL_T, 1e-11);
+        const ScopedPreference tolN(TOL_N, 1e-13);
+        const ScopedPreference tolS(TOL_S, 1e-11);
         const double dh = 1e-4 * cp * T / R_UNIVERSAL; // about 0.01 % of T
         double T1 = T, T2 = T;
         m->enthalpyTarget = h0 + dh;
@@ -148,9 +131,6 @@ TEST_F(EquilibriumSolver, DerivativesMatchFiniteDifferences)
         // gamma_s = -(cp/cv)/P with cv = cp + nR T'^2/P gives P from the others.
         const double P = -(cp + gammaFD * nR * dlnVdlnT * dlnVdlnT) / (gammaFD * cp);
         EXPECT_NEAR(P / dlnVdlnP, 1.0, 2e-4) << what;
-        TOL_T = savedTolT;
-        TOL_N = savedTolN;
-        TOL_S = savedTolS;
     }
 }
 
@@ -191,44 +171,56 @@ TEST_F(EquilibriumSolver, PressureEntersThePotentialsAsLnP)
     }
 }
 
+// c* of a perfect gas against the closed form worked by hand, and of the published
+// hydrogen/oxygen chamber against its published figure.
 TEST_F(EquilibriumSolver, CharacteristicVelocityClosedForm)
 {
+    // Two inert gases of one Cp/R have gamma = (Cp/R)/(Cp/R - 1); the reactants carry
+    // cp Tc, so the chamber is at Tc = 3000 K whatever the pressure, and
+    //   c* = sqrt(R n Tc) / (sqrt(g) (2/(g + 1))^((g + 1)/(2 (g - 1))))
+    // with n = 0.6/28 + 0.4/44 kmol/kg, sqrt(R n Tc) = 872.50 m/s. The denominators:
+    //   Cp/R = 6:   g = 1.2,  sqrt(1.2) (1/1.1)^5.5 = 0.6485312
+    //   Cp/R = 3.5: g = 1.4,  sqrt(1.4) (5/6)^3 = sqrt(1.4) 125/216 = 0.6847315
+    //   Cp/R = 2.5: g = 5/3,  sqrt(5/3) (3/4)^2 = sqrt(5/3) 9/16 = 0.7261844
+    struct Case {
+        double cpR, gamma, denominator;
+    };
+    const Case cases[] = {{6.0, 1.2, 0.6485312}, {3.5, 1.4, 0.6847315}, {2.5, 5.0 / 3.0, 0.7261844}};
+    using perfect_gas::gas;
+    using perfect_gas::reactant;
+    for (const Case& c : cases) {
+        for (double p : {2e6, 2e7}) {
+            SCOPED_TRACE("Cp/R " + std::to_string(c.cpR) + " at " + std::to_string(p) + " Pa");
+            Mixture inert(2, 2, 3, 0, {gas("A", "He", 28.0, c.cpR), gas("B", "Ne", 44.0, c.cpR)},
+                          {reactant("A0", "He", 28.0, c.cpR, 0.6), reactant("B0", "Ne", 44.0, c.cpR, 0.4)},
+                          {"He", "Ne", "E"}, nullptr);
+            inert.setReactantEnthalpy(298.15);
+            inert.reset();
+            double T = T_SEED;
+            ASSERT_TRUE(inert.solveEquilibrium(T, p, true));
+            const double cStar = inert.characteristicVelocity();
+            EXPECT_NEAR(inert.gamma, c.gamma, 1e-9);
+            // 2e-7: the denominators are rounded to 7 digits.
+            EXPECT_NEAR(cStar / (std::sqrt(8314.51 * (0.6 / 28.0 + 0.4 / 44.0) * 3000.0) / c.denominator), 1.0, 2e-7);
+        }
+    }
+
+    // The published hydrogen/oxygen chamber at 53.3172 bar: within a percent of the
+    // reference program's throat-based c* (2332.3 m/s). The frozen exponent of the same
+    // chamber (1.199 instead of 1.145) would give 2294 m/s, 1.6 % below it.
     auto m = hydrogenOxygenRocket();
     m->setReactantEnthalpy(298.15);
     m->reset();
     double T = T_SEED;
     ASSERT_TRUE(m->solveEquilibrium(T, 53.3172e5, true));
-    const double cstar = m->characteristicVelocity();
-    const double g = m->gamma;
-    EXPECT_NEAR(cstar, std::sqrt(m->gasConstant * T) / (std::sqrt(g) * std::pow(2 / (g + 1), (g + 1) / (2 * (g - 1)))),
-                1e-9 * cstar);
-    // The closed form at the chamber state lies within a percent of the reference
-    // program's throat-based c* (2332.3 m/s).
-    EXPECT_NEAR(cstar / 2332.3, 1.0, 0.01);
-
-    // Two inert gases of Cp/R = 6 have gamma = 6/5 = 1.2, for which the denominator
-    // sqrt(g) (2/(g + 1))^((g + 1)/(2 (g - 1))) = sqrt(1.2) (1/1.1)^5.5 is 0.6485312; the
-    // reactants carry cp Tc, so the chamber is at Tc = 3000 K whatever the pressure, and
-    // c* = sqrt(R n Tc)/0.6485312 with n = 0.6/28 + 0.4/44 kmol/kg.
-    using perfect_gas::gas;
-    using perfect_gas::reactant;
-    Mixture inert(2, 2, 3, 0, {gas("A", "He", 28.0, 6.0), gas("B", "Ne", 44.0, 6.0)},
-                  {reactant("A0", "He", 28.0, 6.0, 0.6), reactant("B0", "Ne", 44.0, 6.0, 0.4)}, {"He", "Ne", "E"},
-                  nullptr);
-    inert.setReactantEnthalpy(298.15);
-    inert.reset();
-    T = T_SEED;
-    ASSERT_TRUE(inert.solveEquilibrium(T, 2e6, true));
-    const double inertCStar = inert.characteristicVelocity();
-    EXPECT_NEAR(inert.gamma, 1.2, 1e-9);
-    EXPECT_NEAR(inertCStar / (std::sqrt(8314.51 * (0.6 / 28.0 + 0.4 / 44.0) * 3000.0) / 0.6485312), 1.0, 2e-7);
+    EXPECT_NEAR(m->characteristicVelocity() / 2332.3, 1.0, 0.01);
 }
 
 TEST_F(EquilibriumSolver, NoIterationAllowedFailsAtOnce)
 {
     auto m = hydrogenOxygenRocket();
     m->reset();
-    MAX_ITER_EQ = 0;
+    const ScopedPreference noIteration(MAX_ITER_EQ, 0u);
     double T = 3000.0;
     EXPECT_FALSE(m->solveEquilibrium(T, 1e6, true));
     EXPECT_TRUE(flagRaised(flagsSP, code::SP10));

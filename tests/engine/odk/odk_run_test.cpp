@@ -20,6 +20,7 @@
 #include "engine/ode.h"
 #include "engine/odk.h"
 #include "kinetic_cases.h"
+#include "support/scoped_preference.h"
 
 namespace {
 
@@ -332,8 +333,7 @@ TEST_F(OdkRun, AbortEndsTheRunBeforeItsFinalPassWithoutCodes)
     // another thread once it has made one.
     {
         MF_TOL_ODK = 0.0;
-        const uint32_t savedMf = MAX_ITER_MF_ODK;
-        MAX_ITER_MF_ODK = 100000;
+        const ScopedPreference massFlowIterations(MAX_ITER_MF_ODK, 100000u);
         auto rv = hydrogenOxygenRecord();
         ODK odk(hydrogenOxygenKinetic(1.0, true), rv, false, false);
         std::atomic<bool> ended{false};
@@ -346,7 +346,6 @@ TEST_F(OdkRun, AbortEndsTheRunBeforeItsFinalPassWithoutCodes)
         const bool onePass = worker_run::waitFor([&] { return odk.passesDone.load() >= 1 || ended.load(); }, 60000);
         abortFlag = 1;
         worker.join();
-        MAX_ITER_MF_ODK = savedMf;
         ASSERT_TRUE(onePass) << "no pass within a minute";
         EXPECT_GE(odk.passesDone.load(), 1u);
         EXPECT_LT(odk.passesDone.load(), 50u);
@@ -359,13 +358,11 @@ TEST_F(OdkRun, AbortEndsTheRunBeforeItsFinalPassWithoutCodes)
 
 TEST_F(OdkRun, AFailedEquilibriumStartEndsTheRunBeforeAnyIntegration)
 {
-    const uint32_t saved = MAX_ITER_EQ;
-    MAX_ITER_EQ = 0; // the chamber equilibrium cannot converge
+    const ScopedPreference noIteration(MAX_ITER_EQ, 0u); // the chamber equilibrium cannot converge
     auto rv = hydrogenOxygenRecord();
     ODK odk(hydrogenOxygenKinetic(1.0, true), rv, false, false);
     flagsSP = 0;
     odk.calculateIAC();
-    MAX_ITER_EQ = saved;
     EXPECT_TRUE(flagRaised(flagsSP, code::SP10));
     EXPECT_EQ(flagsODK.load() & ALL_ODK, 0u);
     EXPECT_TRUE(odk.failed) << "no kinetic result without its equilibrium start";
@@ -378,13 +375,11 @@ TEST_F(OdkRun, IntegratorFailuresAreCriticalAndReleaseEverything)
 {
     // Tolerances the integrator refuses: set-up fails.
     {
-        const double saved = REL_TOL;
-        REL_TOL = -1.0;
+        const ScopedPreference refused(REL_TOL, -1.0);
         flagsODK = 0;
         auto rv = perfectGasRecord();
         ODK odk(perfect_gas::mixture(), rv, false, false);
         odk.calculateIAC();
-        REL_TOL = saved;
         EXPECT_TRUE(flagRaised(flagsODK, code::ODK00));
         EXPECT_TRUE(odk.failed);
         EXPECT_FALSE(odk.integrator.active());

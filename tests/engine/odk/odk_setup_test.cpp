@@ -14,6 +14,7 @@
 #include "engine/engine_messages.h"
 #include "engine/odk.h"
 #include "kinetic_cases.h"
+#include "support/scoped_preference.h"
 
 namespace {
 
@@ -215,13 +216,11 @@ TEST_F(OdkSetup, ThroatPressureCorrections)
     }
     // Never above the pressure upstream.
     {
-        const double saved = THROAT_P_POS_RELEVANCE;
-        THROAT_P_POS_RELEVANCE = 30.0;
+        const ScopedPreference relevance(THROAT_P_POS_RELEVANCE, 30.0);
         auto rv = make(0.9);
         ODK odk(hydrogenOxygenKinetic(1.0, false), rv, false, false);
         rv->odkMinAreaX = 0.01;
         odk.throatPressureCorrection();
-        THROAT_P_POS_RELEVANCE = saved;
         EXPECT_EQ(rv->p[5], rv->p[4]);
     }
     // Sonic correction: half the way, in ln p, to the pressure at the smallest area

@@ -2,8 +2,8 @@
 // propellant with the H2/O2 mechanism, 53.3 bar, the conical nozzle of exit area ratio
 // 25) on station grids from the default 200 up to a hundred times finer. The flow does
 // not depend on the grid the user picks: every grid converges, the exit figures agree,
-// and the mass flow is the same at the exit as at the throat on every grid (it used to
-// drift with the number of integration steps, which grew with the grid). And the
+// and the mass flow is the same at the exit as at the throat on every grid, however many
+// integration steps the grid asks for. And the
 // throat-position test: a run whose smallest area stays beside the
 // throat station says so (ODK06) and keeps its results.
 #include <chrono>

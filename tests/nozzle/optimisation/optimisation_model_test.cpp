@@ -14,6 +14,7 @@
 #include "core/calculation_activity.h"
 #include "nozzle/optimisation_model.h"
 #include "optimisation_fixture.h"
+#include "support/scoped_preference.h"
 
 namespace pg = perfect_gas;
 
@@ -220,13 +221,10 @@ TEST_F(OptimisationModelTest, AnAbortDiscardsTheRunAndClearsTheByte)
     EXPECT_EQ(calculationsRunning(), 0);
 
     // A run whose solver finds nothing is a failure, not an abort.
-    const uint32_t iterations = MAX_ITER_EQ;
-    MAX_ITER_EQ = 0;
+    const ScopedPreference noIteration(MAX_ITER_EQ, 0u);
     p = prepare(*model, pressureForm());
     ASSERT_TRUE(p.ready()) << p.start.refusal.toStdString();
-    const bool reached = runToEnd(*model, std::move(p));
-    MAX_ITER_EQ = iterations;
-    ASSERT_TRUE(reached);
+    ASSERT_TRUE(runToEnd(*model, std::move(p)));
     EXPECT_EQ(model->finishRun(result, {optTarget::ChamberPressure, 0, true}).outcome, OptimisationOutcome::Failed);
     EXPECT_EQ(model->optRecord->throatArea, throatBefore);
 }

@@ -8,6 +8,7 @@
 
 #include "engine/ode.h"
 #include "optimisation_fixture.h"
+#include "support/scoped_preference.h"
 
 namespace pg = perfect_gas;
 using optimisation_test::kGrainY;
@@ -16,7 +17,7 @@ using optimisation_test::OptimisationTest;
 TEST(GrainReferenceArea, RulesOfOptArea)
 {
     // Burnt distance 0..3, areas 4, 6, 5, 3: trapezoid integral 5 + 5.5 + 4 = 14.5 over 3.
-    INT_METHOD = 1;
+    const ScopedPreference trapezoid(INT_METHOD, 1);
     const std::vector<double> y{0, 1, 2, 3}, A{4, 6, 5, 3};
     EXPECT_EQ(grainReferenceArea(0, 4, y, A), 4);
     EXPECT_EQ(grainReferenceArea(1, 4, y, A), 3);

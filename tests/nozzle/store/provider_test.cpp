@@ -394,12 +394,12 @@ TEST_F(ProviderTest, StationsARunCannotComputeRaiseL08)
     EXPECT_TRUE(flagRaised(flagsL, code::L08));
 }
 
-// Stored nozzles with fillets below a micrometre (0.0005 mm, 1e-9 mm), which ran before
-// the fillet radii were given a range, load again and run with the figures of the same
-// nozzle without the fillet: a perfect gas expanding through each, its exit state is that
-// of fillet 0 (each station's state depends on its area ratio alone, and the exit and
-// the throat area are the same). A fillet so small that its arc's stations fall on the
-// throat (1e-300 mm) is refused, naming the nozzle, with the stations' reason.
+// Stored nozzles with fillets below a micrometre (0.0005 mm, 1e-9 mm) load and run with
+// the figures of the same nozzle without the fillet: a perfect gas expanding through
+// each, its exit state is that of fillet 0 (each station's state depends on its area
+// ratio alone, and the exit and the throat area are the same). A fillet so small that
+// its arc's stations fall on the throat (1e-300 mm) is refused, naming the nozzle, with
+// the stations' reason.
 TEST_F(ProviderTest, SubMicrometreFilletsLoadAndRunAsFillet0)
 {
     auto cone = [](const char* fillet, const char* throatFillet) {

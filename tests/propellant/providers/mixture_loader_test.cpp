@@ -463,7 +463,7 @@ TEST_F(MixtureLoader, EntriesTheEditorRefusesAreRefusedNamingTheEntryAndTheRule)
 // loaded: a third "Enthalpy" element beside Cp intervals (a species ignores it, a reactant
 // takes it as its reference temperature) and a unit index the unit list lacks (the value
 // is taken as stored and U raised, which the run start refuses; no load code).
-TEST_F(MixtureLoader, StoredEntriesOutsideTheWrittenLayoutLoadAsTheyAlwaysHave)
+TEST_F(MixtureLoader, StoredEntriesOutsideTheWrittenLayoutLoad)
 {
     const json interval = json::array({{{"T_int", {200.0, 6000.0}}, {"a", {3.5}}, {"b", {0.0, 0.0}}, {"exp", {0.0}}}});
     const struct {

@@ -125,7 +125,7 @@ TEST(PropellantEntryFile, ReadsBackWhatItWrote)
     EXPECT_EQ(propellantEntryFromJson(doc["Prop_B"]), liquidPropellant());
 }
 
-// What hand-edited or older files may hold and the loaders still take.
+// What hand-edited files may hold and the loaders take.
 TEST(PropellantEntryFile, LenientReading)
 {
     json a = toJson(solidPropellant());

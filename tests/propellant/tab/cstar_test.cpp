@@ -1,6 +1,7 @@
 // The c* tools as computations: the pressure and ratio grids, the curve naming, colour
-// and read-out rules, the c* of the published hydrogen/oxygen case against the closed
-// form and the published figure, and the best mixture ratio against a fine sweep.
+// and read-out rules, the c* curve of a perfect gas against the closed form, the c* of
+// the published hydrogen/oxygen case against the published figure, and the best mixture
+// ratio against a fine sweep.
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "core/flags.h"
 #include "core/preferences.h"
 #include "engine/engine_messages.h"
+#include "engine/ode/perfect_gas.h"
 #include "engine/test_mixtures.h"
 #include "propellant/cstar_tools.h"
 #include "support/imported_databases.h"
@@ -81,18 +83,30 @@ protected:
 
 TEST_F(CStarOfThePublishedCase, ChamberCStarMatchesTheClosedFormAndThePublishedRun)
 {
+    // A perfect gas, two inert gases of Cp/R = 6 (gamma 1.2) whose reactants carry cp Tc:
+    // the chamber is at Tc = 3000 K at every pressure of the curve, and
+    //   c* = sqrt(R n Tc) / (sqrt(g) (2/(g + 1))^((g + 1)/(2 (g - 1))))
+    //      = sqrt(8314.51 x (0.6/28 + 0.4/44) x 3000) / (sqrt(1.2) (1/1.1)^5.5)
+    //      = 872.50 / 0.6485312 = 1345.35 m/s.
+    using perfect_gas::gas;
+    using perfect_gas::reactant;
+    Mixture inert(2, 2, 3, 0, {gas("A", "He", 28.0, 6.0), gas("B", "Ne", 44.0, 6.0)},
+                  {reactant("A0", "He", 28.0, 6.0, 0.6), reactant("B0", "Ne", 44.0, 6.0, 0.4)}, {"He", "Ne", "E"},
+                  nullptr);
+    inert.setReactantEnthalpy(298.15);
+    const CStarCurve flat = cStarOverPressures(inert, {5e5, 53.3172e5, 1e7}, T_SEED);
+    ASSERT_TRUE(flat.converged);
+    ASSERT_EQ(flat.values.size(), 3u);
+    const double byHand = std::sqrt(8314.51 * (0.6 / 28.0 + 0.4 / 44.0) * 3000.0) / 0.6485312;
+    for (double value : flat.values)
+        EXPECT_NEAR(value / byHand, 1.0, 2e-7); // the denominator is rounded to 7 digits
+
     auto m = propellantMixture({"H", "HO2", "H2", "H2O", "H2O2", "O", "OH", "O2", "O3", "H2O(L)", "H2O(cr)"},
                                {{"H2(L)", 0.15263517}, {"O2(L)", 0.84736483}}, {"H", "O", "E"});
     ASSERT_EQ(flagsL.load(), 0u);
     const CStarCurve curve = cStarOverPressures(*m, {53.3172e5}, T_SEED);
     ASSERT_TRUE(curve.converged);
     ASSERT_EQ(curve.values.size(), 1u);
-    // c* = sqrt(R T / M) / (sqrt(gamma) (2/(gamma+1))^((gamma+1)/(2(gamma-1)))), with the
-    // chamber state the equilibrium left and its equilibrium isentropic exponent.
-    const double g = m->gamma;
-    const double closed = std::sqrt(8314.51 * m->totalMoles * m->temperature)
-            / (std::sqrt(g) * std::pow(2.0 / (g + 1.0), (g + 1.0) / (2.0 * (g - 1.0))));
-    EXPECT_NEAR(curve.values[0], closed, closed * 1e-12);
     // Published: CSTAR 2332.3 m/s.
     EXPECT_NEAR(curve.values[0], 2332.3, 2332.3 * 0.01);
     std::printf("c* at 53.3172 bar: %.1f m/s (published 2332.3)\n", curve.values[0]);

@@ -15,6 +15,7 @@
 #include "propellant/tab_fixture.h"
 #include "propellant/ui/prop_tab.h"
 #include "support/imported_databases.h"
+#include "support/scoped_preference.h"
 
 namespace {
 
@@ -208,9 +209,11 @@ TEST_F(CStarTools, RefusalsDrawNothing)
     // An equilibrium that does not converge: reported, nothing drawn.
     boxes.clear();
     tab.findChild<QLineEdit*>("line_Name")->setText("X");
-    MAX_ITER_EQ = 1;
-    tab.display();
-    tab.OptComp();
+    {
+        const ScopedPreference oneIteration(MAX_ITER_EQ, 1u);
+        tab.display();
+        tab.OptComp();
+    }
     EXPECT_EQ(boxes.texts(),
               (QStringList{"Critical errors occured during calculations",
                            "Critical errors occured during calculations"}));
@@ -219,7 +222,6 @@ TEST_F(CStarTools, RefusalsDrawNothing)
     EXPECT_EQ(flags.count(), 2);
     EXPECT_EQ(plot(tab)->graphCount(), 0);
     EXPECT_EQ(tab.relativeMassField(0)->text(), "80");
-    MAX_ITER_EQ = iterations;
 
     // No gaseous species selected: the mixture refuses itself (L02).
     boxes.clear();

@@ -476,8 +476,8 @@ TEST_F(PropTabStore, LoadingAPropellantWithoutSolidData)
 
 // The state after start-up: "Propellant data" unchecked, one empty interval row. Loading
 // a propellant with one burn-law interval checks the box before the rows are reset, so
-// with PRES_VIELLE_TOP_LIMIT on the interval's "to" field is enabled like its others (it
-// used to stay disabled until an interval was added and removed again).
+// with PRES_VIELLE_TOP_LIMIT on the interval's "to" field is enabled like its others at
+// once, without an interval added and removed again.
 TEST_F(PropTabStore, LoadedSingleIntervalHasItsUpperLimitEnabled)
 {
     PRES_VIELLE_TOP_LIMIT = true;

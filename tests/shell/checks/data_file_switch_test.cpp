@@ -12,6 +12,7 @@
 #include "core/preferences.h"
 #include "shell/data_file_switch.h"
 #include "support/message_recorder.h"
+#include "support/scoped_preference.h"
 #include "support/temp_app_dir.h"
 
 using nlohmann::json;
@@ -206,6 +207,8 @@ TEST_F(DataFileSwitching, PreferencesFilesWithARepeatedKey)
               R"({"General": {"NUM_DIS_PREC": 11, "NUM_DIS_PREC": 12}, "Datatab": {"ABORT": 20}})");
     const std::string chosen = app.path() + "/mine/Prefs.json";
     app.write("mine/Prefs.json", R"({"Datatab": {"ABORT": 30, "ABORT": 45}, "General": {"NUM_DIS_PREC": 7}})");
+    const ScopedPreference keptAbort(ABORT);
+    const ScopedPreference keptDigits(NUM_DIS_PREC);
     const Reported<PreferencesSwitchOutcome> switched = switchPreferencesFile(chosen);
     EXPECT_EQ(switched.value, PreferencesSwitchOutcome::Changed);
     EXPECT_TRUE(switched.messages.empty());
@@ -219,8 +222,6 @@ TEST_F(DataFileSwitching, PreferencesFilesWithARepeatedKey)
     EXPECT_EQ(redirecting["General"]["NUM_DIS_PREC"], 12);
     EXPECT_EQ(redirecting["Datatab"]["ABORT"], 20);
     EXPECT_EQ(readJson(chosen)["Datatab"]["ABORT"], 45);
-    ABORT = 15;
-    NUM_DIS_PREC = 10;
 }
 
 // Switching the preferences file: the chosen file is judged before the default file is

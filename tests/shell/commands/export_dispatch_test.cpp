@@ -4,7 +4,7 @@
 
 // The "Export" command runs the export of the tab in front. With the solid-motor
 // options hidden the grain tab is out of the tab widget: the tabs after it move down
-// one place and index 3 no longer exists.
+// one place and there is no index 3.
 TEST(ExportDispatch, TabInFrontWithAndWithoutSolids)
 {
     struct Row {

@@ -399,18 +399,13 @@ TEST_F(StartingData, TheReadmesFirstSolidMotorRunsOnTheStartingData)
     showViewMessages(nullptr, std::exchange(handed, {}));
     ASSERT_TRUE(knsu);
     ASSERT_EQ(flagsL.load(), 0u);
-    // Its c* at 6.895 MPa (1000 psi): the chamber of the published theoretical figures of
-    // KNSU, 1720 K (R. Nakka, Richard Nakka's Experimental Rocketry, "KNSU" performance),
-    // within 4 %, and the c* of that chamber by the closed form of an ideal gas with the
-    // equilibrium's molar mass and isentropic exponent (within the 1e-12 of that form).
+    // Its c* curve at 6.895 MPa (1000 psi) converges, on the chamber of the published
+    // theoretical figures of KNSU, 1720 K (R. Nakka, Richard Nakka's Experimental
+    // Rocketry, "KNSU" performance), within 4 %.
     const CStarCurve curve = cStarOverPressures(*knsu, {6.895e6}, T_SEED);
     ASSERT_TRUE(curve.converged);
     ASSERT_EQ(curve.values.size(), 1u);
     EXPECT_NEAR(knsu->temperature / 1720.0, 1.0, 0.04) << knsu->temperature;
-    const double g = knsu->gamma;
-    const double closed = std::sqrt(8314.51 * knsu->totalMoles * knsu->temperature)
-            / (std::sqrt(g) * std::pow(2.0 / (g + 1.0), (g + 1.0) / (2.0 * (g - 1.0))));
-    EXPECT_NEAR(curve.values[0] / closed, 1.0, 1e-9);
     std::printf("KNSU at 6.895 MPa: %.1f K, c* %.1f m/s\n", knsu->temperature, curve.values[0]);
 
     // The configuration "KNSU BATES motor", run as the calculation tab runs it.

@@ -125,7 +125,7 @@ TEST_F(ProvidersTab, AStoredEntryTheEditorRefusesRefusesThePropellantAndTheRun)
 // Water stored with a third "Enthalpy" element, which the program reads past for a
 // species: the propellant and the run are the published case's. Water stored with a unit
 // index the list lacks: no load code, but U, and the run start refuses with its words.
-TEST_F(ProvidersTab, StoredEnthalpiesOutsideTheWrittenLayoutLoadAndRunAsTheyAlwaysHave)
+TEST_F(ProvidersTab, StoredEnthalpiesOutsideTheWrittenLayoutLoadAndRun)
 {
     const struct {
         const char* what;

@@ -1,5 +1,5 @@
 // A "," typed into a number field of the calculation tab, on a desktop whose decimal
-// point is ",": the field keeps it (it used to vanish, "1,5" bar becoming 15 bar) and
+// point is ",": the field keeps it (it never vanishes to make "1,5" bar read 15 bar) and
 // the run start refuses it with the field's own message; no run starts.
 #include <QLocale>
 

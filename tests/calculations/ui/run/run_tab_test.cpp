@@ -9,6 +9,7 @@
 #include "../tab_fixture.h"
 #include "calculations/calculation_labels.h"
 #include "core/calculation_activity.h"
+#include "support/scoped_preference.h"
 
 namespace {
 
@@ -147,7 +148,6 @@ TEST_F(RunTab, ARunWithoutAUsableResultIsReportedAndDropped)
 // says "Calculating..." afterwards; a failed run shows its box and names its code.
 TEST_F(RunTab, TheStatusBarLeavesCalculatingHoweverTheRunEnds)
 {
-    const uint32_t equilibriumIterations = MAX_ITER_EQ;
     struct Case {
         const char* what;
         std::function<void(RunTab&)> setUp;
@@ -182,6 +182,7 @@ TEST_F(RunTab, TheStatusBarLeavesCalculatingHoweverTheRunEnds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const ScopedPreference iterations(MAX_ITER_EQ); // a case may lower it
         DataTab& t = make();
         chooseReferenceRun();
         c.setUp(*this);
@@ -189,7 +190,6 @@ TEST_F(RunTab, TheStatusBarLeavesCalculatingHoweverTheRunEnds)
         messages.clear();
         release("but_run");
         ASSERT_TRUE(worker_run::waitFor([&] { return !t.model().running; }, 20000));
-        MAX_ITER_EQ = equilibriumIterations;
         ASSERT_GE(status.size(), 2);
         EXPECT_EQ(status.first().at(0).toString(), "Calculating...");
         EXPECT_EQ(status.last().at(0).toString(), c.status);
@@ -463,7 +463,6 @@ TEST_F(RunTab, TheTableViewShowsOneRunAtATime)
 // the numbers involved, and what to do; its own text stays the fixed line.
 TEST_F(RunTab, AFailedRunsBoxSaysWhatFailedAndWhatToDo)
 {
-    const uint32_t equilibriumIterations = MAX_ITER_EQ;
     struct Case {
         const char* what;
         std::function<void(RunTab&)> setUp;
@@ -488,13 +487,13 @@ TEST_F(RunTab, AFailedRunsBoxSaysWhatFailedAndWhatToDo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const ScopedPreference iterations(MAX_ITER_EQ); // a case may lower it
         c.setUp(*this);
         DataTab& t = make();
         chooseReferenceRun();
         messages.clear();
         release("but_run");
         ASSERT_TRUE(worker_run::waitFor([&] { return !t.model().running; }, 20000));
-        MAX_ITER_EQ = equilibriumIterations;
         ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join("|").toStdString();
         const MessageRequest& box = messages.messages()[0];
         EXPECT_EQ(box.text, c.text);

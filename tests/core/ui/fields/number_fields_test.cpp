@@ -54,7 +54,7 @@ TEST_F(CommaDesktop, FieldsAcceptWhatTheReadersAccept)
     }
 }
 
-// Typed key by key into a field, "1,5" stays "1,5" (it used to become "15"); leaving the
+// Typed key by key into a field, "1,5" stays "1,5" (never "15"); leaving the
 // field reports the edit, so the field's check reads the text, which the reader refuses.
 TEST_F(CommaDesktop, ACommaTypedIntoAFieldStaysForTheReaderToRefuse)
 {

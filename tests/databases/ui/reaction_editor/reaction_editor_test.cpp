@@ -16,6 +16,7 @@
 #include "databases/ui/prop_aux_add_k.h"
 #include "support/message_recorder.h"
 #include "support/qstring_printer.h"
+#include "support/scoped_preference.h"
 #include "support/temp_app_dir.h"
 
 using nlohmann::json;
@@ -131,7 +132,7 @@ TEST_F(ReactionEditor, NumberFieldsReadThePointWhateverTheLocale)
     QTest::keyClicks(eff, ".5");
     EXPECT_EQ(eff->text(), ".5");
 
-    // A "," stays as typed (it used to vanish: "2,5" became 25) and the save, which
+    // A "," stays as typed ("2,5" never reads 25) and the save, which
     // cannot read it, refuses it with the field's message.
     struct Typed {
         QLineEdit* field;
@@ -369,14 +370,14 @@ TEST_F(ReactionEditor, ThirdBodyButtonsFollowClicksOnly)
 
 TEST_F(ReactionEditor, LoadFillsTheFormFromTheStoredEntry)
 {
-    NUM_DIS_PREC = 4;
+    ScopedPreference digits(NUM_DIS_PREC, 4); // the loaded fields are rounded to it
     app.write("Data/Kinetics.json",
               R"({"H + H = H2": {"A": [12345678.9, 0], "Ea": [1.5, 1], "Forward": true, "Products": [["H2", 1.0]],
                   "Reactants": [["H", 2.0]], "Third Body": [["H2", 2.5], ["H2O", 12.0], ["Ar", 0.3333333]],
                   "b": -1.0, "isActive": true}})");
     PropAuxAddK editor;
     editor.load("H + H = H2");
-    NUM_DIS_PREC = 10;
+    digits.set(10);
     EXPECT_EQ(child<QLineEdit>(editor, "line_reac")->text(), "H + H = H2");
     EXPECT_EQ(child<QLineEdit>(editor, "line_A")->text(), "1.235e+07");
     EXPECT_EQ(child<QLineEdit>(editor, "line_Ea")->text(), "1.5");

@@ -17,6 +17,7 @@
 #include "core/preferences.h"
 #include "databases/ui/prop_aux_add_sp.h"
 #include "support/message_recorder.h"
+#include "support/scoped_preference.h"
 #include "support/temp_app_dir.h"
 
 namespace {
@@ -320,7 +321,7 @@ TEST_F(SpeciesEditor, NumericFieldsValidateInTheCLocaleWhateverTheDesktopLocale)
         QString text = "-745.375";
         int pos = 0;
         EXPECT_EQ(f->validator()->validate(text, pos), QValidator::Acceptable);
-        // A "," stays as typed, for the save to refuse (it used to vanish: "2,5" became 25).
+        // A "," stays as typed, for the save to refuse ("2,5" never reads 25).
         text = "2,5";
         EXPECT_EQ(f->validator()->validate(text, pos), QValidator::Acceptable);
         EXPECT_EQ(text, "2,5");
@@ -470,7 +471,7 @@ TEST_F(SpeciesEditor, AFailedWriteIsReportedNotAnnouncedAsSuccess)
 
 TEST_F(SpeciesEditor, LoadShowsEveryStoredPartAndSavesItBackRounded)
 {
-    NUM_DIS_PREC = 4;
+    const ScopedPreference digits(NUM_DIS_PREC, 4);
     json seven = json::array();
     const json terms = {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0};
     app.write("Data/Species.json", serializeJson(json::parse(R"({"H2O": {

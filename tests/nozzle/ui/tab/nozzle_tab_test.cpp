@@ -149,8 +149,8 @@ TEST_F(NozzleTabTest, EditsRecomputeAndDisplayDrawsOnce)
     EXPECT_EQ(line("line_conv_length_bezier")->text(), at25);
 }
 
-// A "," typed as a decimal point stays in the field (it used to vanish, "12,5" becoming
-// 125) and the contour's check refuses it with the field's message when the field is
+// A "," typed as a decimal point stays in the field (it never vanishes to make "12,5"
+// read 125) and the contour's check refuses it with the field's message when the field is
 // left, the point count too: the current nozzle keeps the stations of the last accepted
 // contour, and no run elsewhere takes them without a word.
 TEST_F(NozzleTabTest, ACommaTypedIntoAGeometryFieldIsRefusedWithTheFieldsMessage)
@@ -280,6 +280,56 @@ TEST_F(NozzleTabTest, CurrentIsTheNozzleOfTheFieldsOrTheTabsReason)
     boxes.clear();
     EXPECT_TRUE(loadCurrent(boxes));
     EXPECT_NEAR(rc, 0.002, 1e-15); // the throat fillet, in metres
+}
+
+// Fields that pass the form's own checks but give stations no run can use (a divergent
+// fillet of 1e-300 mm: the stations of its arc fall on the throat) are refused by the
+// tab with the run loader's reason and rule: the plot keeps the last contour accepted,
+// nothing is saved, "Current" is refused with that reason, and the loader refuses the
+// same contour stored by hand with the same rule.
+TEST_F(NozzleTabTest, StationsNoRunCanUseAreNeitherDrawnNorSavedNorCurrent)
+{
+    TestTab& t = make();
+    auto wall = [this] {
+        std::vector<double> r;
+        for (auto it = plot()->graph(0)->data()->constBegin(); it != plot()->graph(0)->data()->constEnd(); ++it)
+            r.push_back(it->value);
+        return r;
+    };
+    const std::vector<double> drawn = wall();
+    ASSERT_EQ(drawn.size(), 100u);
+    const QString refusal = "Incoherent values: the contour's stations cannot be computed";
+    line("line_name")->setText("Thin");
+    edit("line_fgdiv", "1e-300");
+    EXPECT_EQ(messages.texts(), QStringList{refusal});
+    const QString rule = messages.messages().empty() ? QString() : messages.messages()[0].informativeText;
+    EXPECT_TRUE(rule.startsWith("The throat (the station at x = 0) must be narrower")) << rule.toStdString();
+
+    emit w<QPushButton>("but_disp")->released();
+    t.save();
+    EXPECT_EQ(messages.texts(), (QStringList{refusal, refusal, refusal, "Save not completed, invalid parameters"}));
+    EXPECT_EQ(wall(), drawn);
+    EXPECT_FALSE(std::filesystem::exists(NOZZLE));
+
+    std::vector<double> x, A;
+    double dt = 0, rc = 0;
+    ViewMessages boxes;
+    flagsL = 0;
+    EXPECT_FALSE(loadNozzle("Current", x, A, dt, rc, &boxes));
+    EXPECT_TRUE(flagRaised(flagsL, code::L08));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].box.text,
+              "Nozzle load failed for 'Current', the nozzle definition tab refuses its fields: " + refusal);
+
+    // The default Bezier of the form with that fillet, stored in millimetres.
+    app.write("Data/Nozzles.json",
+              R"({"Thin": {"Options": false, "Parameters": [50, 25, 100, 45, 125, 2, 37.5,)"
+              R"( 1e-300, 60, 5], "Points": 100, "Type": 0, "Units": 0}})");
+    boxes.clear();
+    EXPECT_FALSE(loadNozzle("Thin", x, A, dt, rc, &boxes));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].box.text, "Nozzle load failed for 'Thin': " + refusal);
+    EXPECT_EQ(boxes[0].box.informativeText, rule);
 }
 
 TEST_F(NozzleTabTest, DrawingFollowsTheDisplayPreferences)

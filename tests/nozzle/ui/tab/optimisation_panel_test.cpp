@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "core/calculation_activity.h"
+#include "support/scoped_preference.h"
 #include "tab_fixture.h"
 
 namespace pg = perfect_gas;
@@ -189,10 +190,10 @@ TEST_F(PanelTest, StartRefusalsLeaveTheFormAndStartNothing)
 }
 
 // The panel holds its values to the ranges a run of the calculation tab allows them,
-// after conversion to SI, and keeps a typed ",": each of these used to start a run (a
-// target of 1e6 MPa even ended as a success writing a 0.254 mm throat). Each is refused
-// with the field's own message, no run starts and the nozzle's fields stay; a sound
-// value then runs.
+// after conversion to SI, and keeps a typed ",": none of these starts a run (a target of
+// 1e6 MPa would end as a success writing a 0.254 mm throat). Each is refused with the
+// field's own message, no run starts and the nozzle's fields stay; a sound value then
+// runs.
 TEST_F(PanelTest, ValuesOutsideTheirPhysicalRangeStartNoRun)
 {
     TestTab& t = makeWithSelections();
@@ -262,7 +263,7 @@ TEST_F(PanelTest, ValuesOutsideTheirPhysicalRangeStartNoRun)
         EXPECT_FALSE(t.optimisationModel().running());
         EXPECT_EQ(calculationsRunning(), 0);
         EXPECT_TRUE(button()->isEnabled());
-        if (t.optimisationModel().running()) { // what used to happen: let the run end
+        if (t.optimisationModel().running()) { // a run started after all: let it end
             ASSERT_TRUE(waitForCompletion());
         }
         EXPECT_EQ(line("line_throat_bezier")->text(), "25");
@@ -429,12 +430,10 @@ TEST_F(PanelTest, AbortDiscardsTheRunAndFailureIsReported)
 
     // A run whose solver fails: its message and no write-back.
     messages.clear();
-    const uint32_t iterations = MAX_ITER_EQ;
-    MAX_ITER_EQ = 0;
+    const ScopedPreference noIteration(MAX_ITER_EQ, 0u);
     setTarget(0, "30", 2);
     t.OptimizeODE();
     ASSERT_TRUE(waitForCompletion());
-    MAX_ITER_EQ = iterations;
     EXPECT_EQ(messages.texts(), QStringList{"Optimization failed"});
     EXPECT_EQ(line("line_throat_bezier")->text(), "25");
 }
@@ -442,7 +441,7 @@ TEST_F(PanelTest, AbortDiscardsTheRunAndFailureIsReported)
 TEST_F(PanelTest, AbortButtonAppearsWhenItsTimerFiresDuringTheRun)
 {
     TestTab& t = makeWithSelections();
-    ABORT = 3600; // the run's own timer stays out of the test
+    const ScopedPreference abortDelay(ABORT, 3600); // the run's own timer stays out of the test
     setTarget(2, "3", 0);
     t.OptimizeODE();
     // Until the completion has been handled the run is in progress for the window.
@@ -453,7 +452,6 @@ TEST_F(PanelTest, AbortButtonAppearsWhenItsTimerFiresDuringTheRun)
     EXPECT_EQ(messages.texts(), QStringList{"Optimization aborted"});
     ASSERT_TRUE(waitForCompletion());
     EXPECT_EQ(abortFlag, 0);
-    ABORT = 15;
 }
 
 TEST_F(PanelTest, ClosingTheTabDuringARunWaitsForIt)

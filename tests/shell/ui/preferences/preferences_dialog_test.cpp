@@ -381,8 +381,8 @@ TEST_F(PreferencesDialog, ValidatorsFollowTheCLocale)
     QLocale::setDefault(previous);
 }
 
-// A "," typed into a number field stays there (it used to vanish, "1,5" becoming "15")
-// and save refuses it, naming the field; nothing is put in force.
+// A "," typed into a number field stays there (it never vanishes to make "1,5" read
+// "15") and save refuses it, naming the field; nothing is put in force.
 TEST_F(PreferencesDialog, ACommaTypedIntoANumberFieldIsRefusedAtSave)
 {
     const QLocale previous;

@@ -7,6 +7,7 @@
 #include <QTextEdit>
 
 #include "shell/ui/preferences_dialog.h"
+#include "support/scoped_preference.h"
 #include "ui_mainwindow.h"
 #include "window_fixture.h"
 
@@ -160,7 +161,7 @@ TEST_F(WindowTest, PreferencesResultBitsApplyWhatTheyName)
     const QString plotCaption = plotButton->text();
 
     // Nothing saved: nothing re-applied.
-    TYPE_RESULTS = 1;
+    const ScopedPreference resultsView(TYPE_RESULTS, 1);
     qApp->setStyleSheet(QString());
     dialogResult = 0;
     f.actionPreferences->trigger();
@@ -184,5 +185,4 @@ TEST_F(WindowTest, PreferencesResultBitsApplyWhatTheyName)
     EXPECT_TRUE(f.actionBaby_mode->isChecked());
     EXPECT_FALSE(f.actionBaby_mode->isEnabled());
     EXPECT_TRUE(babyModeActive);
-    TYPE_RESULTS = 0;
 }

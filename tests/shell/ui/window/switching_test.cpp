@@ -6,6 +6,7 @@
 
 #include "core/calculation_activity.h"
 #include "core/json_file.h"
+#include "support/scoped_preference.h"
 #include "ui_mainwindow.h"
 #include "window_fixture.h"
 
@@ -241,6 +242,7 @@ TEST_F(FileSwitch, PreferencesSwitchRedirectsOnlyToAPreferencesFile)
     EXPECT_EQ(PREFERENCES, app.dataFile("Preferences.json"));
 
     // A preferences file: the default file redirects to it and its values are in force.
+    const ScopedPreference digits(NUM_DIS_PREC);
     writeOther("MyPreferences.json", R"({"General": {"NUM_DIS_PREC": 7}})");
     chosenFile = other("MyPreferences.json");
     messages.clear();
@@ -251,7 +253,6 @@ TEST_F(FileSwitch, PreferencesSwitchRedirectsOnlyToAPreferencesFile)
     EXPECT_EQ(NUM_DIS_PREC, 7);
     const auto redirect = nlohmann::json::parse(app.read("Data/Preferences.json"));
     EXPECT_EQ(redirect["Files"]["PREFERENCES"], chosenFile.toStdString());
-    NUM_DIS_PREC = 10;
 }
 
 // Switching the preferences file loads every value, the solver settings too, while a run
@@ -264,6 +265,8 @@ TEST_F(FileSwitch, PreferencesSwitchIsRefusedWhileACalculationRuns)
     writeOther("MyPreferences.json", R"({"Equilibrium": {"MAX_ITER_EQ": 5}, "General": {"NUM_DIS_PREC": 7}})");
     chosenFile = other("MyPreferences.json");
     const std::string defaultFile = app.read("Data/Preferences.json");
+    const ScopedPreference keptIterations(MAX_ITER_EQ);
+    const ScopedPreference keptDigits(NUM_DIS_PREC);
     const uint32_t iterations = MAX_ITER_EQ;
     const uint8_t digits = NUM_DIS_PREC;
 
@@ -285,6 +288,4 @@ TEST_F(FileSwitch, PreferencesSwitchIsRefusedWhileACalculationRuns)
     f.actionPreferences_File->trigger();
     EXPECT_EQ(messages.lastText(), "Preferences file changed successfully");
     EXPECT_EQ(MAX_ITER_EQ, 5u);
-    MAX_ITER_EQ = iterations;
-    NUM_DIS_PREC = digits;
 }
