@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/number_text.h"
+#include "core/pi.h"
 #include "core/preferences.h"
 #include "grain/grain_limits.h"
 
@@ -168,7 +169,7 @@ GrainCalculation GrainModel::calculateCylindrical(const CylindricalInputs& in, c
     result.figures = spreadFigures(result.curve, n);
     const double R = Dext / 2.0, r = Di / 2.0;
     result.figures.fill = percent((1.0 - r * r / (R * R)) * 100.0);
-    result.figures.volume = displayNumber(N * L * kPi * (R * R - r * r));
+    result.figures.volume = displayNumber(N * L * geometry::pi * (R * R - r * r));
     return result;
 }
 
@@ -193,7 +194,7 @@ GrainCalculation GrainModel::calculateFrontal(const FrontalInputs& in, const QSt
 
     GrainCalculation result = accepted(e);
     result.curve = frontalCurve(D, L, n);
-    const double face = kPi * (D / 2.0) * (D / 2.0);
+    const double face = geometry::pi * (D / 2.0) * (D / 2.0);
     const QString constant = QStringLiteral("constant area");
     result.figures
             = {constant, constant, displayNumber(face), constant, QStringLiteral("100%"), displayNumber(L * face)};
@@ -232,8 +233,8 @@ GrainCalculation GrainModel::calculateStar(const StarInputs& in, const QString& 
     result.figures = spreadFigures(result.curve, n);
     const double R = Dext / 2.0;
     const double port = starShape(Din / 2.0, Dpoint / 2.0, nStar).portArea;
-    result.figures.fill = percent((1.0 - port / (kPi * R * R)) * 100.0);
-    result.figures.volume = displayNumber(N * L * (kPi * R * R - port));
+    result.figures.fill = percent((1.0 - port / (geometry::pi * R * R)) * 100.0);
+    result.figures.volume = displayNumber(N * L * (geometry::pi * R * R - port));
     return result;
 }
 
@@ -304,8 +305,8 @@ SweepOutcome sweepNeutralLength(const SweepInputs& in)
         double sum = 0.0;
         for (uint32_t j = 0; j < n; ++j) {
             const float y = spacing * static_cast<float>(j);
-            const float A
-                    = static_cast<float>(N * (kTwoPi * (r + y) * (L - 2.0 * y) + kTwoPi * (R * R - (r + y) * (r + y))));
+            const float A = static_cast<float>(
+                    N * (geometry::twoPi * (r + y) * (L - 2.0 * y) + geometry::twoPi * (R * R - (r + y) * (r + y))));
             lowest = j == 0 ? A : std::min(lowest, A);
             highest = j == 0 ? A : std::max(highest, A);
             sum += A;

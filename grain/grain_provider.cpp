@@ -164,7 +164,7 @@ double loadGrainBurnback(const std::string& name, std::vector<double>* y, std::v
     case Frontal: {
         // A stored frontal grain burns its whole face from one end to the other: two
         // samples describe it, whatever its "Points".
-        const double face = kPi * (p[1] / 2.0) * (p[1] / 2.0);
+        const double face = geometry::pi * (p[1] / 2.0) * (p[1] / 2.0);
         distance = {0.0, p[0]};
         area = {face, face};
         break;

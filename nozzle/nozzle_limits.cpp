@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/physical_limits.h"
+#include "core/pi.h"
 #include "core/units.h"
 #include "nozzle/contour.h"
 
@@ -39,7 +40,7 @@ QString stationsFault(const StationsSI& s)
             return QStringLiteral("Every station must lie within %1 m of the throat").arg(number(physical::maxLength));
         if (i > 0 && !(s.x[i] >= s.x[i - 1]))
             return QStringLiteral("Each station must lie no nearer the entrance than the one before");
-        if (!physical::lengthInRange(std::sqrt(4.0 * s.A[i] / pi)))
+        if (!physical::lengthInRange(std::sqrt(4.0 * s.A[i] / geometry::pi)))
             return QStringLiteral("The diameter of every station must lie between %1 m and %2 m")
                     .arg(number(physical::minLength), number(physical::maxLength));
     }

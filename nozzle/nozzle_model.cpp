@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/number_text.h"
+#include "core/pi.h"
 #include "core/preferences.h"
 #include "nozzle/contour.h"
 #include "nozzle/current_nozzle.h"
@@ -69,8 +70,8 @@ Refusal checkSide(double value, bool asLength, double rise, double l, double thr
                   std::optional<QString>& derivedLength, double& theta)
 {
     if (!asLength) {
-        theta = value * nozzle::pi / 180;
-        if (!(theta > 0.0 && theta < nozzle::halfPi))
+        theta = value * geometry::pi / 180;
+        if (!(theta > 0.0 && theta < geometry::halfPi))
             return msg.invalid;
         if ((1 - std::cos(theta)) * l > rise)
             return msg.incoherentAngle;
@@ -94,7 +95,7 @@ Refusal checkSide(double value, bool asLength, double rise, double l, double thr
     if (l * l >= v * v + L * L || v * l >= L * std::sqrt(v * v + L * L - l * l))
         return msg.incoherentLength;
     theta = sideAngle(rise, L, l);
-    derivedAngle = formatted(theta * 180 / nozzle::pi, digits);
+    derivedAngle = formatted(theta * 180 / geometry::pi, digits);
     if (msg.throatLength && (1 - std::cos(theta)) * throatFillet > rise)
         return msg.throatLength;
     return {};
@@ -242,12 +243,12 @@ ContourCheck checkBezier(const BezierForm& f, int digits)
     if (const Refusal r = checkFillet(Rfd, "Invalid fillet radius for divergent throat"); r.failed())
         return refuse(r);
     const double initialAngle = readFormNumber(f.initialAngle);
-    const double thetaI = initialAngle * nozzle::pi / 180;
-    if (!(thetaI >= 0.0 && thetaI < nozzle::halfPi))
+    const double thetaI = initialAngle * geometry::pi / 180;
+    if (!(thetaI >= 0.0 && thetaI < geometry::halfPi))
         return refuse("Invalid initial parabola angle");
     const double finalAngle = readFormNumber(f.finalAngle);
-    const double thetaF = finalAngle * nozzle::pi / 180;
-    if (!(thetaF >= 0.0 && thetaF < nozzle::halfPi))
+    const double thetaF = finalAngle * geometry::pi / 180;
+    if (!(thetaF >= 0.0 && thetaF < geometry::halfPi))
         return refuse("Invalid final parabola angle");
     if (thetaI <= thetaF)
         return refuse("Final parabola angle must be smaller than initial");

@@ -205,7 +205,7 @@ OptimisationStart prepareOptimisation(const OptimisationForm& form, const Optimi
         if (!(rMin >= 0.0))
             return refuse("Invalid optimization restriction for minimum throat radius");
         s.minThroatRadius = convertToSI(unitKind::Length, rMin, static_cast<int16_t>(form.minThroatRadiusUnit));
-        if (run.area.empty() || s.minThroatRadius * s.minThroatRadius * nozzle::pi >= run.area[0])
+        if (run.area.empty() || s.minThroatRadius * s.minThroatRadius * geometry::pi >= run.area[0])
             return refuse("Minimum throat radius must be smaller than nozzle's entrance radius");
         const double ratio = number(form.minAreaRatio);
         if (!(ratio >= 1.0))
@@ -247,8 +247,9 @@ OptimisationWriteBack optimisationWriteBack(int target, const RocketVariables& r
 {
     OptimisationWriteBack w;
     const auto unit = static_cast<int16_t>(lengthUnit);
-    auto diameter
-            = [unit](double area) { return convertFromSI(unitKind::Length, 2.0 * std::sqrt(area / nozzle::pi), unit); };
+    auto diameter = [unit](double area) {
+        return convertFromSI(unitKind::Length, 2.0 * std::sqrt(area / geometry::pi), unit);
+    };
     const bool maximisation = isMaximisation(target);
     if (maximisation)
         w.targetValue = convertFromSI(targetUnitKind(target), result.optBestValue, static_cast<int16_t>(targetUnit));
@@ -293,7 +294,7 @@ QString millimetres(double metres)
 
 double diameterOf(double area)
 {
-    return 2.0 * std::sqrt(area / nozzle::pi);
+    return 2.0 * std::sqrt(area / geometry::pi);
 }
 
 // Why the grain run on a nozzle is no result.
@@ -477,7 +478,7 @@ QString verdictMetText(const SizingVerdict& v, int target, int pressureUnit)
 
 QString writeBackRefusal(const RocketVariables& result, bool exitWritten)
 {
-    auto diameter = [](double area) { return 2.0 * std::sqrt(area / nozzle::pi); }; // m
+    auto diameter = [](double area) { return 2.0 * std::sqrt(area / geometry::pi); }; // m
     const double throat = diameter(result.throatArea);
     const double exit = diameter(result.exitArea);
     auto mm = [](double metres) { return QString::number(metres * 1000.0, 'g', 4); };
