@@ -314,7 +314,7 @@ Reported<std::optional<uint32_t>> CalculationModel::placeFrozenPoint(const Typed
     if (!typed.value)
         return {std::nullopt, {tabViewMessage(Msg::Critical, text::invalidPosition)}};
     const std::optional<FrozenPlacement> p
-            = calc::placeFrozenPoint(x, convertToSI(unitKind::Length, *typed.value, static_cast<int16_t>(typed.unit)));
+            = calc::placeFrozenPoint(x, convertToSI(unitKind::Length, *typed.value, storedUnitIndex(typed.unit)));
     return {p->station, {}};
 }
 

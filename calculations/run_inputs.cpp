@@ -90,7 +90,7 @@ std::optional<double> chamberAreaField(std::optional<double> typed, int unitInde
 {
     if (!typed || !(*typed > 0.0))
         return std::nullopt;
-    const double area = convertToSI(unitKind::Area, *typed, static_cast<int16_t>(unitIndex));
+    const double area = convertToSI(unitKind::Area, *typed, storedUnitIndex(unitIndex));
     if (!(area > 0.0) || !std::isfinite(area))
         return std::nullopt;
     return area;

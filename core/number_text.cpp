@@ -94,5 +94,5 @@ std::optional<double> readPressure(std::optional<double> typed, int unitIndex)
 {
     if (!typed || *typed < 0.0)
         return std::nullopt;
-    return convertToSI(unitKind::Pressure, *typed, static_cast<int16_t>(unitIndex));
+    return convertToSI(unitKind::Pressure, *typed, storedUnitIndex(unitIndex));
 }

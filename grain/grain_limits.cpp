@@ -12,7 +12,7 @@ namespace {
 // conversion does not know.
 class LengthRules {
 public:
-    explicit LengthRules(int units) : unit_(unitIndexOf(units)) { }
+    explicit LengthRules(int units) : unit_(storedUnitIndex(units)) { }
 
     double metres(double value) const { return convertToSI(unitKind::Length, value, unit_); }
     bool inRange(double value) const { return physical::lengthInRange(metres(value)); }
@@ -150,11 +150,6 @@ std::optional<GrainFault> chargesFault(double charges)
 std::optional<GrainFault> sampleCountFault(int64_t points)
 {
     return countFault(static_cast<double>(points), 2.0, kMaxSamples, "Invalid number of points", "points");
-}
-
-int16_t unitIndexOf(int64_t index)
-{
-    return index >= INT16_MIN && index <= INT16_MAX ? static_cast<int16_t>(index) : int16_t(-1);
 }
 
 std::optional<GrainFault> grainEntryFault(const GrainEntry& entry)

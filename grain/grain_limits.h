@@ -37,8 +37,4 @@ std::optional<GrainFault> chargesFault(double charges);
 // asks it alone for the curve it draws of a frontal grain.
 std::optional<GrainFault> sampleCountFault(int64_t points);
 
-// The stored unit index as the conversion takes it: one outside int16 becomes -1, an
-// index the conversion refuses, rather than wrapping onto a valid unit.
-int16_t unitIndexOf(int64_t index);
-
 } // namespace grain

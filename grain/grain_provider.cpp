@@ -84,7 +84,7 @@ QString failedFor(const std::string& name)
 double deliverInSI(std::vector<double> distance, std::vector<double> area, int64_t unitIndex, std::vector<double>* y,
                    std::vector<double>* A, const QString& text, ViewMessages* refusals)
 {
-    const int16_t unit = unitIndexOf(unitIndex);
+    const int16_t unit = storedUnitIndex(unitIndex);
     for (double& v : distance)
         v = convertToSI(unitKind::Length, v, unit);
     for (double& v : area)

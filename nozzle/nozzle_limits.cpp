@@ -12,11 +12,6 @@ namespace nozzle {
 
 namespace {
 
-int16_t unitOf(int index)
-{
-    return index >= INT16_MIN && index <= INT16_MAX ? static_cast<int16_t>(index) : int16_t(-1);
-}
-
 // Enough digits to show the limits exactly (0.001 mm, 1000000 mm), not so many that the
 // rounding of the unit conversion shows.
 QString number(double value)
@@ -62,7 +57,7 @@ QString stationsFault(const StationsSI& s)
 
 } // namespace
 
-FormLengths::FormLengths(int unitIndex) : unit_(unitOf(unitIndex))
+FormLengths::FormLengths(int unitIndex) : unit_(storedUnitIndex(unitIndex))
 { }
 
 double FormLengths::metres(double value) const
@@ -103,7 +98,7 @@ std::optional<StationsSI> usableStations(const std::vector<double>& x, const std
                                          double throatDiameter, double throatCurvatureRadius, int unitIndex,
                                          QString* brokenRule)
 {
-    const int16_t u = unitOf(unitIndex);
+    const int16_t u = storedUnitIndex(unitIndex);
     StationsSI s;
     s.x.resize(x.size());
     s.A.resize(A.size());

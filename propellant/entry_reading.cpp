@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <limits>
 #include <map>
 
 #include "core/units.h"
@@ -14,8 +13,7 @@ namespace {
 // which keeps the value as stored; the run start then refuses the run for it.
 double storedInSI(UnitKind kind, double value, int unit)
 {
-    const bool fits = unit >= 0 && unit <= std::numeric_limits<int16_t>::max();
-    return convertToSI(kind, value, fits ? static_cast<int16_t>(unit) : int16_t{-1});
+    return convertToSI(kind, value, storedUnitIndex(unit));
 }
 
 } // namespace
