@@ -8,11 +8,6 @@
 
 namespace calc {
 
-QString formatNumber(double value, int digits)
-{
-    return QString::number(value, 'g', digits);
-}
-
 uint32_t nearestStation(const std::vector<double>& x, double v)
 {
     for (std::size_t i = 1; i < x.size(); ++i) {

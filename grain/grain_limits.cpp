@@ -1,5 +1,6 @@
 #include "grain/grain_limits.h"
 
+#include "core/number_text.h"
 #include "core/physical_limits.h"
 #include "core/units.h"
 #include "grain/grain_model.h"
@@ -40,8 +41,8 @@ private:
     {
         static const char* const names[] = {"mm", "cm", "dm", "m"};
         if (unit_ < 0 || unit_ > 3)
-            return displayNumber(metresValue) + QStringLiteral(" m");
-        return displayNumber(convertFromSI(unitKind::Length, metresValue, unit_)) + QLatin1Char(' ')
+            return formatNumber(metresValue) + QStringLiteral(" m");
+        return formatNumber(convertFromSI(unitKind::Length, metresValue, unit_)) + QLatin1Char(' ')
                 + QLatin1String(names[unit_]);
     }
 
@@ -60,7 +61,7 @@ std::optional<GrainFault> countFault(double count, double lowest, double highest
         return std::nullopt;
     return fault(message,
                  QStringLiteral("The number of %1 must lie between %2 and %3")
-                         .arg(QLatin1String(what), displayNumber(lowest), displayNumber(highest)));
+                         .arg(QLatin1String(what), formatNumber(lowest), formatNumber(highest)));
 }
 
 std::optional<GrainFault> combustionFault(const GrainEntry& e)

@@ -66,7 +66,7 @@ GrainFault thinStarRefusal(double Dext, double Din, double Dpoint, uint32_t nSta
                            "tab's rounded-point model then gives burning areas below 0. With these diameters at most "
                            "%5 star points can be calculated.")
                     .arg(nStar)
-                    .arg(displayNumber(Din), displayNumber(Dpoint), displayNumber(Dext))
+                    .arg(formatNumber(Din), formatNumber(Dpoint), formatNumber(Dext))
                     .arg(most)};
 }
 
@@ -92,7 +92,7 @@ GrainCalculation accepted(const GrainEntry& entry)
 QString percent(double value)
 {
     // A grain without area has no spread: never show "nan%".
-    return displayNumber(std::isfinite(value) ? value : 0.0) + QStringLiteral("%");
+    return formatNumber(std::isfinite(value) ? value : 0.0) + QStringLiteral("%");
 }
 
 // Largest and smallest area, and the figures every non-frontal grain shows.
@@ -101,19 +101,14 @@ GrainFigures spreadFigures(const FloatCurve& curve, double n)
     GrainFigures f;
     const auto [lowest, highest] = std::minmax_element(curve.area.begin(), curve.area.end());
     const double average = curve.areaSum / n;
-    f.maximumArea = displayNumber(*highest);
-    f.minimumArea = displayNumber(*lowest);
-    f.averageArea = displayNumber(average);
+    f.maximumArea = formatNumber(*highest);
+    f.minimumArea = formatNumber(*lowest);
+    f.averageArea = formatNumber(average);
     f.deviation = percent(average != 0.0 ? (*highest - *lowest) * 100.0 / average : 0.0);
     return f;
 }
 
 } // namespace
-
-QString displayNumber(double value)
-{
-    return QString::number(value, 'g', NUM_DIS_PREC);
-}
 
 GrainEntry grainEntryFromFields(int geometry, int units, int combustion, const QString& samples,
                                 const CylindricalInputs& cylindrical, const FrontalInputs& frontal,
@@ -169,7 +164,7 @@ GrainCalculation GrainModel::calculateCylindrical(const CylindricalInputs& in, c
     result.figures = spreadFigures(result.curve, n);
     const double R = Dext / 2.0, r = Di / 2.0;
     result.figures.fill = percent((1.0 - r * r / (R * R)) * 100.0);
-    result.figures.volume = displayNumber(N * L * geometry::pi * (R * R - r * r));
+    result.figures.volume = formatNumber(N * L * geometry::pi * (R * R - r * r));
     return result;
 }
 
@@ -196,8 +191,7 @@ GrainCalculation GrainModel::calculateFrontal(const FrontalInputs& in, const QSt
     result.curve = frontalCurve(D, L, n);
     const double face = geometry::pi * (D / 2.0) * (D / 2.0);
     const QString constant = QStringLiteral("constant area");
-    result.figures
-            = {constant, constant, displayNumber(face), constant, QStringLiteral("100%"), displayNumber(L * face)};
+    result.figures = {constant, constant, formatNumber(face), constant, QStringLiteral("100%"), formatNumber(L * face)};
     return result;
 }
 
@@ -234,7 +228,7 @@ GrainCalculation GrainModel::calculateStar(const StarInputs& in, const QString& 
     const double R = Dext / 2.0;
     const double port = starShape(Din / 2.0, Dpoint / 2.0, nStar).portArea;
     result.figures.fill = percent((1.0 - port / (geometry::pi * R * R)) * 100.0);
-    result.figures.volume = displayNumber(N * L * (geometry::pi * R * R - port));
+    result.figures.volume = formatNumber(N * L * (geometry::pi * R * R - port));
     return result;
 }
 
@@ -396,7 +390,7 @@ GrainPicture grainPicture(const std::vector<double>& parameters, uint8_t combust
         }
     }
     pic.textPosition = QPointF(-W / 2.0, -H / 2.0);
-    pic.text = QStringLiteral("Current combustion area: ") + displayNumber(area);
+    pic.text = QStringLiteral("Current combustion area: ") + formatNumber(area);
     return pic;
 }
 

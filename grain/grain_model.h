@@ -100,9 +100,6 @@ private:
     uint8_t combustionType_ = 0;
 };
 
-// A number in the form's general format with NUM_DIS_PREC significant digits.
-QString displayNumber(double value);
-
 // ---- Length sweep -------------------------------------------------------------------
 
 struct SweepInputs {

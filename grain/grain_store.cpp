@@ -106,13 +106,12 @@ LoadedFields fieldsOfEntry(const GrainEntry& entry)
     auto count = [](double v) { return QString::number(static_cast<uint64_t>(v)); };
     switch (entry.geometry) {
     case Cylindrical:
-        fields.cylindrical
-                = CylindricalInputs{displayNumber(p[0]), displayNumber(p[1]), displayNumber(p[2]), count(p[3])};
+        fields.cylindrical = CylindricalInputs{formatNumber(p[0]), formatNumber(p[1]), formatNumber(p[2]), count(p[3])};
         break;
-    case Frontal: fields.frontal = FrontalInputs{displayNumber(p[1]), displayNumber(p[0])}; break;
+    case Frontal: fields.frontal = FrontalInputs{formatNumber(p[1]), formatNumber(p[0])}; break;
     case Star:
-        fields.star = StarInputs{displayNumber(p[0]), displayNumber(p[2]), displayNumber(p[1]),
-                                 count(p[5]),         displayNumber(p[3]), count(p[4])};
+        fields.star = StarInputs{formatNumber(p[0]), formatNumber(p[2]), formatNumber(p[1]),
+                                 count(p[5]),        formatNumber(p[3]), count(p[4])};
         break;
     default: break;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/number_text.h"
 #include "core/physical_limits.h"
 #include "core/pi.h"
 #include "core/units.h"
@@ -12,11 +13,9 @@ namespace nozzle {
 
 namespace {
 
-// Enough digits to show the limits exactly (0.001 mm, 1000000 mm), not so many that the
-// rounding of the unit conversion shows.
 QString number(double value)
 {
-    return QString::number(value, 'g', 12);
+    return formatNumber(value, numberDigits::limits);
 }
 
 // The first rule of usableStations that `s` breaks, as the user reads it; empty when

@@ -15,11 +15,6 @@ namespace {
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
-QString formatted(double value, int digits)
-{
-    return QString::number(value, 'g', digits);
-}
-
 // A check's refusal: the field's message and, for a number beyond the nozzle limits, the
 // limit broken. Empty message: passed.
 struct Refusal {
@@ -80,7 +75,7 @@ Refusal checkSide(double value, bool asLength, double rise, double l, double thr
         const double length = sideLength(rise, theta, l);
         if (!lengths.sideFits(length))
             return {msg.invalid, lengths.sideRule()};
-        derivedLength = formatted(length, digits);
+        derivedLength = formatNumber(length, digits);
         if (msg.throatAngle && (1 - std::cos(theta)) * throatFillet > rise)
             return msg.throatAngle;
         return {};
@@ -95,7 +90,7 @@ Refusal checkSide(double value, bool asLength, double rise, double l, double thr
     if (l * l >= v * v + L * L || v * l >= L * std::sqrt(v * v + L * L - l * l))
         return msg.incoherentLength;
     theta = sideAngle(rise, L, l);
-    derivedAngle = formatted(theta * 180 / geometry::pi, digits);
+    derivedAngle = formatNumber(theta * 180 / geometry::pi, digits);
     if (msg.throatLength && (1 - std::cos(theta)) * throatFillet > rise)
         return msg.throatLength;
     return {};
@@ -148,7 +143,7 @@ Refusal pointsRefusal()
 
 QString exact(double value)
 {
-    return QString::number(value, 'g', 17);
+    return formatNumber(value, numberDigits::exact);
 }
 
 } // namespace

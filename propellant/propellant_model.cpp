@@ -14,11 +14,6 @@
 
 using nlohmann::json;
 
-QString formatNumber(double value)
-{
-    return QString::number(value, 'g', NUM_DIS_PREC);
-}
-
 std::vector<std::string> documentKeys(const json& doc)
 {
     std::vector<std::string> keys;

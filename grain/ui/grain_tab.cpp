@@ -16,6 +16,7 @@
 #include "core/export_flow.h"
 #include "core/item_choice.h"
 #include "core/message_box.h"
+#include "core/number_text.h"
 #include "core/preferences.h"
 #include "core/ui/auxchoose.h"
 #include "core/ui/export_selection.h"
@@ -273,7 +274,7 @@ void GrainTab::opt_length_cilindrical()
     case SweepOutcome::Invalid: critical(out.message, out.rule); return;
     case SweepOutcome::Done: break;
     }
-    ui->line_length_cilindrical->setText(displayNumber(out.length));
+    ui->line_length_cilindrical->setText(formatNumber(out.length));
     calculate();
 }
 

@@ -16,6 +16,7 @@
 #include "core/export_flow.h"
 #include "core/flags.h"
 #include "core/item_choice.h"
+#include "core/number_text.h"
 #include "core/preferences.h"
 #include "core/ui/auxchoose.h"
 #include "core/ui/export_selection.h"
@@ -35,11 +36,6 @@ namespace {
 QVector<double> toQVector(const std::vector<double>& v)
 {
     return QVector<double>(v.begin(), v.end());
-}
-
-QString formatted(double value)
-{
-    return QString::number(value, 'g', NUM_DIS_PREC);
 }
 
 } // namespace
@@ -475,34 +471,34 @@ void NozzleTab::fillFormFrom(const std::string& name, const NozzleEntry& e)
     const std::vector<double>& p = e.parameters;
     auto angleOrLength = [&](bool asLength, double value, QLineEdit* length, QRadioButton* lengthRadio,
                              QLineEdit* angle, QRadioButton* angleRadio) {
-        (asLength ? length : angle)->setText(formatted(value));
+        (asLength ? length : angle)->setText(formatNumber(value));
         (asLength ? lengthRadio : angleRadio)->setChecked(true);
     };
     if (e.type == 1) {
-        ui->line_ent_conical->setText(formatted(p[0]));
-        ui->line_throat_conical->setText(formatted(p[1]));
-        ui->line_exit_conical->setText(formatted(p[2]));
+        ui->line_ent_conical->setText(formatNumber(p[0]));
+        ui->line_throat_conical->setText(formatNumber(p[1]));
+        ui->line_exit_conical->setText(formatNumber(p[2]));
         angleOrLength(e.options[0], p[3], ui->line_conv_length_conical, ui->radio_conv_length_conical,
                       ui->line_conv_conical, ui->radio_conv_conical);
         angleOrLength(e.options[1], p[4], ui->line_div_length_conical, ui->radio_div_length_conical,
                       ui->line_div_conical, ui->radio_div_conical);
         // A fillet that is off only unchecks its box: the field keeps its text.
         if (e.options[2])
-            ui->line_fillet_conical->setText(formatted(p[5]));
+            ui->line_fillet_conical->setText(formatNumber(p[5]));
         ui->check_fillet_conical->setChecked(e.options[2]);
         if (e.options[3])
-            ui->line_tfillet_conical->setText(formatted(p[6]));
+            ui->line_tfillet_conical->setText(formatNumber(p[6]));
         ui->check_tfillet_conical->setChecked(e.options[3]);
     } else {
-        ui->line_ent_bezier->setText(formatted(p[0]));
-        ui->line_throat_bezier->setText(formatted(p[1]));
-        ui->line_exit_bezier->setText(formatted(p[2]));
+        ui->line_ent_bezier->setText(formatNumber(p[0]));
+        ui->line_throat_bezier->setText(formatNumber(p[1]));
+        ui->line_exit_bezier->setText(formatNumber(p[2]));
         angleOrLength(e.options[0], p[3], ui->line_conv_length_bezier, ui->radio_conv_length_bezier,
                       ui->line_conv_ang_bezier, ui->radio_conv_ang_bezier);
         QLineEdit* rest[] = {ui->line_div_length_bezier, ui->line_fent,          ui->line_fgconv, ui->line_fgdiv,
                              ui->line_parabola_initial,  ui->line_parabola_final};
         for (int k = 0; k < 6; ++k)
-            rest[k]->setText(formatted(p[static_cast<std::size_t>(4 + k)]));
+            rest[k]->setText(formatNumber(p[static_cast<std::size_t>(4 + k)]));
     }
     fillingForm = false;
 }
@@ -660,7 +656,7 @@ void NozzleTab::OptUnitsChange(int unit)
     if (unit < 0 || !isMaximisation(target))
         return;
     ui->line_opt_target->setText(
-            formatted(convertFromSI(targetUnitKind(target), optimisation.bestValue(), static_cast<int16_t>(unit))));
+            formatNumber(convertFromSI(targetUnitKind(target), optimisation.bestValue(), static_cast<int16_t>(unit))));
 }
 
 void NozzleTab::OptSelProp(QString name)
@@ -776,11 +772,11 @@ void NozzleTab::OptODEFinished(bool success)
     }
     const OptimisationWriteBack& w = done.writeBack;
     if (w.targetValue)
-        ui->line_opt_target->setText(formatted(*w.targetValue));
+        ui->line_opt_target->setText(formatNumber(*w.targetValue));
     const bool conical = done.nozzleType == 1;
-    (conical ? ui->line_throat_conical : ui->line_throat_bezier)->setText(formatted(w.throatDiameter));
+    (conical ? ui->line_throat_conical : ui->line_throat_bezier)->setText(formatNumber(w.throatDiameter));
     if (w.exitDiameter)
-        (conical ? ui->line_exit_conical : ui->line_exit_bezier)->setText(formatted(*w.exitDiameter));
+        (conical ? ui->line_exit_conical : ui->line_exit_bezier)->setText(formatNumber(*w.exitDiameter));
     // Diameters the form cannot draw with its other fields: one box says the target was
     // met and which field to change, instead of the contour's own refusal.
     if (!done.drawing.draws()) {
