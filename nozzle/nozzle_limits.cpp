@@ -13,6 +13,7 @@ namespace nozzle {
 
 namespace {
 
+// The station rules are worded in metres, in which a run judges the stations.
 QString number(double value)
 {
     return formatNumber(value, numberDigits::limits);
@@ -56,41 +57,22 @@ QString stationsFault(const StationsSI& s)
 
 } // namespace
 
-FormLengths::FormLengths(int unitIndex) : unit_(storedUnitIndex(unitIndex))
-{ }
-
-double FormLengths::metres(double value) const
+bool sideFits(const FormLengths& lengths, double value)
 {
-    return unit_ >= 0 && unit_ <= 3 ? convertToSI(unitKind::Length, value, unit_) : value;
+    return value > 0.0 && lengths.metres(value) <= physical::maxLength; // false for NaN
 }
 
-bool FormLengths::diameterFits(double value) const
-{
-    return physical::lengthInRange(metres(value));
-}
-
-bool FormLengths::sideFits(double value) const
-{
-    return value > 0.0 && metres(value) <= physical::maxLength; // false for NaN
-}
-
-QString FormLengths::shown(double metresValue) const
-{
-    static const char* const names[] = {"mm", "cm", "dm", "m"};
-    if (unit_ < 0 || unit_ > 3)
-        return number(metresValue) + QStringLiteral(" m");
-    return number(convertFromSI(unitKind::Length, metresValue, unit_)) + QLatin1Char(' ') + QLatin1String(names[unit_]);
-}
-
-QString FormLengths::diameterRule() const
+QString diameterRule(const FormLengths& lengths)
 {
     return QStringLiteral("Diameters must lie between %1 and %2")
-            .arg(shown(physical::minLength), shown(physical::maxLength));
+            .arg(lengths.shown(physical::minLength, numberDigits::limits),
+                 lengths.shown(physical::maxLength, numberDigits::limits));
 }
 
-QString FormLengths::sideRule() const
+QString sideRule(const FormLengths& lengths)
 {
-    return QStringLiteral("The convergent and divergent sides must be at most %1 long").arg(shown(physical::maxLength));
+    return QStringLiteral("The convergent and divergent sides must be at most %1 long")
+            .arg(lengths.shown(physical::maxLength, numberDigits::limits));
 }
 
 std::optional<StationsSI> usableStations(const std::vector<double>& x, const std::vector<double>& A,

@@ -9,32 +9,23 @@
 
 #include <QString>
 
+#include "core/form_lengths.h"
+
 namespace nozzle {
 
-// Lengths typed in the form's unit (a comb_units index: 0 mm, 1 cm, 2 dm, 3 m), judged
-// in metres; a unit the conversion does not know judges the numbers as metres. The rules
-// are worded in the form's unit.
-class FormLengths {
-public:
-    explicit FormLengths(int unitIndex);
+// Lengths typed in the form's unit (a comb_units index), judged as core/form_lengths.h
+// judges them, quietly for a unit the conversion does not know. The entrance, throat and
+// exit diameters are each the diameter of a station: FormLengths::inRange. Fillet radii
+// have no range of their own: a fillet of any size that the side checks let through is
+// judged by the stations it gives (usableStations).
 
-    // Entrance, throat and exit diameters: each is the diameter of a station, from
-    // 1 micrometre to 1 km (false for NaN).
-    bool diameterFits(double value) const;
-    // Axial length of a side, typed or derived from its angle: above 0, and its far end,
-    // a station, at most 1 km from the throat.
-    bool sideFits(double value) const;
-    // Fillet radii have no range of their own: a fillet of any size that the side checks
-    // let through is judged by the stations it gives (usableStations).
+// Axial length of a side, typed or derived from its angle: above 0, and its far end, a
+// station, at most 1 km from the throat.
+bool sideFits(const FormLengths& lengths, double value);
 
-    QString diameterRule() const;
-    QString sideRule() const;
-
-private:
-    double metres(double value) const;
-    QString shown(double metresValue) const;
-    int16_t unit_;
-};
+// The rules worded in the form's unit.
+QString diameterRule(const FormLengths& lengths);
+QString sideRule(const FormLengths& lengths);
 
 // The stations of a contour in SI, as a run takes them.
 struct StationsSI {

@@ -61,7 +61,7 @@ const SideMessages bezierConvergent{
 // radial difference between the throat and the side's far end, `l` the sum of the side's
 // fillet radii and `throatFillet` the fillet radius at the throat. Empty when it passes.
 Refusal checkSide(double value, bool asLength, double rise, double l, double throatFillet, const SideMessages& msg,
-                  const nozzle::FormLengths& lengths, int digits, std::optional<QString>& derivedAngle,
+                  const FormLengths& lengths, int digits, std::optional<QString>& derivedAngle,
                   std::optional<QString>& derivedLength, double& theta)
 {
     if (!asLength) {
@@ -73,8 +73,8 @@ Refusal checkSide(double value, bool asLength, double rise, double l, double thr
         // A nearly flat side reaches beyond what a run can compute (1e-320 degrees: an
         // infinite length); it is refused before its length is shown.
         const double length = sideLength(rise, theta, l);
-        if (!lengths.sideFits(length))
-            return {msg.invalid, lengths.sideRule()};
+        if (!nozzle::sideFits(lengths, length))
+            return {msg.invalid, nozzle::sideRule(lengths)};
         derivedLength = formatNumber(length, digits);
         if (msg.throatAngle && (1 - std::cos(theta)) * throatFillet > rise)
             return msg.throatAngle;
@@ -83,8 +83,8 @@ Refusal checkSide(double value, bool asLength, double rise, double l, double thr
     const double L = value;
     if (!(L > 0.0))
         return msg.invalid;
-    if (!lengths.sideFits(L))
-        return {msg.invalid, lengths.sideRule()};
+    if (!nozzle::sideFits(lengths, L))
+        return {msg.invalid, nozzle::sideRule(lengths)};
     const double v = rise - l;
     // No angle fits: the arcs need more than the length and radial difference offer.
     if (l * l >= v * v + L * L || v * l >= L * std::sqrt(v * v + L * L - l * l))
@@ -97,7 +97,7 @@ Refusal checkSide(double value, bool asLength, double rise, double l, double thr
 }
 
 // Entrance, throat and exit diameters, in the tab's order of messages.
-Refusal checkDiameters(double De, double Dt, double Dx, const nozzle::FormLengths& lengths)
+Refusal checkDiameters(double De, double Dt, double Dx, const FormLengths& lengths)
 {
     const struct {
         double value;
@@ -106,8 +106,8 @@ Refusal checkDiameters(double De, double Dt, double Dx, const nozzle::FormLength
     for (const auto& d : diameters) {
         if (!(d.value > 0.0))
             return d.message;
-        if (!lengths.diameterFits(d.value))
-            return {d.message, lengths.diameterRule()};
+        if (!lengths.inRange(d.value))
+            return {d.message, nozzle::diameterRule(lengths)};
     }
     if (De <= Dt)
         return "Entrance diameter must be greater than throat";
@@ -166,7 +166,7 @@ ContourCheck checkConical(const ConicalForm& f, int digits)
         c.rule = r.rule;
         return c;
     };
-    const nozzle::FormLengths lengths(f.unitIndex);
+    const FormLengths lengths(f.unitIndex);
     const QString& convText = f.convergentAsLength ? f.convergentLength : f.convergentAngle;
     const QString& divText = f.divergentAsLength ? f.divergentLength : f.divergentAngle;
     // The throat fillet field is not part of the blank check: an empty one is refused
@@ -217,7 +217,7 @@ ContourCheck checkBezier(const BezierForm& f, int digits)
         c.rule = r.rule;
         return c;
     };
-    const nozzle::FormLengths lengths(f.unitIndex);
+    const FormLengths lengths(f.unitIndex);
     const QString& convText = f.convergentAsLength ? f.convergentLength : f.convergentAngle;
     for (const QString* text : {&convText, &f.entrance, &f.throat, &f.exit, &f.divergentLength, &f.entranceFillet,
                                 &f.convergentFillet, &f.divergentFillet, &f.initialAngle, &f.finalAngle}) {
@@ -253,8 +253,8 @@ ContourCheck checkBezier(const BezierForm& f, int digits)
     const double Ld = readFormNumber(f.divergentLength);
     if (!(Ld > 0.0))
         return refuse("Invalid divergent length");
-    if (!lengths.sideFits(Ld))
-        return refuse({"Invalid divergent length", lengths.sideRule()});
+    if (!nozzle::sideFits(lengths, Ld))
+        return refuse({"Invalid divergent length", nozzle::sideRule(lengths)});
 
     const double H = (De - Dt) / 2, Hd = (Dx - Dt) / 2;
     const double conv = readFormNumber(convText);

@@ -6,6 +6,7 @@
 
 #include "core/curves.h"
 #include "core/flags.h"
+#include "core/form_lengths.h"
 #include "core/number_text.h"
 #include "core/physical_limits.h"
 #include "core/preferences.h"
@@ -481,7 +482,8 @@ QString writeBackRefusal(const RocketVariables& result, bool exitWritten)
     auto diameter = [](double area) { return 2.0 * std::sqrt(area / geometry::pi); }; // m
     const double throat = diameter(result.throatArea);
     const double exit = diameter(result.exitArea);
-    auto mm = [](double metres) { return QString::number(metres * 1000.0, 'g', 4); };
+    const FormLengths millimetres(millimetreUnit);
+    auto mm = [&millimetres](double metres) { return millimetres.number(metres, 4); };
     const QString range = QStringLiteral("a nozzle's diameters lie between %1 and %2 mm")
                                   .arg(mm(physical::minLength), mm(physical::maxLength));
     if (!physical::lengthInRange(throat))
@@ -619,8 +621,7 @@ DrawingBlock blockOf(Form form, const OptimisationWriteBack& written)
     if (check.accepted())
         return block;
     block.refusal = check.refusal;
-    static const char* const lengthUnits[] = {"mm", "cm", "dm", "m"};
-    const char* unit = form.unitIndex >= 0 && form.unitIndex <= 3 ? lengthUnits[form.unitIndex] : "m";
+    const QString unit = lengthUnitName(form.unitIndex);
     // The one field whose change draws the form; failing that, the one whose change lets
     // the check that refuses it now pass (more fields must change then).
     const std::vector<FieldRef> fields = candidateFields(form, written.exitDiameter.has_value());
@@ -634,7 +635,7 @@ DrawingBlock blockOf(Form form, const OptimisationWriteBack& written)
                 continue;
             block.field = QLatin1String(field.label);
             block.value = QString::number(value->first, 'g', NUM_DIS_PREC)
-                    + (field.angle ? QStringLiteral(" degrees") : QLatin1Char(' ') + QLatin1String(unit));
+                    + (field.angle ? QStringLiteral(" degrees") : QLatin1Char(' ') + unit);
             block.atMost = value->second;
             block.fieldAlone = whole;
             return block;
@@ -668,8 +669,7 @@ QString drawingBlockText(const DrawingBlock& block)
 
 QString writtenText(const OptimisationWriteBack& written, int lengthUnit)
 {
-    static const char* const units[] = {"mm", "cm", "dm", "m"};
-    const QString unit = QLatin1String(lengthUnit >= 0 && lengthUnit <= 3 ? units[lengthUnit] : "m");
+    const QString unit = lengthUnitName(lengthUnit);
     auto length = [&](double value) { return QString::number(value, 'g', NUM_DIS_PREC) + QLatin1Char(' ') + unit; };
     if (written.exitDiameter)
         return QStringLiteral("Throat diameter %1 and exit diameter %2 written.")
