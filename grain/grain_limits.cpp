@@ -39,13 +39,13 @@ QString webRule(const FormLengths& lengths)
             .arg(lengths.shown(physical::minLength, NUM_DIS_PREC));
 }
 
-GrainFault fault(const char* message, const QString& rule = QString())
+Refusal fault(const char* message, const QString& rule = QString())
 {
-    return GrainFault{QString::fromUtf8(message), rule};
+    return Refusal{QString::fromUtf8(message), rule};
 }
 
 // A count from `lowest` to `highest`, or the field's refusal with that range.
-std::optional<GrainFault> countFault(double count, double lowest, double highest, const char* message, const char* what)
+std::optional<Refusal> countFault(double count, double lowest, double highest, const char* message, const char* what)
 {
     if (count >= lowest && count <= highest) // false for NaN
         return std::nullopt;
@@ -54,14 +54,14 @@ std::optional<GrainFault> countFault(double count, double lowest, double highest
                          .arg(QLatin1String(what), formatNumber(lowest), formatNumber(highest)));
 }
 
-std::optional<GrainFault> combustionFault(const GrainEntry& e)
+std::optional<Refusal> combustionFault(const GrainEntry& e)
 {
     if (e.combustion < RadialAndBase || e.combustion > Base)
         return fault("Invalid combustion type");
     return std::nullopt;
 }
 
-std::optional<GrainFault> cylindricalFault(const GrainEntry& e)
+std::optional<Refusal> cylindricalFault(const GrainEntry& e)
 {
     const std::vector<double>& p = e.parameters;
     const double L = p[2];
@@ -79,7 +79,7 @@ std::optional<GrainFault> cylindricalFault(const GrainEntry& e)
 
 // A stored frontal grain is two samples of its whole face, whatever its "Points" and
 // "Comb_type" (always base burning): only its two lengths count.
-std::optional<GrainFault> frontalFault(const GrainEntry& e)
+std::optional<Refusal> frontalFault(const GrainEntry& e)
 {
     const std::vector<double>& p = e.parameters;
     const double L = p[0], D = p[1];
@@ -91,7 +91,7 @@ std::optional<GrainFault> frontalFault(const GrainEntry& e)
     return std::nullopt;
 }
 
-std::optional<GrainFault> starFault(const GrainEntry& e)
+std::optional<Refusal> starFault(const GrainEntry& e)
 {
     const std::vector<double>& p = e.parameters;
     const double Dext = p[0], Dpoint = p[1], Din = p[2], L = p[3];
@@ -121,7 +121,7 @@ std::optional<GrainFault> starFault(const GrainEntry& e)
 
 } // namespace
 
-std::optional<GrainFault> boreFault(double Dext, double Di, int units)
+std::optional<Refusal> boreFault(double Dext, double Di, int units)
 {
     const FormLengths lengths = lengthsOf(units);
     if (!lengths.inRange(Dext))
@@ -133,17 +133,17 @@ std::optional<GrainFault> boreFault(double Dext, double Di, int units)
     return std::nullopt;
 }
 
-std::optional<GrainFault> chargesFault(double charges)
+std::optional<Refusal> chargesFault(double charges)
 {
     return countFault(charges, 1.0, physical::maxCharges, "Invalid number of charges", "charges");
 }
 
-std::optional<GrainFault> sampleCountFault(int64_t points)
+std::optional<Refusal> sampleCountFault(int64_t points)
 {
     return countFault(static_cast<double>(points), 2.0, kMaxSamples, "Invalid number of points", "points");
 }
 
-std::optional<GrainFault> grainEntryFault(const GrainEntry& entry)
+std::optional<Refusal> grainEntryFault(const GrainEntry& entry)
 {
     if (entry.parameters.size() < parameterCount(entry.geometry))
         return fault("Invalid parameters");

@@ -30,7 +30,7 @@ bool anyEmpty(std::initializer_list<const QString*> texts)
 GrainCalculation blank()
 {
     GrainCalculation result;
-    result.message = QStringLiteral("Blank parameters in grain definition");
+    result.refusal.message = QStringLiteral("Blank parameters in grain definition");
     return result;
 }
 
@@ -50,7 +50,7 @@ bool roundedStarDescribes(double Dext, double Din, double Dpoint, uint32_t nStar
     return curveNonNegative(starCurve(Dext, Din, Dpoint, 1.0, 1, nStar, kFineStarSamples, Radial));
 }
 
-GrainFault thinStarRefusal(double Dext, double Din, double Dpoint, uint32_t nStar)
+Refusal thinStarRefusal(double Dext, double Din, double Dpoint, uint32_t nStar)
 {
     // The most star points from 2 up that the model describes with these diameters. Two
     // points always: their inner vertex angle stays below 90 degrees, where the flanks
@@ -58,7 +58,7 @@ GrainFault thinStarRefusal(double Dext, double Din, double Dpoint, uint32_t nSta
     uint32_t most = 2;
     while (most + 1 < nStar && roundedStarDescribes(Dext, Din, Dpoint, most + 1))
         ++most;
-    return GrainFault{
+    return Refusal{
             QStringLiteral("Incoherent values: star points burn past each other before reaching the exterior "
                            "diameter"),
             QStringLiteral("With %1 star points the flanks between the inner diameter (%2) and the star point "
@@ -72,12 +72,11 @@ GrainFault thinStarRefusal(double Dext, double Din, double Dpoint, uint32_t nSta
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
-GrainCalculation refused(const GrainFault& fault)
+GrainCalculation refused(const Refusal& refusal)
 {
     GrainCalculation result;
     result.status = CalculationStatus::Invalid;
-    result.message = fault.message;
-    result.rule = fault.rule;
+    result.refusal = refusal;
     return result;
 }
 
@@ -148,7 +147,7 @@ GrainCalculation GrainModel::calculateCylindrical(const CylindricalInputs& in, c
     if (combustion < RadialAndBase || combustion > Base)
         return {}; // no combustion type chosen
     const GrainEntry e = grainEntryFromFields(Cylindrical, units, combustion, samples, in, {}, {});
-    if (const std::optional<GrainFault> f = grainEntryFault(e))
+    if (const std::optional<Refusal> f = grainEntryFault(e))
         return refused(*f);
     const std::vector<double>& p = e.parameters;
     const double Dext = p[0], Di = p[1], L = p[2];
@@ -175,10 +174,10 @@ GrainCalculation GrainModel::calculateFrontal(const FrontalInputs& in, const QSt
         return blank();
     // A frontal grain burns on one face only.
     const GrainEntry e = grainEntryFromFields(Frontal, units, Base, samples, {}, in, {});
-    if (const std::optional<GrainFault> f = grainEntryFault(e))
+    if (const std::optional<Refusal> f = grainEntryFault(e))
         return refused(*f);
     // A stored frontal grain is two samples; the tab draws as many as it is asked for.
-    if (const std::optional<GrainFault> f = sampleCountFault(e.points))
+    if (const std::optional<Refusal> f = sampleCountFault(e.points))
         return refused(*f);
     const double L = e.parameters[0], D = e.parameters[1];
     const auto n = static_cast<uint32_t>(e.points);
@@ -204,12 +203,11 @@ GrainCalculation GrainModel::calculateStar(const StarInputs& in, const QString& 
     if (combustion < RadialAndBase || combustion > Base)
         return {};
     const GrainEntry e = grainEntryFromFields(Star, units, combustion, samples, {}, {}, in);
-    if (const std::optional<GrainFault> f = grainEntryFault(e))
+    if (const std::optional<Refusal> f = grainEntryFault(e))
         return refused(*f);
     // The rounded-point model has no curve for a star burning on its bore and both ends.
     if (combustion == RadialAndBase)
-        return refused(
-                GrainFault{QStringLiteral("Radial & base combustion cannot be calculated for star charges"), {}});
+        return refused(Refusal{QStringLiteral("Radial & base combustion cannot be calculated for star charges"), {}});
     const std::vector<double>& p = e.parameters; // Dext, Dpoint, Din, L, N, nStar
     const double Dext = p[0], Dpoint = p[1], Din = p[2], L = p[3];
     const auto N = static_cast<uint32_t>(p[4]), nStar = static_cast<uint32_t>(p[5]);
@@ -244,17 +242,16 @@ SweepOutcome sweepNeutralLength(const SweepInputs& in)
     SweepOutcome out;
     if (anyEmpty({&in.exteriorDiameter, &in.interiorDiameter, &in.charges, &in.samples, &in.maximum, &in.minimum,
                   &in.step})) {
-        out.message = QStringLiteral("Missing data for optimization");
+        out.refusal.message = QStringLiteral("Missing data for optimization");
         return out;
     }
     out.status = SweepOutcome::Invalid;
     auto refuse = [&out](const char* message) {
-        out.message = QString::fromUtf8(message);
+        out.refusal.message = QString::fromUtf8(message);
         return out;
     };
-    auto refuseFor = [&out](const GrainFault& fault) {
-        out.message = fault.message;
-        out.rule = fault.rule;
+    auto refuseFor = [&out](const Refusal& refusal) {
+        out.refusal = refusal;
         return out;
     };
     // The cylinder's fields as a calculation reads them; its length is the sweep's own.

@@ -117,7 +117,7 @@ double loadGrainBurnback(const std::string& name, std::vector<double>* y, std::v
                           r->rule, refusals);
         // The tab computes any grain it can draw; a run takes only one a stored grain could be.
         if (currentGrain.geometry) {
-            if (const std::optional<GrainFault> f = grainEntryFault(*currentGrain.geometry))
+            if (const std::optional<Refusal> f = grainEntryFault(*currentGrain.geometry))
                 return refuse(failedFor(name) + QStringLiteral(": ") + f->message, f->rule, refusals);
         }
         const auto n = static_cast<std::ptrdiff_t>(std::min(currentGrain.y.size(), currentGrain.area.size()));
@@ -151,7 +151,7 @@ double loadGrainBurnback(const std::string& name, std::vector<double>* y, std::v
         return refuse(failedFor(name) + QStringLiteral(": its stored data are incomplete or invalid"), QString(),
                       refusals);
     // The grain tab's own words and rule for the same numbers.
-    if (const std::optional<GrainFault> f = grainEntryFault(*entry))
+    if (const std::optional<Refusal> f = grainEntryFault(*entry))
         return refuse(failedFor(name) + QStringLiteral(": ") + f->message, f->rule, refusals);
 
     const std::vector<double>& p = entry->parameters;

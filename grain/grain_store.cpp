@@ -181,7 +181,7 @@ Reported<SaveOutcome> saveGrainEntry(QObject* parent, const std::string& name, c
     };
     // A grain every run would refuse is not saved: the field's refusal with its limit, then
     // the tab's closing refusal, as for a field the calculation refused.
-    if (const std::optional<GrainFault> fault = grainEntryFault(entry)) {
+    if (const std::optional<Refusal> fault = grainEntryFault(entry)) {
         return {SaveOutcome::Refused,
                 {tabViewMessage(Msg::Critical, fault->message, fault->rule),
                  tabViewMessage(Msg::Critical, QString::fromUtf8(kSaveNotCompleted))}};

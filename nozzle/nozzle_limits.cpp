@@ -19,7 +19,7 @@ QString number(double value)
     return formatNumber(value, numberDigits::limits);
 }
 
-// The first rule of usableStations that `s` breaks, as the user reads it; empty when
+// The first rule of stationsRefusal that `s` breaks, as the user reads it; empty when
 // none.
 QString stationsFault(const StationsSI& s)
 {
@@ -75,9 +75,8 @@ QString sideRule(const FormLengths& lengths)
             .arg(lengths.shown(physical::maxLength, numberDigits::limits));
 }
 
-std::optional<StationsSI> usableStations(const std::vector<double>& x, const std::vector<double>& A,
-                                         double throatDiameter, double throatCurvatureRadius, int unitIndex,
-                                         QString* brokenRule)
+StationsSI stationsInSI(const std::vector<double>& x, const std::vector<double>& A, double throatDiameter,
+                        double throatCurvatureRadius, int unitIndex)
 {
     const int16_t u = storedUnitIndex(unitIndex);
     StationsSI s;
@@ -87,12 +86,15 @@ std::optional<StationsSI> usableStations(const std::vector<double>& x, const std
     std::transform(A.begin(), A.end(), s.A.begin(), [u](double v) { return convertToSI(unitKind::Area, v, u); });
     s.throatDiameter = convertToSI(unitKind::Length, throatDiameter, u);
     s.throatCurvatureRadius = convertToSI(unitKind::Length, throatCurvatureRadius, u);
-    const QString fault = stationsFault(s);
-    if (brokenRule)
-        *brokenRule = fault;
-    if (!fault.isEmpty())
-        return std::nullopt;
     return s;
+}
+
+std::optional<Refusal> stationsRefusal(const StationsSI& stations)
+{
+    QString rule = stationsFault(stations);
+    if (rule.isEmpty())
+        return std::nullopt;
+    return Refusal{QStringLiteral("Incoherent values: the contour's stations cannot be computed"), std::move(rule)};
 }
 
 } // namespace nozzle

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "core/form_lengths.h"
+#include "core/refusal.h"
 
 namespace nozzle {
 
@@ -17,7 +18,7 @@ namespace nozzle {
 // judges them, quietly for a unit the conversion does not know. The entrance, throat and
 // exit diameters are each the diameter of a station: FormLengths::inRange. Fillet radii
 // have no range of their own: a fillet of any size that the side checks let through is
-// judged by the stations it gives (usableStations).
+// judged by the stations it gives (stationsRefusal).
 
 // Axial length of a side, typed or derived from its angle: above 0, and its far end, a
 // station, at most 1 km from the throat.
@@ -33,17 +34,19 @@ struct StationsSI {
     double throatDiameter = 0.0, throatCurvatureRadius = 0.0;
 };
 
-// Stations and throat data in `unitIndex`, converted to SI, when a run can use them: at
-// least two stations, each with its area; the throat diameter from 1 micrometre to 1 km
-// and the throat curvature radius finite and not negative; every x finite, within 1 km
-// of the throat and none nearer the entrance than the one before; every area with an
-// equivalent diameter of 1 micrometre to 1 km; and the throat (the station nearest
-// x = 0, where a run puts it) narrower than every other station, since a station as
-// narrow as the throat must be sonic too and has no subsonic or supersonic state of its
-// own. Nothing otherwise, and the first of these rules the stations break, as the user
-// reads it (in metres), in `brokenRule` when it is given.
-std::optional<StationsSI> usableStations(const std::vector<double>& x, const std::vector<double>& A,
-                                         double throatDiameter, double throatCurvatureRadius, int unitIndex,
-                                         QString* brokenRule = nullptr);
+// Stations and throat data in `unitIndex`, converted to SI.
+StationsSI stationsInSI(const std::vector<double>& x, const std::vector<double>& A, double throatDiameter,
+                        double throatCurvatureRadius, int unitIndex);
+
+// Whether a run can use stations in SI: at least two stations, each with its area; the
+// throat diameter from 1 micrometre to 1 km and the throat curvature radius finite and
+// not negative; every x finite, within 1 km of the throat and none nearer the entrance
+// than the one before; every area with an equivalent diameter of 1 micrometre to 1 km;
+// and the throat (the station nearest x = 0, where a run puts it) narrower than every
+// other station, since a station as narrow as the throat must be sonic too and has no
+// subsonic or supersonic state of its own. Nothing when it can; otherwise "Incoherent
+// values: the contour's stations cannot be computed" with the first of these rules the
+// stations break, as the user reads it (in metres).
+std::optional<Refusal> stationsRefusal(const StationsSI& stations);
 
 } // namespace nozzle

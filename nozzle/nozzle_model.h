@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "core/refusal.h"
 #include "nozzle/current_nozzle.h"
 
 // The conical panel's field texts and check states, as the user left them.
@@ -45,15 +46,14 @@ struct DerivedFields {
 };
 
 struct ContourCheck {
-    QString refusal; // the message of the first check that failed; empty when accepted
-    // For a number beyond what a run can compute (nozzle_limits.h): the limit, in the
-    // form's unit, for the box's informative text; empty otherwise.
-    QString rule;
+    // The first check that failed, nothing when accepted: its message and, for a number
+    // beyond what a run can compute (nozzle_limits.h), the limit in the form's unit.
+    std::optional<Refusal> refusal;
     DerivedFields derived;
     uint32_t pointCount = 0; // the station count read, also after a refusal
     std::vector<double> parameters; // accepted: the contour routine's parameters
     std::vector<bool> options; // accepted: its options (1 Bezier, 4 conical)
-    bool accepted() const { return refusal.isEmpty(); }
+    bool accepted() const { return !refusal; }
 };
 
 // The checks alone, without touching any state. `digits`: significant digits of the
@@ -65,7 +65,7 @@ ContourCheck checkConical(const ConicalForm& form, int digits);
 ContourCheck checkBezier(const BezierForm& form, int digits);
 
 // The contour of an accepted check, its stations in `unitIndex` (recorded with them), when
-// a run can compute them (nozzle::usableStations); otherwise nothing, and `check` is
+// a run can compute them (nozzle::stationsRefusal); otherwise nothing, and `check` is
 // refused with "Incoherent values: the contour's stations cannot be computed" and the
 // rule they break. A refused check gives nothing and stays as it is.
 std::optional<CurrentNozzle> buildContour(ContourCheck& check, bool conical, int unitIndex);

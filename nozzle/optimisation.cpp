@@ -121,8 +121,7 @@ OptimisationStart prepareOptimisation(const OptimisationForm& form, const Optimi
 {
     OptimisationStart s;
     auto refuse = [&s](const QString& text, const QString& informative = QString()) {
-        s.refusal = text;
-        s.informative = informative;
+        s.refusal = Refusal{text, informative};
         return s;
     };
     const QString checkFlags = "Please check active flags for further detail";
@@ -620,13 +619,14 @@ DrawingBlock blockOf(Form form, const OptimisationWriteBack& written)
     const ContourCheck check = checked(form);
     if (check.accepted())
         return block;
-    block.refusal = check.refusal;
+    block.refusal = check.refusal->message;
     const QString unit = lengthUnitName(form.unitIndex);
     // The one field whose change draws the form; failing that, the one whose change lets
     // the check that refuses it now pass (more fields must change then).
     const std::vector<FieldRef> fields = candidateFields(form, written.exitDiameter.has_value());
     auto draws = [](const ContourCheck& c) { return c.accepted(); };
-    auto clears = [&check](const ContourCheck& c) { return c.refusal != check.refusal; };
+    auto clears
+            = [&check](const ContourCheck& c) { return !c.refusal || c.refusal->message != check.refusal->message; };
     for (const bool whole : {true, false}) {
         for (const FieldRef& field : fields) {
             const std::optional<std::pair<double, bool>> value

@@ -83,7 +83,7 @@ Reported<bool> refuseFault(const BurnLawFault& fault, const SolidDataForm& form)
         break;
     case BurnLawField::Exponent: text = QStringLiteral("Invalid exponent: ") + (row ? row->exponent : QString()); break;
     }
-    return {false, {tabViewMessage(Msg::Critical, text, fault.rule)}};
+    return {false, {tabViewMessage(Msg::Critical, text, fault.refusal.rule)}};
 }
 
 } // namespace

@@ -59,7 +59,8 @@ std::vector<BurnLawFault> faultsOf(const SolidPropellantData& law, const BurnLaw
 {
     std::vector<BurnLawFault> faults;
     auto fault = [&faults](BurnLawField field, std::size_t interval, bool empty, const char* rule) {
-        faults.push_back({field, interval, empty, QString::fromUtf8(rule)});
+        const QString message = empty ? emptyVielleParametersMessage() : invalidParameters();
+        faults.push_back({field, interval, empty, Refusal{message, QString::fromUtf8(rule)}});
     };
     auto positiveFinite = [](double v) { return std::isfinite(v) && v > 0.0; };
 
@@ -137,7 +138,7 @@ bool loadVielleParameters(const std::string& name, double& density, std::vector<
         const QString where = first.field == BurnLawField::Density
                 ? QString()
                 : QStringLiteral("Interval %1: ").arg(first.interval + 1);
-        return refuse(invalidParameters(), where + first.rule);
+        return refuse(first.refusal.message, where + first.refusal.rule);
     }
 
     density = si.density;

@@ -206,7 +206,7 @@ bool NozzleTab::finishComputation(const ContourCheck& check, bool conical, bool 
     updateFieldsNote();
     if (!check.accepted()) {
         if (tell)
-            tabMessage(this, Msg::Critical, check.refusal, check.rule);
+            tabMessage(this, Msg::Critical, check.refusal->message, check.refusal->rule);
         return false;
     }
     return true;
@@ -215,12 +215,12 @@ bool NozzleTab::finishComputation(const ContourCheck& check, bool conical, bool 
 void NozzleTab::updateFieldsNote()
 {
     const CurrentNozzle& cn = currentNozzle;
-    if (!cn.refusal.isEmpty())
-        fieldsNote->setText("The fields are refused (" + cn.refusal
+    if (cn.refusal)
+        fieldsNote->setText("The fields are refused (" + cn.refusal->message
                             + "): the drawing shows the last nozzle accepted, which no run takes as \"Current\"");
     else if (nozzle.contourPending)
         fieldsNote->setText("The fields describe a nozzle not drawn yet: press Display Nozzle");
-    fieldsNote->setVisible(!cn.refusal.isEmpty() || nozzle.contourPending);
+    fieldsNote->setVisible(cn.refusal || nozzle.contourPending);
     ui->graph->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -242,8 +242,8 @@ bool NozzleTab::calculate(bool recalc)
     if (!nozzle.contourPending) {
         // Display Nozzle on fields the tab refuses: the drawing stays the last nozzle
         // accepted, and the box says why it is not the one of the fields.
-        if (!recalc && !currentNozzle.refusal.isEmpty())
-            tabMessage(this, Msg::Critical, currentNozzle.refusal, currentNozzle.rule);
+        if (!recalc && currentNozzle.refusal)
+            tabMessage(this, Msg::Critical, currentNozzle.refusal->message, currentNozzle.refusal->rule);
         return false;
     }
     drawContour();
@@ -733,8 +733,8 @@ void NozzleTab::OptimizeODE()
     if (!run.ready()) {
         const OptimisationStart& refused = run.start;
         showViewMessages(this, refused.messages);
-        if (!refused.silent)
-            tabMessage(this, Msg::Critical, refused.refusal, refused.informative);
+        if (!refused.silent && refused.refusal)
+            tabMessage(this, Msg::Critical, refused.refusal->message, refused.refusal->rule);
         if (refused.reportFlags)
             emit FlagsUpdated(true, true);
         return;
