@@ -201,15 +201,15 @@ Reported<bool> PropellantModel::buildMixture(const QString& name, const std::vec
         return refuse(QStringLiteral("The propellant has too many species, reactants or elements"), Msg::Warning);
 
     std::vector<std::shared_ptr<Species>> speciesRecords, reactantRecords;
-    std::string failed, broken; // the entry rule it breaks, if that is why
-    if (!buildSpeciesRecords(active, speciesDoc, speciesRecords, &failed, &broken))
-        return refuse(QStringLiteral("Specie '") + QString::fromStdString(failed)
+    // The entry rule an unusable entry breaks, if that is why, is the informative text.
+    if (const std::optional<UnusableEntry> unusable = buildSpeciesRecords(active, speciesDoc, speciesRecords))
+        return refuse(QStringLiteral("Specie '") + QString::fromStdString(unusable->name)
                               + QStringLiteral("' could not be read from the species database"),
-                      Msg::Warning, QString::fromStdString(broken));
-    if (!buildReactantRecords(reactants, reactantsDoc, reactantRecords, &failed, &broken))
-        return refuse(QStringLiteral("Reactant '") + QString::fromStdString(failed)
+                      Msg::Warning, QString::fromStdString(unusable->brokenRule));
+    if (const std::optional<UnusableEntry> unusable = buildReactantRecords(reactants, reactantsDoc, reactantRecords))
+        return refuse(QStringLiteral("Reactant '") + QString::fromStdString(unusable->name)
                               + QStringLiteral("' could not be read from the reactants database"),
-                      Msg::Warning, QString::fromStdString(broken));
+                      Msg::Warning, QString::fromStdString(unusable->brokenRule));
     mixture_ = std::make_unique<Mixture>(
             static_cast<uint16_t>(speciesRecords.size()), static_cast<uint16_t>(reactantRecords.size()),
             static_cast<uint16_t>(elements.size()), 0, speciesRecords, reactantRecords, elements, nullptr);
