@@ -156,15 +156,6 @@ MessageRequest grainTabMessage(Msg::Icon icon, const QString& text)
     return untitledRequest(icon, text);
 }
 
-std::optional<QString> grainNameRefusal(const QString& name)
-{
-    if (name.isEmpty())
-        return QStringLiteral("Cannot have empty name");
-    if (name.toStdString() == "Current")
-        return QStringLiteral("Cannot me named ") + QStringLiteral("Current");
-    return std::nullopt;
-}
-
 namespace {
 
 bool isEmptyValue(const nlohmann::json& value)

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/flags.h"
+#include "core/item_choice.h"
 #include "core/number_text.h"
 #include "core/preferences.h"
 #include "propellant/compatibility.h"
@@ -220,10 +221,8 @@ Reported<bool> PropellantModel::save(const QString& name, const std::vector<Reac
                                      const SolidDataForm& form, bool topLimit, QObject* tab,
                                      const std::function<Reported<bool>()>& verifySelection)
 {
-    if (name.isEmpty())
-        return refuse(QStringLiteral("Cannot have empty name"));
-    if (name == QStringLiteral("Current"))
-        return refuse(QStringLiteral("Cannot me named ") + QStringLiteral("Current"));
+    if (const std::optional<QString> refusal = storedNameRefusal(name))
+        return refuse(*refusal);
     Reported<bool> checked = checkSolidData(form, topLimit);
     if (!checked.value)
         return checked;

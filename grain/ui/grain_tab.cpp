@@ -353,7 +353,7 @@ void GrainTab::BabyMode(bool)
 void GrainTab::save()
 {
     const QString name = ui->line_name->text();
-    if (const auto refusal = grainNameRefusal(name)) {
+    if (const auto refusal = storedNameRefusal(name)) {
         critical(*refusal);
         return;
     }

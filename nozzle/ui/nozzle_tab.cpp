@@ -406,12 +406,8 @@ void NozzleTab::resizeEvent(QResizeEvent* event)
 void NozzleTab::save()
 {
     const QString name = ui->line_name->text();
-    if (name.isEmpty()) {
-        tabMessage(this, Msg::Critical, "Cannot have empty name");
-        return;
-    }
-    if (name == "Current") {
-        tabMessage(this, Msg::Critical, QString("Cannot me named ") + "Current");
+    if (const std::optional<QString> refusal = storedNameRefusal(name)) {
+        tabMessage(this, Msg::Critical, *refusal);
         return;
     }
     if (!calculate(true)) {
