@@ -388,3 +388,65 @@ BezierForm bezierFormFor(uint32_t points, const std::vector<double>& p, bool con
     f.finalAngle = exact(p[9]);
     return f;
 }
+
+NozzleEntry NozzleModel::storedEntry(int unitIndex, int type) const
+{
+    NozzleEntry entry;
+    entry.units = unitIndex;
+    entry.type = type;
+    entry.points = pointCount;
+    entry.options = nozzleOptions;
+    entry.parameters = nozzleParameters;
+    return entry;
+}
+
+std::vector<ContourLine> contourLines(const CurrentNozzle& nozzle, double throatRadius, int display, bool endLines)
+{
+    const double x0 = nozzle.x.front(), xN = nozzle.x.back();
+    const double R0 = nozzle.R.front(), RN = nozzle.R.back();
+    const double Rt = throatRadius;
+    std::vector<ContourLine> lines{{nozzle.x, nozzle.R, true}};
+    if (display == 1) {
+        lines.push_back({{x0, xN}, {0.0, 0.0}});
+    } else if (display == 2) {
+        std::vector<double> mirrored(nozzle.R);
+        for (double& r : mirrored)
+            r = -r;
+        lines.push_back({nozzle.x, mirrored, true});
+    }
+    if (!endLines)
+        return lines;
+    if (display == 1) {
+        lines.push_back({{x0, x0}, {0.0, R0}});
+        lines.push_back({{xN, xN}, {0.0, RN}});
+        lines.push_back({{0.0, 0.0}, {0.0, Rt}});
+    } else if (display == 2) {
+        lines.push_back({{x0, x0}, {-R0, R0}});
+        lines.push_back({{xN, xN}, {-RN, RN}});
+        lines.push_back({{0.0, 0.0}, {-Rt, Rt}});
+    } else {
+        lines.push_back({{x0, x0}, {Rt, R0}});
+        lines.push_back({{xN, xN}, {Rt, RN}});
+        lines.push_back({});
+    }
+    return lines;
+}
+
+std::optional<double> screenViewFloor(const std::vector<double>& parameters, int display)
+{
+    if (parameters.size() > 1 && display == 0)
+        return parameters[1] / 2;
+    if (display == 1)
+        return 0.0;
+    return std::nullopt;
+}
+
+std::optional<QString> fieldsNoteText(const CurrentNozzle& nozzle, bool contourPending)
+{
+    if (nozzle.refusal)
+        return "The fields are refused (" + nozzle.refusal->message
+                + "): the drawing shows the last nozzle accepted, which no run takes as \"Current\"";
+    if (contourPending)
+        return QStringLiteral("The fields describe a nozzle not drawn yet: press Display Nozzle");
+    return std::nullopt;
+}

@@ -92,6 +92,14 @@ bool parseNozzleEntry(const json& value, NozzleEntry& entry)
     return true;
 }
 
+std::optional<NozzleEntry> entryTheFormShows(const json& value)
+{
+    NozzleEntry entry;
+    if (!parseNozzleEntry(value, entry) || entry.units < 0 || entry.units > 3)
+        return std::nullopt;
+    return entry;
+}
+
 namespace {
 
 QString corruptMessage(const std::string& path)

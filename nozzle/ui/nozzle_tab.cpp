@@ -187,21 +187,16 @@ void NozzleTab::recomputeShownType(bool tell)
 bool NozzleTab::finishComputation(const ContourCheck& check, bool conical, bool tell)
 {
     // Derived values are shown even when a later check refused the nozzle.
+    // The Bezier form derives no divergent value.
     const DerivedFields& d = check.derived;
-    if (conical) {
-        if (d.convergentAngle)
-            ui->line_conv_conical->setText(*d.convergentAngle);
-        if (d.convergentLength)
-            ui->line_conv_length_conical->setText(*d.convergentLength);
-        if (d.divergentAngle)
-            ui->line_div_conical->setText(*d.divergentAngle);
-        if (d.divergentLength)
-            ui->line_div_length_conical->setText(*d.divergentLength);
-    } else {
-        if (d.convergentAngle)
-            ui->line_conv_ang_bezier->setText(*d.convergentAngle);
-        if (d.convergentLength)
-            ui->line_conv_length_bezier->setText(*d.convergentLength);
+    const std::pair<const std::optional<QString>&, QLineEdit*> derived[]
+            = {{d.convergentAngle, conical ? ui->line_conv_conical : ui->line_conv_ang_bezier},
+               {d.convergentLength, conical ? ui->line_conv_length_conical : ui->line_conv_length_bezier},
+               {d.divergentAngle, conical ? ui->line_div_conical : nullptr},
+               {d.divergentLength, conical ? ui->line_div_length_conical : nullptr}};
+    for (const auto& [text, field] : derived) {
+        if (text && field)
+            field->setText(*text);
     }
     updateFieldsNote();
     if (!check.accepted()) {
@@ -214,13 +209,10 @@ bool NozzleTab::finishComputation(const ContourCheck& check, bool conical, bool 
 
 void NozzleTab::updateFieldsNote()
 {
-    const CurrentNozzle& cn = currentNozzle;
-    if (cn.refusal)
-        fieldsNote->setText("The fields are refused (" + cn.refusal->message
-                            + "): the drawing shows the last nozzle accepted, which no run takes as \"Current\"");
-    else if (nozzle.contourPending)
-        fieldsNote->setText("The fields describe a nozzle not drawn yet: press Display Nozzle");
-    fieldsNote->setVisible(cn.refusal || nozzle.contourPending);
+    const std::optional<QString> note = fieldsNoteText(currentNozzle, nozzle.contourPending);
+    if (note)
+        fieldsNote->setText(*note);
+    fieldsNote->setVisible(note.has_value());
     ui->graph->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -256,49 +248,17 @@ void NozzleTab::drawContour()
 {
     // The current nozzle's unit is the one its stations were accepted in; it is not
     // taken from the combo box here, which the user may have changed since.
-    const CurrentNozzle& cn = currentNozzle;
     QCustomPlot* plot = ui->graph;
     plot->clearGraphs();
     const QPen pen(QColor(Qt::red), GLINE_WIDTH + 1);
     const QBrush fill(QColor(Qt::red), Qt::SolidPattern);
-    const int display = Nozzle_display;
-    const double x0 = cn.x.front(), xN = cn.x.back();
-    const double R0 = cn.R.front(), RN = cn.R.back();
-    const double Rt = nozzle.nozzleParameters.at(1) / 2;
-
-    auto addGraph = [&](const QVector<double>& keys, const QVector<double>& values) {
-        QCPGraph* g = plot->addGraph();
-        g->setPen(pen);
-        g->setData(keys, values);
-        return g;
-    };
-    QCPGraph* wall = addGraph(toQVector(cn.x), toQVector(cn.R));
-    if (NOZZLE_BRUSH)
-        wall->setBrush(fill);
-    if (display == 1) {
-        addGraph({x0, xN}, {0.0, 0.0});
-    } else if (display == 2) {
-        std::vector<double> mirrored(cn.R);
-        for (double& r : mirrored)
-            r = -r;
-        QCPGraph* other = addGraph(toQVector(cn.x), toQVector(mirrored));
-        if (NOZZLE_BRUSH)
-            other->setBrush(fill);
-    }
-    if (VNOZZ) {
-        if (display == 1) {
-            addGraph({x0, x0}, {0.0, R0});
-            addGraph({xN, xN}, {0.0, RN});
-            addGraph({0.0, 0.0}, {0.0, Rt});
-        } else if (display == 2) {
-            addGraph({x0, x0}, {-R0, R0});
-            addGraph({xN, xN}, {-RN, RN});
-            addGraph({0.0, 0.0}, {-Rt, Rt});
-        } else {
-            addGraph({x0, x0}, {Rt, R0});
-            addGraph({xN, xN}, {Rt, RN});
-            addGraph({}, {});
-        }
+    const double throatRadius = nozzle.nozzleParameters.at(1) / 2;
+    for (const ContourLine& line : contourLines(currentNozzle, throatRadius, Nozzle_display, VNOZZ)) {
+        QCPGraph* graph = plot->addGraph();
+        graph->setPen(pen);
+        graph->setData(toQVector(line.x), toQVector(line.y));
+        if (line.wall && NOZZLE_BRUSH)
+            graph->setBrush(fill);
     }
     applyScreenView();
     plot->replot(QCustomPlot::rpRefreshHint);
@@ -315,10 +275,8 @@ void NozzleTab::applyScreenView()
         plot->xAxis->rescale();
         plot->yAxis->setScaleRatio(plot->xAxis, 1.0);
     }
-    if (nozzle.nozzleParameters.size() > 1 && Nozzle_display == 0)
-        plot->yAxis->setRangeLower(nozzle.nozzleParameters[1] / 2);
-    else if (Nozzle_display == 1)
-        plot->yAxis->setRangeLower(0.0);
+    if (const std::optional<double> floor = screenViewFloor(nozzle.nozzleParameters, Nozzle_display))
+        plot->yAxis->setRangeLower(*floor);
 }
 
 // ---- Type switch, field states, modes ----
@@ -415,13 +373,8 @@ void NozzleTab::save()
         return;
     }
     // The computation just accepted the fields: its parameters and options are the
-    // numbers the form holds, in the stored layout.
-    NozzleEntry entry;
-    entry.units = ui->comb_units->currentIndex();
-    entry.type = ui->comb_type->currentIndex();
-    entry.points = nozzle.pointCount;
-    entry.options = nozzle.nozzleOptions;
-    entry.parameters = nozzle.nozzleParameters;
+    // numbers the form holds.
+    const NozzleEntry entry = nozzle.storedEntry(ui->comb_units->currentIndex(), ui->comb_type->currentIndex());
     showReported(this, saveNozzleEntry(this, name.toStdString(), entry));
 }
 
@@ -442,15 +395,15 @@ void NozzleTab::load()
     if (!chosen)
         return;
     const std::string& name = *chosen;
-    NozzleEntry entry;
     // A hand-edited entry the form cannot show (a missing key, another type, a unit
     // the form does not offer) changes nothing.
-    if (!parseNozzleEntry(doc.document.at(name), entry) || entry.units < 0 || entry.units > 3) {
+    const std::optional<NozzleEntry> entry = entryTheFormShows(doc.document.at(name));
+    if (!entry) {
         tabMessage(this, Msg::Critical, "Nozzle could not be loaded, its stored entry is incomplete or damaged",
                    QString::fromStdString(name));
         return;
     }
-    fillFormFrom(name, entry);
+    fillFormFrom(name, *entry);
     calculate(true);
 }
 
@@ -548,19 +501,8 @@ void NozzleTab::exportar()
                                                     [this](const QString& path) { return saveContourImage(path); }));
         return std::optional<ExportPlan>(std::move(plan));
     });
-    switch (result.end) {
-    case ExportEnd::Finished: tabMessage(this, Msg::Information, "Export finished successfully"); break;
-    case ExportEnd::Failed: {
-        const ExportFailure& f = *result.failure;
-        if (f.csv)
-            tabMessage(this, Msg::Critical, "Export failed, the CSV file could not be written",
-                       f.path + (f.reason.isEmpty() ? QString() : ": " + f.reason));
-        else
-            tabMessage(this, Msg::Critical, "Export failed, the image could not be written", f.path);
-        break;
-    }
-    default: break;
-    }
+    if (const std::optional<ViewMessage> end = exportEndMessage(result))
+        showViewMessages(this, {*end});
 }
 
 std::string NozzleTab::csvText(uint32_t mask) const
@@ -593,32 +535,22 @@ std::optional<ExportFailure> NozzleTab::saveContourImage(const QString& path)
 
 void NozzleTab::refreshLists()
 {
-    const auto propellants = storedPropellantNames();
-    if (!propellants) {
-        tabMessage(this, Msg::Critical, propellantFileCannotOpenMessage);
-        return;
-    }
-    const auto grains = storedGrainNames();
-    if (!grains) {
-        tabMessage(this, Msg::Critical, grainFileCannotOpenMessage);
+    const PanelLists lists = panelLists(ui->comb_prop->currentIndex(), ui->comb_grain->currentIndex());
+    if (lists.refusal) {
+        tabMessage(this, Msg::Critical, *lists.refusal);
         return;
     }
     // The lists are refilled silently and the selection restored by position; the item
     // that ends up selected is then loaded once.
-    const int propIndex = ui->comb_prop->currentIndex();
-    const int grainIndex = ui->comb_grain->currentIndex();
     {
         const QSignalBlocker blockProp(ui->comb_prop);
         const QSignalBlocker blockGrain(ui->comb_grain);
         ui->comb_prop->clear();
-        for (const std::string& name : *propellants)
-            ui->comb_prop->addItem(QString::fromStdString(name));
-        ui->comb_prop->setCurrentIndex(propellants->empty() ? -1 : propIndex);
+        ui->comb_prop->addItems(lists.propellants);
+        ui->comb_prop->setCurrentIndex(lists.propellantIndex);
         ui->comb_grain->clear();
-        ui->comb_grain->addItem("Current");
-        for (const std::string& name : *grains)
-            ui->comb_grain->addItem(QString::fromStdString(name));
-        ui->comb_grain->setCurrentIndex(grains->empty() ? 0 : grainIndex);
+        ui->comb_grain->addItems(lists.grains);
+        ui->comb_grain->setCurrentIndex(lists.grainIndex);
     }
     if (ui->comb_prop->currentIndex() >= 0)
         OptSelProp(ui->comb_prop->currentText());
