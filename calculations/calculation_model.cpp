@@ -314,7 +314,7 @@ Reported<std::optional<uint32_t>> CalculationModel::placeFrozenPoint(const Typed
     if (!typed.value)
         return {std::nullopt, {tabViewMessage(Msg::Critical, text::invalidPosition)}};
     const std::optional<FrozenPlacement> p
-            = calc::placeFrozenPoint(x, convertToSI(unitKind::Length, *typed.value, static_cast<int16_t>(typed.unit)));
+            = calc::placeFrozenPoint(x, convertToSI(unitKind::Length, *typed.value, storedUnitIndex(typed.unit)));
     return {p->station, {}};
 }
 
@@ -439,6 +439,13 @@ bool CalculationModel::checkPropellant(const RunRequest& request, RunStart& star
     return true;
 }
 
+CurrentReread currentReread(bool selected, bool told)
+{
+    if (selected)
+        return CurrentReread::Selected;
+    return told ? CurrentReread::RefusedAndTold : CurrentReread::Unselected;
+}
+
 bool CalculationModel::checkNozzle(const RunRequest& request, const FormActions& actions, RunStart& start)
 {
     if (request.nozzleIndex < 0)
@@ -446,10 +453,12 @@ bool CalculationModel::checkNozzle(const RunRequest& request, const FormActions&
     // "Current" is whatever the nozzle tab shows now; one that is gone refuses the run, and
     // one the loader refused with its box refuses it without a second box.
     const CurrentReread currentNozzle = request.nozzleIndex == 0
-            ? (actions.rereadCurrentNozzle ? actions.rereadCurrentNozzle() : CurrentReread{})
-            : CurrentReread{true, false};
-    if (!currentNozzle.selected)
-        return currentNozzle.told ? false : refuseStart(start, text::noNozzle);
+            ? (actions.rereadCurrentNozzle ? actions.rereadCurrentNozzle() : CurrentReread::Unselected)
+            : CurrentReread::Selected;
+    if (currentNozzle == CurrentReread::RefusedAndTold)
+        return false;
+    if (currentNozzle == CurrentReread::Unselected)
+        return refuseStart(start, text::noNozzle);
     if (flagRaised(flagsL, code::L08))
         return refuseStart(start, "Calculations can not be performed with a critical error in nozzle definition",
                            text::checkFlags);
@@ -470,16 +479,16 @@ bool CalculationModel::checkGrain(const RunRequest& request, const FormActions& 
     // one it shows but no run can take (out of the grain limits) raises L09 and is
     // refused as every grain with that code is.
     const CurrentReread currentGrain = request.grainIndex == 0
-            ? (actions.rereadCurrentGrain ? actions.rereadCurrentGrain() : CurrentReread{})
-            : CurrentReread{true, false};
+            ? (actions.rereadCurrentGrain ? actions.rereadCurrentGrain() : CurrentReread::Unselected)
+            : CurrentReread::Selected;
     // The loader's box has said why the grain cannot be used: no second box.
-    if (currentGrain.told && (!currentGrain.selected || flagRaised(flagsL, code::L09)))
+    if (currentGrain == CurrentReread::RefusedAndTold)
         return false;
     if (flagRaised(flagsL, code::L09))
         return refuseStart(start,
                            "Calculations can not be performed with a critical error in grain geometry definition",
                            text::checkFlags);
-    if (!currentGrain.selected)
+    if (currentGrain == CurrentReread::Unselected)
         return refuseStart(start, text::noGrain);
     RocketVariables& rv = edited();
     rv.grainName = request.grain;

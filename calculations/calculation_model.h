@@ -105,12 +105,13 @@ RunRequest readRunRequest(const TabForm& form);
 // of the "Current" items of the other tabs (each, as the view's own choice does, shows the
 // loader's boxes when it refuses).
 // The values of the fields come in the TabForm and flow one way.
-// A "Current" item read again: whether it stays selected, and whether the loader's boxes
-// have already told why it cannot be used (the start then adds no box of its own).
-struct CurrentReread {
-    bool selected = false;
-    bool told = false;
-};
+// A "Current" item read again: it stays selected; it is no longer selected and nothing
+// was said; or the loader refused it and its boxes have told why (the start then adds no
+// box of its own). A loader shows boxes only when it refuses.
+enum class CurrentReread { Selected, Unselected, RefusedAndTold };
+// The reread as a view sees it: whether its list still selects the item, and whether
+// the loader's boxes were shown.
+CurrentReread currentReread(bool selected, bool told);
 struct FormActions {
     std::function<bool()> save; // the configuration save (autosave before a run)
     std::function<CurrentReread()> rereadCurrentNozzle;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/curves.h"
+#include "core/number_text.h"
 #include "engine/rocket_variables.h"
 
 namespace calc {
@@ -25,7 +26,7 @@ QString figure(double value, int digits, const char* suffix)
 {
     if (!std::isfinite(value))
         return QStringLiteral("N/A");
-    return QString::number(value, 'g', digits) + QString::fromLatin1(suffix);
+    return formatNumber(value, digits) + QString::fromLatin1(suffix);
 }
 
 } // namespace

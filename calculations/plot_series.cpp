@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "calculations/calculation_labels.h"
+#include "core/number_text.h"
 #include "engine/rocket_variables.h"
 
 namespace calc {
@@ -203,8 +204,7 @@ std::optional<Qt::GlobalColor> graphColour(int graphCount)
 
 QString readOut(double x, double y, bool timeGraph, int digits)
 {
-    return "x:" + QString::number(x, 'g', digits) + (timeGraph ? " s" : " m")
-            + "\ny:" + QString::number(y, 'g', digits);
+    return "x:" + formatNumber(x, digits) + (timeGraph ? " s" : " m") + "\ny:" + formatNumber(y, digits);
 }
 
 } // namespace calc

@@ -1,6 +1,7 @@
 #include "calculations/results_table.h"
 
 #include "calculations/calculation_labels.h"
+#include "core/number_text.h"
 #include "engine/rocket_variables.h"
 
 namespace calc {
@@ -11,12 +12,12 @@ const QString notAvailable = QStringLiteral("N/A");
 
 QString cell(const std::vector<double>& v, std::size_t i, int digits)
 {
-    return i < v.size() ? QString::number(v[i], 'g', digits) : notAvailable;
+    return i < v.size() ? formatNumber(v[i], digits) : notAvailable;
 }
 
 QString cell(double v, int digits)
 {
-    return QString::number(v, 'g', digits);
+    return formatNumber(v, digits);
 }
 
 } // namespace

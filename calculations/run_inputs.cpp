@@ -8,11 +8,6 @@
 
 namespace calc {
 
-QString formatNumber(double value, int digits)
-{
-    return QString::number(value, 'g', digits);
-}
-
 uint32_t nearestStation(const std::vector<double>& x, double v)
 {
     for (std::size_t i = 1; i < x.size(); ++i) {
@@ -90,7 +85,7 @@ std::optional<double> chamberAreaField(std::optional<double> typed, int unitInde
 {
     if (!typed || !(*typed > 0.0))
         return std::nullopt;
-    const double area = convertToSI(unitKind::Area, *typed, static_cast<int16_t>(unitIndex));
+    const double area = convertToSI(unitKind::Area, *typed, storedUnitIndex(unitIndex));
     if (!(area > 0.0) || !std::isfinite(area))
         return std::nullopt;
     return area;

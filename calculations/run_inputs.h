@@ -15,9 +15,6 @@ class Mixture;
 
 namespace calc {
 
-// The text a form field shows for a number: general format, `digits` significant digits.
-QString formatNumber(double value, int digits);
-
 // Station of the contour x (ascending, SI) nearest to v: scanning upwards, the first
 // station whose successor is not nearer. A tie goes to the lower index; 0 for one station.
 uint32_t nearestStation(const std::vector<double>& x, double v);

@@ -8,6 +8,7 @@
 
 #include "core/flag_codes.h"
 #include "core/flags.h"
+#include "core/number_text.h"
 #include "core/physical_limits.h"
 #include "core/preferences.h"
 #include "engine/burn_judgement.h"
@@ -136,17 +137,13 @@ int stationAboveChamber(const RocketVariables& run)
 
 namespace {
 
-QString number(double v, int digits = 6)
-{
-    return QString::number(v, 'g', digits);
-}
 QString kelvin(double T)
 {
     return QString::number(std::lround(T)) + " K";
 }
 QString bar(double pascals)
 {
-    return number(pascals / 1e5, 4) + " bar";
+    return formatNumber(pascals / 1e5, 4) + " bar";
 }
 
 // Where the failed equilibrium was: the chamber or a nozzle station, and its pressure.
@@ -234,14 +231,14 @@ QString beyondData(const Mixture::EquilibriumFailure& f, const Mixture* m)
 {
     QString text = (f.chamber ? QStringLiteral("The chamber equilibrium lay at ")
                               : QStringLiteral("The equilibrium of a nozzle station lay at "))
-            + number(f.temperature, 4) + " K, more than " + number(physical::maxSpeciesDataExtrapolation)
+            + formatNumber(f.temperature, 4) + " K, more than " + formatNumber(physical::maxSpeciesDataExtrapolation, 6)
             + " times the " + kelvin(f.dataTop) + " top of the species data, where they support no result. ";
     const Species* r = m ? mostEnergeticReactant(*m) : nullptr;
     if (r) {
         const QString name = QString::fromStdString(r->name);
         const double jPerMol = r->formationEnthalpy / 1000.0;
         text += name + " brings most of the propellant's energy: its heat of formation is stored as "
-                + number(jPerMol, 4) + " J/mol (" + number(jPerMol / 1000.0, 4)
+                + formatNumber(jPerMol, 4) + " J/mol (" + formatNumber(jPerMol / 1000.0, 4)
                 + " kJ/mol). A heat of formation stored in the wrong unit is the usual cause: check " + name
                 + " in the database browser, then run again.";
     } else {
@@ -253,9 +250,9 @@ QString beyondData(const Mixture::EquilibriumFailure& f, const Mixture* m)
 QString aboveChamber(const RocketVariables& run, int k)
 {
     const std::size_t s = static_cast<std::size_t>(k);
-    return "At x = " + number(run.x[s], 4) + " m, after the throat, the flow reached " + number(run.p[s], 5)
-            + " Pa and " + kelvin(run.T[s]) + ", above the chamber's " + number(run.chamberPressure, 5) + " Pa and "
-            + kelvin(run.chamberT)
+    return "At x = " + formatNumber(run.x[s], 4) + " m, after the throat, the flow reached " + formatNumber(run.p[s], 5)
+            + " Pa and " + kelvin(run.T[s]) + ", above the chamber's " + formatNumber(run.chamberPressure, 5)
+            + " Pa and " + kelvin(run.chamberT)
             + ": no flow from this chamber is there. A supersonic flow cannot pass a narrowing after the throat; "
               "use a contour whose area grows from the throat to the exit, then run again.";
 }

@@ -9,3 +9,12 @@ std::optional<std::string> chosenItem(int dialogResult, const std::vector<std::s
         return std::nullopt;
     return items[position];
 }
+
+std::optional<QString> storedNameRefusal(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("Cannot have empty name");
+    if (name == QLatin1String("Current"))
+        return QStringLiteral("Cannot me named ") + QStringLiteral("Current");
+    return std::nullopt;
+}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
 inline constexpr int firstItemResult = 2;
 
 // The dialog's modes.
@@ -18,3 +20,7 @@ inline constexpr int remove = 1; // every chosen item is confirmed by the dialog
 // The item of `items` (listed in the dialog in this order) that `dialogResult` names, or
 // nothing.
 std::optional<std::string> chosenItem(int dialogResult, const std::vector<std::string>& items);
+
+// Why a tab cannot store an item under `name`, or nothing when it can: an empty name, or
+// "Current", the name of the item a tab shows (compared exactly).
+std::optional<QString> storedNameRefusal(const QString& name);

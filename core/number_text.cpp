@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/preferences.h"
 #include "core/units.h"
 
 namespace {
@@ -94,5 +95,15 @@ std::optional<double> readPressure(std::optional<double> typed, int unitIndex)
 {
     if (!typed || *typed < 0.0)
         return std::nullopt;
-    return convertToSI(unitKind::Pressure, *typed, static_cast<int16_t>(unitIndex));
+    return convertToSI(unitKind::Pressure, *typed, storedUnitIndex(unitIndex));
+}
+
+QString formatNumber(double value, int significantDigits)
+{
+    return QString::number(value, 'g', significantDigits);
+}
+
+QString formatNumber(double value)
+{
+    return formatNumber(value, NUM_DIS_PREC);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The one reader of numbers typed into the program's fields (the tabs, the database
 // editors, the preferences dialog) and of numbers a field was given back from a stored
-// value. The same rule everywhere, whatever the desktop's locale:
+// value, and the one writer of the numbers the program shows. The reader's rule, the
+// same everywhere whatever the desktop's locale:
 //   - blanks around the text are ignored (Qt's Unicode white space for a QString);
 //   - a real number: an optional sign, digits with at most one "." (".5" and "5." are
 //     numbers), an optional exponent "e" or "E" with an optional sign; the whole text;
@@ -37,3 +38,20 @@ inline std::optional<uint32_t> readUnsignedNumber(const char* text)
 std::optional<double> readPressure(const QString& text, int unitIndex);
 // The same for a number already read (nullopt: the text was no number).
 std::optional<double> readPressure(std::optional<double> typed, int unitIndex);
+
+// A number as the program writes it in a field, a box, a table or an exported file: the
+// general format (fixed or exponent, whichever is shorter, without trailing zeros; "."
+// whatever the desktop's locale) with `significantDigits` significant digits (0 counts
+// as 1).
+QString formatNumber(double value, int significantDigits);
+// The same with the display precision of the preferences, NUM_DIS_PREC.
+QString formatNumber(double value);
+
+// Significant digits of the texts that need a count of their own.
+namespace numberDigits {
+// A stored double written into a field, so that the field reads back the same double.
+constexpr int exact = 17;
+// The limits in a rule's text: 1e-6 m and 1e3 m come out as 0.001 mm and 1000000 mm in
+// every unit, without the last digits the rounding of the unit conversion leaves.
+constexpr int limits = 12;
+} // namespace numberDigits

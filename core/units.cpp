@@ -102,6 +102,11 @@ double failed(double value)
 
 } // namespace
 
+int16_t storedUnitIndex(int64_t index)
+{
+    return index >= INT16_MIN && index <= INT16_MAX ? static_cast<int16_t>(index) : int16_t(-1);
+}
+
 double convertToSI(UnitKind kind, double value, int16_t unitIndex)
 {
     const Cell* cell = findCell(kind, unitIndex);

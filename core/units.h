@@ -38,6 +38,11 @@ constexpr UnitKind Single = 10; // one unit only
 constexpr UnitKind Density = 11; // kg/m^3; 0 g/cm^3, 1 kg/m^3
 } // namespace unitKind
 
+// A unit index as a file or a form gives it, as the conversion takes it: one outside
+// int16 becomes -1, an index the conversion refuses, rather than wrapping onto a known
+// unit.
+int16_t storedUnitIndex(int64_t index);
+
 // Converts `value`, given in unit `unitIndex` of `kind`, to SI. An undefined kind or
 // unit sets unitFlag to 1 and returns the value unchanged; neither function clears it.
 double convertToSI(UnitKind kind, double value, int16_t unitIndex);

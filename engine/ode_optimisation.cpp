@@ -10,6 +10,7 @@
 #include "core/curves.h"
 #include "core/flags.h"
 #include "core/physical_limits.h"
+#include "core/pi.h"
 #include "core/preferences.h"
 #include "engine/burn_judgement.h"
 #include "engine/ode.h"
@@ -52,7 +53,7 @@ double middleOf(const std::pair<double, double>& limits)
 // Diameter of a circle of area A [m], with pi written as the nozzle geometry writes it.
 double diameterOf(double area)
 {
-    return 2.0 * std::sqrt(area / 3.141592);
+    return 2.0 * std::sqrt(area / geometry::pi);
 }
 
 // The burn rate r = a p^n at p [m/s].
@@ -448,7 +449,7 @@ bool ODE::performanceSearch()
     const unsigned t = rv.throatIndex;
     const unsigned e = rv.stationCount - 1;
     const int K = NUM_POINTS_OPT >= 2.0 && NUM_POINTS_OPT <= 255.0 ? static_cast<int>(NUM_POINTS_OPT) : 0;
-    const double Amin = 3.141592 * rv.optMinThroatRadius * rv.optMinThroatRadius;
+    const double Amin = geometry::pi * rv.optMinThroatRadius * rv.optMinThroatRadius;
     const double fullRange = rv.optMaxPressure - rv.optMinPressure;
 
     // Every sample sizes its throat for the grain's reference area and adapts its exit

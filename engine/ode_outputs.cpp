@@ -3,6 +3,7 @@
 // Bartz wall heat-transfer coefficient.
 #include <cmath>
 
+#include "core/pi.h"
 #include "core/preferences.h"
 #include "engine/bartz.h"
 #include "engine/ode.h"
@@ -72,7 +73,7 @@ void ODE::chamberOutputs()
     if (heatTransfer) {
         if (rv.chamberArea <= 0.0 && !rv.area.empty())
             rv.chamberArea = rv.area[0];
-        const double Dc = std::sqrt(4.0 * rv.chamberArea / 3.141592);
+        const double Dc = std::sqrt(4.0 * rv.chamberArea / geometry::pi);
         rv.chamberBartzH = bartzChamberCoefficient(m.conductivity, m.viscosity, rv.chamberPrandtl, rv.chamberRho,
                                                    VEL_CHAMBER, Dc, Tc, rv.wallTemperature);
     }

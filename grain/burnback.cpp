@@ -25,9 +25,10 @@ double cylindricalBurnout(double Dext, double Di, double L, int type)
 double cylindricalArea(double R, double r, double L, double N, int type, double y)
 {
     switch (type) {
-    case RadialAndBase: return N * (kTwoPi * (r + y) * (L - 2.0 * y) + kTwoPi * (R * R - (r + y) * (r + y)));
-    case Radial: return kTwoPi * N * (r + y) * L;
-    case Base: return kTwoPi * N * (R * R - r * r);
+    case RadialAndBase:
+        return N * (geometry::twoPi * (r + y) * (L - 2.0 * y) + geometry::twoPi * (R * R - (r + y) * (r + y)));
+    case Radial: return geometry::twoPi * N * (r + y) * L;
+    case Base: return geometry::twoPi * N * (R * R - r * r);
     default: return 0.0;
     }
 }
@@ -67,7 +68,7 @@ double sqrtPositive(double v)
 // flank's end on the case, exactly 0 at burnout, comes out as their difference, 6.5e-7
 // rad. The flank is then about R theta long. Twice that difference also covers the
 // rounding of asin near a right angle (below 3e-8 rad) and of the law of cosines.
-constexpr double kSharpFlankResidue = 2.0 * (3.14159265358979323846 - kPi); // per unit of R
+constexpr double kSharpFlankResidue = 2.0 * (geometry::truePi - geometry::pi); // per unit of R
 
 // Rounded points: the burnt distance is rounded to single precision (relative error at
 // most 2^-24), which moves the inner vertex off the case by up to 2^-24 R. Near burnout
@@ -88,10 +89,10 @@ double settledBurnout(double area, double residue)
 StarShape starShape(double rV, double tP, uint32_t nStar)
 {
     StarShape s;
-    s.beta = kPi / nStar;
+    s.beta = geometry::pi / nStar;
     s.flank = std::sqrt(rV * rV + tP * tP - 2.0 * rV * tP * std::cos(s.beta));
     s.alpha = std::asin(clampUnit(rV * std::sin(s.beta) / s.flank));
-    s.gamma = kPi - s.beta - s.alpha;
+    s.gamma = geometry::pi - s.beta - s.alpha;
     s.portArea = nStar * rV * tP * std::sin(s.beta);
     return s;
 }
@@ -158,7 +159,7 @@ FloatCurve frontalCurve(double D, double L, uint32_t n)
     FloatCurve curve;
     curve.y.resize(n);
     curve.area.resize(n);
-    const float face = static_cast<float>(kPi * (D / 2.0) * (D / 2.0));
+    const float face = static_cast<float>(geometry::pi * (D / 2.0) * (D / 2.0));
     const double intervals = n > 1 ? n - 1.0 : 1.0;
     for (uint32_t i = 0; i < n; ++i) {
         curve.y[i] = static_cast<float>(L * i / intervals);
@@ -173,7 +174,7 @@ FloatCurve starCurve(double Dext, double Din, double Dpoint, double L, uint32_t 
     const double R = Dext / 2.0, rV = Din / 2.0, tP = Dpoint / 2.0;
     const StarShape st = starShape(rV, tP, nStar);
     if (type == Base) {
-        const double face = 2.0 * N * (kPi * R * R - st.portArea);
+        const double face = 2.0 * N * (geometry::pi * R * R - st.portArea);
         return sampleFloat(L / 2.0, n, [&](uint32_t, double) { return face; });
     }
     if (type != Radial)
@@ -185,16 +186,16 @@ FloatCurve starCurve(double Dext, double Din, double Dpoint, double L, uint32_t 
     const double M = 2.0 * N * L * nStar;
     const StarPhases phases = roundedStarPhases(Dext, Din, Dpoint, nStar, n);
     const uint32_t k1 = phases.k1, k2 = phases.k2;
-    const double shortening = std::tan(st.gamma - kHalfPi);
+    const double shortening = std::tan(st.gamma - geometry::halfPi);
     const double sinG = std::sin(st.gamma), cosG = std::cos(st.gamma);
     const double yMax = phases.yMax;
     const double residue = M * R * kRoundedFlankResidue;
     return sampleFloat(yMax, n, [&](uint32_t i, double y) {
         if (i < k1)
-            return M * (y * (kHalfPi - st.alpha) + st.flank - y * shortening);
+            return M * (y * (geometry::halfPi - st.alpha) + st.flank - y * shortening);
         if (i < k2) {
             const double theta = std::acos(clampUnit((y * y + tP * tP - R * R) / (2.0 * tP * y)));
-            return M * (y * (theta - kHalfPi - st.alpha) + st.flank - y * shortening);
+            return M * (y * (theta - geometry::halfPi - st.alpha) + st.flank - y * shortening);
         }
         const double rho = y / sinG + rV;
         const double area = M * (rho * cosG + sqrtPositive(R * R - rho * rho * sinG * sinG));
@@ -236,7 +237,7 @@ void burnbackStar(double Dext, double Dpoint, double Din, double L, uint32_t N, 
     const double intervals = n > 1 ? n - 1.0 : 1.0;
 
     if (type == Base) {
-        const double face = 2.0 * N * (kPi * R * R - nStar * tP * rV * sinB);
+        const double face = 2.0 * N * (geometry::pi * R * R - nStar * tP * rV * sinB);
         for (uint32_t i = 0; i < n; ++i) {
             y[i] = (L / 2.0) * i / intervals;
             A[i] = face;
@@ -261,10 +262,10 @@ void burnbackStar(double Dext, double Dpoint, double Din, double L, uint32_t N, 
             const double F1 = sqrtPositive(rhoP * rhoP + rhoV * rhoV - 2.0 * rhoP * rhoV * cosB);
             A[i] = length * lateral * F1;
             if (type == RadialAndBase)
-                A[i] += 2.0 * N * (kPi * R * R - nStar * rhoP * rhoV * sinB);
+                A[i] += 2.0 * N * (geometry::pi * R * R - nStar * rhoP * rhoV * sinB);
         } else {
             const double delta = std::asin(clampUnit(rhoV * sinG / R));
-            const double theta = kPi - delta - st.gamma;
+            const double theta = geometry::pi - delta - st.gamma;
             const double F2 = sqrtPositive(R * R + rhoV * rhoV - 2.0 * R * rhoV * std::cos(theta));
             A[i] = length * lateral * F2;
             if (type == RadialAndBase)

@@ -6,16 +6,14 @@
 // Two families: the grain tab's curves (single-precision samples, rounded exactly as the
 // tab stores them, the star's point corners rounded) and the curves of stored grains
 // (double precision, the star's corners sharp). Lengths are in the grain's own unit,
-// areas in its square; nothing here converts units. pi is the literal 3.141592 of the
-// grain and nozzle geometry, so stored and displayed figures agree to the digit.
+// areas in its square; nothing here converts units. pi is the geometry's 3.141592
+// (core/pi.h), so stored and displayed figures agree to the digit.
 #include <cstdint>
 #include <vector>
 
-namespace grain {
+#include "core/pi.h"
 
-constexpr double kPi = 3.141592;
-constexpr double kHalfPi = 1.570796;
-constexpr double kTwoPi = 6.283184;
+namespace grain {
 
 // Indices of the form's geometry and combustion lists: the codes Grains.json stores.
 enum Geometry : int { Cylindrical = 0, Frontal = 1, Star = 2, Custom = 3 };

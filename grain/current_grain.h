@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/refusal.h"
 #include "grain/grain_entry.h"
-#include "grain/grain_limits.h"
 
 struct GrainBurnback {
     std::vector<float> y; // burnt distance per sample, in the unit of unitIndex; 0 first, y_max last
@@ -20,7 +20,7 @@ struct GrainBurnback {
     // word for a field left empty or no geometry chosen), written at every calculation:
     // empty while the curve above is the grain of those fields; otherwise the curve is
     // the last grain computed, kept for the plot, and no run takes it as "Current".
-    std::optional<grain::GrainFault> refusal;
+    std::optional<Refusal> refusal;
 };
 
 // Empty with unit index 0 until the grain tab's first calculation; never cleared.

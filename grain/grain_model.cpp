@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/number_text.h"
+#include "core/pi.h"
 #include "core/preferences.h"
 #include "grain/grain_limits.h"
 
@@ -29,7 +30,7 @@ bool anyEmpty(std::initializer_list<const QString*> texts)
 GrainCalculation blank()
 {
     GrainCalculation result;
-    result.message = QStringLiteral("Blank parameters in grain definition");
+    result.refusal.message = QStringLiteral("Blank parameters in grain definition");
     return result;
 }
 
@@ -49,7 +50,7 @@ bool roundedStarDescribes(double Dext, double Din, double Dpoint, uint32_t nStar
     return curveNonNegative(starCurve(Dext, Din, Dpoint, 1.0, 1, nStar, kFineStarSamples, Radial));
 }
 
-GrainFault thinStarRefusal(double Dext, double Din, double Dpoint, uint32_t nStar)
+Refusal thinStarRefusal(double Dext, double Din, double Dpoint, uint32_t nStar)
 {
     // The most star points from 2 up that the model describes with these diameters. Two
     // points always: their inner vertex angle stays below 90 degrees, where the flanks
@@ -57,7 +58,7 @@ GrainFault thinStarRefusal(double Dext, double Din, double Dpoint, uint32_t nSta
     uint32_t most = 2;
     while (most + 1 < nStar && roundedStarDescribes(Dext, Din, Dpoint, most + 1))
         ++most;
-    return GrainFault{
+    return Refusal{
             QStringLiteral("Incoherent values: star points burn past each other before reaching the exterior "
                            "diameter"),
             QStringLiteral("With %1 star points the flanks between the inner diameter (%2) and the star point "
@@ -65,18 +66,17 @@ GrainFault thinStarRefusal(double Dext, double Din, double Dpoint, uint32_t nSta
                            "tab's rounded-point model then gives burning areas below 0. With these diameters at most "
                            "%5 star points can be calculated.")
                     .arg(nStar)
-                    .arg(displayNumber(Din), displayNumber(Dpoint), displayNumber(Dext))
+                    .arg(formatNumber(Din), formatNumber(Dpoint), formatNumber(Dext))
                     .arg(most)};
 }
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
-GrainCalculation refused(const GrainFault& fault)
+GrainCalculation refused(const Refusal& refusal)
 {
     GrainCalculation result;
     result.status = CalculationStatus::Invalid;
-    result.message = fault.message;
-    result.rule = fault.rule;
+    result.refusal = refusal;
     return result;
 }
 
@@ -91,7 +91,7 @@ GrainCalculation accepted(const GrainEntry& entry)
 QString percent(double value)
 {
     // A grain without area has no spread: never show "nan%".
-    return displayNumber(std::isfinite(value) ? value : 0.0) + QStringLiteral("%");
+    return formatNumber(std::isfinite(value) ? value : 0.0) + QStringLiteral("%");
 }
 
 // Largest and smallest area, and the figures every non-frontal grain shows.
@@ -100,19 +100,14 @@ GrainFigures spreadFigures(const FloatCurve& curve, double n)
     GrainFigures f;
     const auto [lowest, highest] = std::minmax_element(curve.area.begin(), curve.area.end());
     const double average = curve.areaSum / n;
-    f.maximumArea = displayNumber(*highest);
-    f.minimumArea = displayNumber(*lowest);
-    f.averageArea = displayNumber(average);
+    f.maximumArea = formatNumber(*highest);
+    f.minimumArea = formatNumber(*lowest);
+    f.averageArea = formatNumber(average);
     f.deviation = percent(average != 0.0 ? (*highest - *lowest) * 100.0 / average : 0.0);
     return f;
 }
 
 } // namespace
-
-QString displayNumber(double value)
-{
-    return QString::number(value, 'g', NUM_DIS_PREC);
-}
 
 GrainEntry grainEntryFromFields(int geometry, int units, int combustion, const QString& samples,
                                 const CylindricalInputs& cylindrical, const FrontalInputs& frontal,
@@ -152,7 +147,7 @@ GrainCalculation GrainModel::calculateCylindrical(const CylindricalInputs& in, c
     if (combustion < RadialAndBase || combustion > Base)
         return {}; // no combustion type chosen
     const GrainEntry e = grainEntryFromFields(Cylindrical, units, combustion, samples, in, {}, {});
-    if (const std::optional<GrainFault> f = grainEntryFault(e))
+    if (const std::optional<Refusal> f = grainEntryFault(e))
         return refused(*f);
     const std::vector<double>& p = e.parameters;
     const double Dext = p[0], Di = p[1], L = p[2];
@@ -168,7 +163,7 @@ GrainCalculation GrainModel::calculateCylindrical(const CylindricalInputs& in, c
     result.figures = spreadFigures(result.curve, n);
     const double R = Dext / 2.0, r = Di / 2.0;
     result.figures.fill = percent((1.0 - r * r / (R * R)) * 100.0);
-    result.figures.volume = displayNumber(N * L * kPi * (R * R - r * r));
+    result.figures.volume = formatNumber(N * L * geometry::pi * (R * R - r * r));
     return result;
 }
 
@@ -179,10 +174,10 @@ GrainCalculation GrainModel::calculateFrontal(const FrontalInputs& in, const QSt
         return blank();
     // A frontal grain burns on one face only.
     const GrainEntry e = grainEntryFromFields(Frontal, units, Base, samples, {}, in, {});
-    if (const std::optional<GrainFault> f = grainEntryFault(e))
+    if (const std::optional<Refusal> f = grainEntryFault(e))
         return refused(*f);
     // A stored frontal grain is two samples; the tab draws as many as it is asked for.
-    if (const std::optional<GrainFault> f = sampleCountFault(e.points))
+    if (const std::optional<Refusal> f = sampleCountFault(e.points))
         return refused(*f);
     const double L = e.parameters[0], D = e.parameters[1];
     const auto n = static_cast<uint32_t>(e.points);
@@ -193,10 +188,9 @@ GrainCalculation GrainModel::calculateFrontal(const FrontalInputs& in, const QSt
 
     GrainCalculation result = accepted(e);
     result.curve = frontalCurve(D, L, n);
-    const double face = kPi * (D / 2.0) * (D / 2.0);
+    const double face = geometry::pi * (D / 2.0) * (D / 2.0);
     const QString constant = QStringLiteral("constant area");
-    result.figures
-            = {constant, constant, displayNumber(face), constant, QStringLiteral("100%"), displayNumber(L * face)};
+    result.figures = {constant, constant, formatNumber(face), constant, QStringLiteral("100%"), formatNumber(L * face)};
     return result;
 }
 
@@ -209,12 +203,11 @@ GrainCalculation GrainModel::calculateStar(const StarInputs& in, const QString& 
     if (combustion < RadialAndBase || combustion > Base)
         return {};
     const GrainEntry e = grainEntryFromFields(Star, units, combustion, samples, {}, {}, in);
-    if (const std::optional<GrainFault> f = grainEntryFault(e))
+    if (const std::optional<Refusal> f = grainEntryFault(e))
         return refused(*f);
     // The rounded-point model has no curve for a star burning on its bore and both ends.
     if (combustion == RadialAndBase)
-        return refused(
-                GrainFault{QStringLiteral("Radial & base combustion cannot be calculated for star charges"), {}});
+        return refused(Refusal{QStringLiteral("Radial & base combustion cannot be calculated for star charges"), {}});
     const std::vector<double>& p = e.parameters; // Dext, Dpoint, Din, L, N, nStar
     const double Dext = p[0], Dpoint = p[1], Din = p[2], L = p[3];
     const auto N = static_cast<uint32_t>(p[4]), nStar = static_cast<uint32_t>(p[5]);
@@ -232,8 +225,8 @@ GrainCalculation GrainModel::calculateStar(const StarInputs& in, const QString& 
     result.figures = spreadFigures(result.curve, n);
     const double R = Dext / 2.0;
     const double port = starShape(Din / 2.0, Dpoint / 2.0, nStar).portArea;
-    result.figures.fill = percent((1.0 - port / (kPi * R * R)) * 100.0);
-    result.figures.volume = displayNumber(N * L * (kPi * R * R - port));
+    result.figures.fill = percent((1.0 - port / (geometry::pi * R * R)) * 100.0);
+    result.figures.volume = formatNumber(N * L * (geometry::pi * R * R - port));
     return result;
 }
 
@@ -249,17 +242,16 @@ SweepOutcome sweepNeutralLength(const SweepInputs& in)
     SweepOutcome out;
     if (anyEmpty({&in.exteriorDiameter, &in.interiorDiameter, &in.charges, &in.samples, &in.maximum, &in.minimum,
                   &in.step})) {
-        out.message = QStringLiteral("Missing data for optimization");
+        out.refusal.message = QStringLiteral("Missing data for optimization");
         return out;
     }
     out.status = SweepOutcome::Invalid;
     auto refuse = [&out](const char* message) {
-        out.message = QString::fromUtf8(message);
+        out.refusal.message = QString::fromUtf8(message);
         return out;
     };
-    auto refuseFor = [&out](const GrainFault& fault) {
-        out.message = fault.message;
-        out.rule = fault.rule;
+    auto refuseFor = [&out](const Refusal& refusal) {
+        out.refusal = refusal;
         return out;
     };
     // The cylinder's fields as a calculation reads them; its length is the sweep's own.
@@ -304,8 +296,8 @@ SweepOutcome sweepNeutralLength(const SweepInputs& in)
         double sum = 0.0;
         for (uint32_t j = 0; j < n; ++j) {
             const float y = spacing * static_cast<float>(j);
-            const float A
-                    = static_cast<float>(N * (kTwoPi * (r + y) * (L - 2.0 * y) + kTwoPi * (R * R - (r + y) * (r + y))));
+            const float A = static_cast<float>(
+                    N * (geometry::twoPi * (r + y) * (L - 2.0 * y) + geometry::twoPi * (R * R - (r + y) * (r + y))));
             lowest = j == 0 ? A : std::min(lowest, A);
             highest = j == 0 ? A : std::max(highest, A);
             sum += A;
@@ -395,7 +387,7 @@ GrainPicture grainPicture(const std::vector<double>& parameters, uint8_t combust
         }
     }
     pic.textPosition = QPointF(-W / 2.0, -H / 2.0);
-    pic.text = QStringLiteral("Current combustion area: ") + displayNumber(area);
+    pic.text = QStringLiteral("Current combustion area: ") + formatNumber(area);
     return pic;
 }
 

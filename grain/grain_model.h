@@ -48,10 +48,10 @@ enum class CalculationStatus {
 
 struct GrainCalculation {
     CalculationStatus status = CalculationStatus::Empty;
-    // Invalid: the tab's refusal. Empty: what a run on "Current" is told instead of the
+    // Invalid: the tab's refusal, with the limit the refused field broke in the form's
+    // unit (no rule for none). Empty: what a run on "Current" is told instead of the
     // tab's silence ("Blank parameters in grain definition"). Done: empty.
-    QString message;
-    QString rule; // the limit the refused field broke, in the form's unit; empty for none
+    Refusal refusal;
     GrainEntry entry; // Done: the grain judged and computed, as Grains.json stores it
     FloatCurve curve;
     GrainFigures figures;
@@ -100,9 +100,6 @@ private:
     uint8_t combustionType_ = 0;
 };
 
-// A number in the form's general format with NUM_DIS_PREC significant digits.
-QString displayNumber(double value);
-
 // ---- Length sweep -------------------------------------------------------------------
 
 struct SweepInputs {
@@ -113,8 +110,9 @@ struct SweepInputs {
 
 struct SweepOutcome {
     enum Status { Missing, Invalid, Done } status = Missing;
-    QString message; // "Missing data for optimization" (a warning) or the failed check
-    QString rule; // the limit a refused field broke, as for a calculation
+    // "Missing data for optimization" (a warning), or the failed check with the limit a
+    // refused field broke, as for a calculation.
+    Refusal refusal;
     float length = 0.0f; // the winning length
     uint32_t candidates = 0;
     uint32_t winner = 0; // index of the winning candidate

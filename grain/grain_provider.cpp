@@ -84,7 +84,7 @@ QString failedFor(const std::string& name)
 double deliverInSI(std::vector<double> distance, std::vector<double> area, int64_t unitIndex, std::vector<double>* y,
                    std::vector<double>* A, const QString& text, ViewMessages* refusals)
 {
-    const int16_t unit = unitIndexOf(unitIndex);
+    const int16_t unit = storedUnitIndex(unitIndex);
     for (double& v : distance)
         v = convertToSI(unitKind::Length, v, unit);
     for (double& v : area)
@@ -117,7 +117,7 @@ double loadGrainBurnback(const std::string& name, std::vector<double>* y, std::v
                           r->rule, refusals);
         // The tab computes any grain it can draw; a run takes only one a stored grain could be.
         if (currentGrain.geometry) {
-            if (const std::optional<GrainFault> f = grainEntryFault(*currentGrain.geometry))
+            if (const std::optional<Refusal> f = grainEntryFault(*currentGrain.geometry))
                 return refuse(failedFor(name) + QStringLiteral(": ") + f->message, f->rule, refusals);
         }
         const auto n = static_cast<std::ptrdiff_t>(std::min(currentGrain.y.size(), currentGrain.area.size()));
@@ -151,7 +151,7 @@ double loadGrainBurnback(const std::string& name, std::vector<double>* y, std::v
         return refuse(failedFor(name) + QStringLiteral(": its stored data are incomplete or invalid"), QString(),
                       refusals);
     // The grain tab's own words and rule for the same numbers.
-    if (const std::optional<GrainFault> f = grainEntryFault(*entry))
+    if (const std::optional<Refusal> f = grainEntryFault(*entry))
         return refuse(failedFor(name) + QStringLiteral(": ") + f->message, f->rule, refusals);
 
     const std::vector<double>& p = entry->parameters;
@@ -164,7 +164,7 @@ double loadGrainBurnback(const std::string& name, std::vector<double>* y, std::v
     case Frontal: {
         // A stored frontal grain burns its whole face from one end to the other: two
         // samples describe it, whatever its "Points".
-        const double face = kPi * (p[1] / 2.0) * (p[1] / 2.0);
+        const double face = geometry::pi * (p[1] / 2.0) * (p[1] / 2.0);
         distance = {0.0, p[0]};
         area = {face, face};
         break;

@@ -106,13 +106,12 @@ LoadedFields fieldsOfEntry(const GrainEntry& entry)
     auto count = [](double v) { return QString::number(static_cast<uint64_t>(v)); };
     switch (entry.geometry) {
     case Cylindrical:
-        fields.cylindrical
-                = CylindricalInputs{displayNumber(p[0]), displayNumber(p[1]), displayNumber(p[2]), count(p[3])};
+        fields.cylindrical = CylindricalInputs{formatNumber(p[0]), formatNumber(p[1]), formatNumber(p[2]), count(p[3])};
         break;
-    case Frontal: fields.frontal = FrontalInputs{displayNumber(p[1]), displayNumber(p[0])}; break;
+    case Frontal: fields.frontal = FrontalInputs{formatNumber(p[1]), formatNumber(p[0])}; break;
     case Star:
-        fields.star = StarInputs{displayNumber(p[0]), displayNumber(p[2]), displayNumber(p[1]),
-                                 count(p[5]),         displayNumber(p[3]), count(p[4])};
+        fields.star = StarInputs{formatNumber(p[0]), formatNumber(p[2]), formatNumber(p[1]),
+                                 count(p[5]),        formatNumber(p[3]), count(p[4])};
         break;
     default: break;
     }
@@ -157,15 +156,6 @@ MessageRequest grainTabMessage(Msg::Icon icon, const QString& text)
     return untitledRequest(icon, text);
 }
 
-std::optional<QString> grainNameRefusal(const QString& name)
-{
-    if (name.isEmpty())
-        return QStringLiteral("Cannot have empty name");
-    if (name.toStdString() == "Current")
-        return QStringLiteral("Cannot me named ") + QStringLiteral("Current");
-    return std::nullopt;
-}
-
 namespace {
 
 bool isEmptyValue(const nlohmann::json& value)
@@ -182,7 +172,7 @@ Reported<SaveOutcome> saveGrainEntry(QObject* parent, const std::string& name, c
     };
     // A grain every run would refuse is not saved: the field's refusal with its limit, then
     // the tab's closing refusal, as for a field the calculation refused.
-    if (const std::optional<GrainFault> fault = grainEntryFault(entry)) {
+    if (const std::optional<Refusal> fault = grainEntryFault(entry)) {
         return {SaveOutcome::Refused,
                 {tabViewMessage(Msg::Critical, fault->message, fault->rule),
                  tabViewMessage(Msg::Critical, QString::fromUtf8(kSaveNotCompleted))}};

@@ -69,9 +69,6 @@ QString grainFileWriteFailedMessage(const std::string& path, const std::string& 
 
 // ---- What the tab's save and delete do with the file ---------------------------------
 
-// Why a name cannot be saved, or nothing when it can.
-std::optional<QString> grainNameRefusal(const QString& name);
-
 enum class SaveOutcome { Saved, Cancelled, Refused };
 
 // Refuses a grain that breaks a rule of grainEntryFault (grain_limits.h), with nothing

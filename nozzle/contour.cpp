@@ -5,8 +5,6 @@
 
 namespace {
 
-using nozzle::pi;
-
 // The stations of one contour being built, with the rule A = pi R^2 at every write.
 class Stations {
 public:
@@ -20,7 +18,7 @@ public:
     {
         x_[k] = xk;
         R_[k] = rk;
-        A_[k] = pi * rk * rk;
+        A_[k] = geometry::pi * rk * rk;
     }
     double x(uint32_t k) const { return x_[k]; }
     double r(uint32_t k) const { return R_[k]; }
@@ -98,7 +96,7 @@ Side sideFrom(double value, bool asLength, double rise, double filletSum)
 {
     if (asLength)
         return {value, sideAngle(rise, value, filletSum)};
-    const double theta = value * nozzle::degree;
+    const double theta = value * geometry::degree;
     return {sideLength(rise, theta, filletSum), theta};
 }
 
@@ -134,8 +132,8 @@ std::vector<double> bezierContour(std::vector<double>& x, std::vector<double>& A
     const Side conv = sideFrom(p[3], convergentAsLength, (De - Dt) / 2, Rfe + Rfc);
     const double x0 = -conv.extent;
     const double xN = p[4];
-    const double thetaI = p[8] * pi / 180;
-    const double thetaF = p[9] * pi / 180;
+    const double thetaI = p[8] * geometry::pi / 180;
+    const double thetaF = p[9] * geometry::pi / 180;
 
     st.set(0, x0, Re);
     st.set(n - 1, xN, Rx);

@@ -6,17 +6,15 @@
 //
 // Conventions: the throat is at x = 0, the entrance at x < 0, the exit at x > 0. Every
 // length stays in the unit the parameters were typed in (no conversion here); angles
-// are in degrees. pi is the literal 3.141592 throughout nozzle geometry, so that areas
+// are in degrees. pi is the geometry's 3.141592 (core/pi.h) throughout, so that areas
 // and angles agree with the stored data and the grain tab.
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "core/pi.h"
+
 namespace nozzle {
-constexpr double pi = 3.141592;
-constexpr double halfPi = 1.570796;
-// Degrees to radians, 3.141592 / 180.
-constexpr double degree = 0.01745328888888889;
 // Station counts the tab and the stored entries accept: at least 50 stations; at most
 // 100000, which keeps a mistyped count from allocating gigabytes.
 constexpr uint32_t minStations = 50;

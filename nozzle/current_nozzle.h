@@ -4,9 +4,10 @@
 // tab takes it for runs under the name "Current" (through loadNozzle, which converts it
 // to SI); the optimisation panel and the export read it. Written only on the GUI thread,
 // by the nozzle tab's computations.
+#include <optional>
 #include <vector>
 
-#include <QString>
+#include "core/refusal.h"
 
 struct CurrentNozzle {
     std::vector<double> x; // station x coordinates, throat at 0
@@ -18,10 +19,10 @@ struct CurrentNozzle {
     double throatDiameter = 0.0;
     double throatCurvatureRadius = 0.0;
     // The nozzle tab's refusal of the fields it shows now (its box's text and rule),
-    // written by every computation: empty while the stations above are the nozzle of
+    // written by every computation: nothing while the stations above are the nozzle of
     // those fields; otherwise they are the last nozzle accepted, kept for the drawing,
     // and no run takes them as "Current".
-    QString refusal, rule;
+    std::optional<Refusal> refusal;
 
     // No contour has been accepted yet.
     bool empty() const { return x.empty() || R.empty() || A.empty(); }

@@ -105,3 +105,18 @@ void fitImageRanges(AxisSpan& x, AxisSpan& y, int width, int height, int display
     else
         y = {throatRadius, throatRadius + e};
 }
+
+std::optional<ViewMessage> exportEndMessage(const ExportResult& result)
+{
+    switch (result.end) {
+    case ExportEnd::Finished: return tabViewMessage(Msg::Information, QStringLiteral("Export finished successfully"));
+    case ExportEnd::Failed: {
+        const ExportFailure& f = *result.failure;
+        if (f.csv)
+            return tabViewMessage(Msg::Critical, QStringLiteral("Export failed, the CSV file could not be written"),
+                                  f.path + (f.reason.isEmpty() ? QString() : ": " + f.reason));
+        return tabViewMessage(Msg::Critical, QStringLiteral("Export failed, the image could not be written"), f.path);
+    }
+    default: return std::nullopt;
+    }
+}

@@ -1,8 +1,12 @@
 #pragma once
 // The nozzle export's text and the fit of the contour plot to an image.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/export_flow.h"
+#include "core/view_message.h"
 
 // Bits of the export choice (the export dialog in its nozzle mode).
 namespace nozzleExport {
@@ -23,6 +27,10 @@ struct NozzleCsvData {
 // a data row is preceded by `separator`; numbers in the general notation with `digits`
 // significant digits and "." as decimal point. The last line ("Areas:") has no newline.
 std::string nozzleCsv(const NozzleCsvData& data, uint32_t mask, char separator, int digits);
+
+// The box that ends an export, nothing when it ends silently (nothing chosen, cancelled):
+// its success, or the file that could not be written with the writer's reason.
+std::optional<ViewMessage> exportEndMessage(const ExportResult& result);
 
 struct AxisSpan {
     double lower = 0.0;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/number_text.h"
 #include "core/physical_limits.h"
+#include "core/pi.h"
 #include "core/units.h"
 #include "nozzle/contour.h"
 
@@ -11,19 +13,13 @@ namespace nozzle {
 
 namespace {
 
-int16_t unitOf(int index)
-{
-    return index >= INT16_MIN && index <= INT16_MAX ? static_cast<int16_t>(index) : int16_t(-1);
-}
-
-// Enough digits to show the limits exactly (0.001 mm, 1000000 mm), not so many that the
-// rounding of the unit conversion shows.
+// The station rules are worded in metres, in which a run judges the stations.
 QString number(double value)
 {
-    return QString::number(value, 'g', 12);
+    return formatNumber(value, numberDigits::limits);
 }
 
-// The first rule of usableStations that `s` breaks, as the user reads it; empty when
+// The first rule of stationsRefusal that `s` breaks, as the user reads it; empty when
 // none.
 QString stationsFault(const StationsSI& s)
 {
@@ -39,7 +35,7 @@ QString stationsFault(const StationsSI& s)
             return QStringLiteral("Every station must lie within %1 m of the throat").arg(number(physical::maxLength));
         if (i > 0 && !(s.x[i] >= s.x[i - 1]))
             return QStringLiteral("Each station must lie no nearer the entrance than the one before");
-        if (!physical::lengthInRange(std::sqrt(4.0 * s.A[i] / pi)))
+        if (!physical::lengthInRange(std::sqrt(4.0 * s.A[i] / geometry::pi)))
             return QStringLiteral("The diameter of every station must lie between %1 m and %2 m")
                     .arg(number(physical::minLength), number(physical::maxLength));
     }
@@ -61,48 +57,28 @@ QString stationsFault(const StationsSI& s)
 
 } // namespace
 
-FormLengths::FormLengths(int unitIndex) : unit_(unitOf(unitIndex))
-{ }
-
-double FormLengths::metres(double value) const
+bool sideFits(const FormLengths& lengths, double value)
 {
-    return unit_ >= 0 && unit_ <= 3 ? convertToSI(unitKind::Length, value, unit_) : value;
+    return value > 0.0 && lengths.metres(value) <= physical::maxLength; // false for NaN
 }
 
-bool FormLengths::diameterFits(double value) const
-{
-    return physical::lengthInRange(metres(value));
-}
-
-bool FormLengths::sideFits(double value) const
-{
-    return value > 0.0 && metres(value) <= physical::maxLength; // false for NaN
-}
-
-QString FormLengths::shown(double metresValue) const
-{
-    static const char* const names[] = {"mm", "cm", "dm", "m"};
-    if (unit_ < 0 || unit_ > 3)
-        return number(metresValue) + QStringLiteral(" m");
-    return number(convertFromSI(unitKind::Length, metresValue, unit_)) + QLatin1Char(' ') + QLatin1String(names[unit_]);
-}
-
-QString FormLengths::diameterRule() const
+QString diameterRule(const FormLengths& lengths)
 {
     return QStringLiteral("Diameters must lie between %1 and %2")
-            .arg(shown(physical::minLength), shown(physical::maxLength));
+            .arg(lengths.shown(physical::minLength, numberDigits::limits),
+                 lengths.shown(physical::maxLength, numberDigits::limits));
 }
 
-QString FormLengths::sideRule() const
+QString sideRule(const FormLengths& lengths)
 {
-    return QStringLiteral("The convergent and divergent sides must be at most %1 long").arg(shown(physical::maxLength));
+    return QStringLiteral("The convergent and divergent sides must be at most %1 long")
+            .arg(lengths.shown(physical::maxLength, numberDigits::limits));
 }
 
-std::optional<StationsSI> usableStations(const std::vector<double>& x, const std::vector<double>& A,
-                                         double throatDiameter, double throatCurvatureRadius, int unitIndex,
-                                         QString* brokenRule)
+StationsSI stationsInSI(const std::vector<double>& x, const std::vector<double>& A, double throatDiameter,
+                        double throatCurvatureRadius, int unitIndex)
 {
-    const int16_t u = unitOf(unitIndex);
+    const int16_t u = storedUnitIndex(unitIndex);
     StationsSI s;
     s.x.resize(x.size());
     s.A.resize(A.size());
@@ -110,12 +86,15 @@ std::optional<StationsSI> usableStations(const std::vector<double>& x, const std
     std::transform(A.begin(), A.end(), s.A.begin(), [u](double v) { return convertToSI(unitKind::Area, v, u); });
     s.throatDiameter = convertToSI(unitKind::Length, throatDiameter, u);
     s.throatCurvatureRadius = convertToSI(unitKind::Length, throatCurvatureRadius, u);
-    const QString fault = stationsFault(s);
-    if (brokenRule)
-        *brokenRule = fault;
-    if (!fault.isEmpty())
-        return std::nullopt;
     return s;
+}
+
+std::optional<Refusal> stationsRefusal(const StationsSI& stations)
+{
+    QString rule = stationsFault(stations);
+    if (rule.isEmpty())
+        return std::nullopt;
+    return Refusal{QStringLiteral("Incoherent values: the contour's stations cannot be computed"), std::move(rule)};
 }
 
 } // namespace nozzle

@@ -9,32 +9,24 @@
 
 #include <QString>
 
+#include "core/form_lengths.h"
+#include "core/refusal.h"
+
 namespace nozzle {
 
-// Lengths typed in the form's unit (a comb_units index: 0 mm, 1 cm, 2 dm, 3 m), judged
-// in metres; a unit the conversion does not know judges the numbers as metres. The rules
-// are worded in the form's unit.
-class FormLengths {
-public:
-    explicit FormLengths(int unitIndex);
+// Lengths typed in the form's unit (a comb_units index), judged as core/form_lengths.h
+// judges them, quietly for a unit the conversion does not know. The entrance, throat and
+// exit diameters are each the diameter of a station: FormLengths::inRange. Fillet radii
+// have no range of their own: a fillet of any size that the side checks let through is
+// judged by the stations it gives (stationsRefusal).
 
-    // Entrance, throat and exit diameters: each is the diameter of a station, from
-    // 1 micrometre to 1 km (false for NaN).
-    bool diameterFits(double value) const;
-    // Axial length of a side, typed or derived from its angle: above 0, and its far end,
-    // a station, at most 1 km from the throat.
-    bool sideFits(double value) const;
-    // Fillet radii have no range of their own: a fillet of any size that the side checks
-    // let through is judged by the stations it gives (usableStations).
+// Axial length of a side, typed or derived from its angle: above 0, and its far end, a
+// station, at most 1 km from the throat.
+bool sideFits(const FormLengths& lengths, double value);
 
-    QString diameterRule() const;
-    QString sideRule() const;
-
-private:
-    double metres(double value) const;
-    QString shown(double metresValue) const;
-    int16_t unit_;
-};
+// The rules worded in the form's unit.
+QString diameterRule(const FormLengths& lengths);
+QString sideRule(const FormLengths& lengths);
 
 // The stations of a contour in SI, as a run takes them.
 struct StationsSI {
@@ -42,17 +34,19 @@ struct StationsSI {
     double throatDiameter = 0.0, throatCurvatureRadius = 0.0;
 };
 
-// Stations and throat data in `unitIndex`, converted to SI, when a run can use them: at
-// least two stations, each with its area; the throat diameter from 1 micrometre to 1 km
-// and the throat curvature radius finite and not negative; every x finite, within 1 km
-// of the throat and none nearer the entrance than the one before; every area with an
-// equivalent diameter of 1 micrometre to 1 km; and the throat (the station nearest
-// x = 0, where a run puts it) narrower than every other station, since a station as
-// narrow as the throat must be sonic too and has no subsonic or supersonic state of its
-// own. Nothing otherwise, and the first of these rules the stations break, as the user
-// reads it (in metres), in `brokenRule` when it is given.
-std::optional<StationsSI> usableStations(const std::vector<double>& x, const std::vector<double>& A,
-                                         double throatDiameter, double throatCurvatureRadius, int unitIndex,
-                                         QString* brokenRule = nullptr);
+// Stations and throat data in `unitIndex`, converted to SI.
+StationsSI stationsInSI(const std::vector<double>& x, const std::vector<double>& A, double throatDiameter,
+                        double throatCurvatureRadius, int unitIndex);
+
+// Whether a run can use stations in SI: at least two stations, each with its area; the
+// throat diameter from 1 micrometre to 1 km and the throat curvature radius finite and
+// not negative; every x finite, within 1 km of the throat and none nearer the entrance
+// than the one before; every area with an equivalent diameter of 1 micrometre to 1 km;
+// and the throat (the station nearest x = 0, where a run puts it) narrower than every
+// other station, since a station as narrow as the throat must be sonic too and has no
+// subsonic or supersonic state of its own. Nothing when it can; otherwise "Incoherent
+// values: the contour's stations cannot be computed" with the first of these rules the
+// stations break, as the user reads it (in metres).
+std::optional<Refusal> stationsRefusal(const StationsSI& stations);
 
 } // namespace nozzle

@@ -9,7 +9,9 @@
 
 #include <QString>
 
+#include "core/refusal.h"
 #include "nozzle/current_nozzle.h"
+#include "nozzle/nozzle_store.h"
 
 // The conical panel's field texts and check states, as the user left them.
 struct ConicalForm {
@@ -45,15 +47,14 @@ struct DerivedFields {
 };
 
 struct ContourCheck {
-    QString refusal; // the message of the first check that failed; empty when accepted
-    // For a number beyond what a run can compute (nozzle_limits.h): the limit, in the
-    // form's unit, for the box's informative text; empty otherwise.
-    QString rule;
+    // The first check that failed, nothing when accepted: its message and, for a number
+    // beyond what a run can compute (nozzle_limits.h), the limit in the form's unit.
+    std::optional<Refusal> refusal;
     DerivedFields derived;
     uint32_t pointCount = 0; // the station count read, also after a refusal
     std::vector<double> parameters; // accepted: the contour routine's parameters
     std::vector<bool> options; // accepted: its options (1 Bezier, 4 conical)
-    bool accepted() const { return refusal.isEmpty(); }
+    bool accepted() const { return !refusal; }
 };
 
 // The checks alone, without touching any state. `digits`: significant digits of the
@@ -65,7 +66,7 @@ ContourCheck checkConical(const ConicalForm& form, int digits);
 ContourCheck checkBezier(const BezierForm& form, int digits);
 
 // The contour of an accepted check, its stations in `unitIndex` (recorded with them), when
-// a run can compute them (nozzle::usableStations); otherwise nothing, and `check` is
+// a run can compute them (nozzle::stationsRefusal); otherwise nothing, and `check` is
 // refused with "Incoherent values: the contour's stations cannot be computed" and the
 // rule they break. A refused check gives nothing and stays as it is.
 std::optional<CurrentNozzle> buildContour(ContourCheck& check, bool conical, int unitIndex);
@@ -95,9 +96,36 @@ public:
     ContourCheck computeConical(const ConicalForm& form, int unitIndex);
     ContourCheck computeBezier(const BezierForm& form, int unitIndex);
 
+    // The last accepted nozzle as Nozzles.json stores it, typed in `unitIndex` and of
+    // `type` (comb_type: 0 Bezier, 1 conical).
+    NozzleEntry storedEntry(int unitIndex, int type) const;
+
 private:
     ContourCheck finish(ContourCheck check, bool conical, int unitIndex);
 };
+
+// One line of the contour plot, in the nozzle's unit.
+struct ContourLine {
+    std::vector<double> x, y;
+    bool wall = false; // a wall, brushed when NOZZLE_BRUSH
+};
+
+// The lines that draw `nozzle`, whose throat radius is `throatRadius`, in the plot's
+// order: the upper wall; with `display` (Nozzle_display) 1, the wall and the axis, the
+// axis; with 2, both walls, the lower wall. With `endLines` (VNOZZ) then the entrance,
+// exit and throat lines: from the axis (display 1), across both walls (display 2), or
+// from the throat radius (otherwise, where the throat line is empty).
+std::vector<ContourLine> contourLines(const CurrentNozzle& nozzle, double throatRadius, int display, bool endLines);
+
+// The lowest radius the screen view shows for the last accepted nozzle's `parameters`:
+// its throat radius for the upper wall alone (`display` 0), the axis for the wall and
+// the axis (1); nothing for both walls, whose view the fit to the data sets.
+std::optional<double> screenViewFloor(const std::vector<double>& parameters, int display);
+
+// The plot's word on how the drawing stands to the fields: refused (the drawing is then
+// the last nozzle accepted), or computed and not drawn yet; nothing while the drawing is
+// the nozzle of the fields.
+std::optional<QString> fieldsNoteText(const CurrentNozzle& nozzle, bool contourPending);
 
 // The texts of a stored nozzle's parameters, set as the form would show them after a
 // load (full precision, so that the numbers read back exactly). Used to put a stored

@@ -24,22 +24,21 @@ QString failedFor(const std::string& name)
     return QStringLiteral("Nozzle load failed for '") + QString::fromStdString(name) + QStringLiteral("'");
 }
 
-// Stations and throat data of a contour in `unit` (a comb_units index), converted to SI
-// and handed to the caller when a run can use them (nozzle::usableStations); otherwise
-// the rule they break, and the outputs untouched.
-bool deliverInSI(const CurrentNozzle& contour, std::vector<double>& x, std::vector<double>& A, double& throatDiameter,
-                 double& throatCurvatureRadius, QString& brokenRule)
+// Stations and throat data of a contour in its unit (a comb_units index), converted to
+// SI and handed to the caller when a run can use them (nozzle::stationsRefusal);
+// otherwise the refusal with the rule they break, and the outputs untouched.
+std::optional<Refusal> deliverInSI(const CurrentNozzle& contour, std::vector<double>& x, std::vector<double>& A,
+                                   double& throatDiameter, double& throatCurvatureRadius)
 {
-    std::optional<nozzle::StationsSI> s
-            = nozzle::usableStations(contour.x, contour.A, contour.throatDiameter, contour.throatCurvatureRadius,
-                                     contour.unitIndex, &brokenRule);
-    if (!s)
-        return false;
-    x = std::move(s->x);
-    A = std::move(s->A);
-    throatDiameter = s->throatDiameter;
-    throatCurvatureRadius = s->throatCurvatureRadius;
-    return true;
+    nozzle::StationsSI s = nozzle::stationsInSI(contour.x, contour.A, contour.throatDiameter,
+                                                contour.throatCurvatureRadius, contour.unitIndex);
+    if (std::optional<Refusal> refused = nozzle::stationsRefusal(s))
+        return refused;
+    x = std::move(s.x);
+    A = std::move(s.A);
+    throatDiameter = s.throatDiameter;
+    throatCurvatureRadius = s.throatCurvatureRadius;
+    return std::nullopt;
 }
 
 bool loadCurrent(std::vector<double>& x, std::vector<double>& A, double& throatDiameter, double& throatCurvatureRadius,
@@ -52,16 +51,16 @@ bool loadCurrent(std::vector<double>& x, std::vector<double>& A, double& throatD
         return false;
     }
     // The tab's fields no longer describe the stations it keeps: its own refusal says why.
-    if (!cn.refusal.isEmpty())
+    if (cn.refusal)
         return refuse(failedFor("Current") + QStringLiteral(", the nozzle definition tab refuses its fields: ")
-                              + cn.refusal,
-                      cn.rule, refusals);
-    QString brokenRule;
-    if (deliverInSI(cn, x, A, throatDiameter, throatCurvatureRadius, brokenRule))
+                              + cn.refusal->message,
+                      cn.refusal->rule, refusals);
+    const std::optional<Refusal> refused = deliverInSI(cn, x, A, throatDiameter, throatCurvatureRadius);
+    if (!refused)
         return true;
     // The tab refuses such a contour itself; should one reach here all the same, the run
     // is told why rather than only that no nozzle is selected.
-    return refuse("Nozzle load failed, the nozzle displayed in nozzle definition tab cannot be computed", brokenRule,
+    return refuse("Nozzle load failed, the nozzle displayed in nozzle definition tab cannot be computed", refused->rule,
                   refusals);
 }
 
@@ -108,12 +107,9 @@ bool loadNozzle(const std::string& name, std::vector<double>& x, std::vector<dou
         check = checkBezier(form, 17);
     }
     const std::optional<CurrentNozzle> contour = buildContour(check, conical, entry.units);
-    QString brokenRule;
     if (!contour)
-        return refuse(failedFor(name) + QStringLiteral(": ") + check.refusal, check.rule, refusals);
-    if (!deliverInSI(*contour, x, A, throatDiameter, throatCurvatureRadius, brokenRule))
-        return refuse(failedFor(name)
-                              + QStringLiteral(": Incoherent values: the contour's stations cannot be computed"),
-                      brokenRule, refusals);
+        return refuse(failedFor(name) + QStringLiteral(": ") + check.refusal->message, check.refusal->rule, refusals);
+    if (const std::optional<Refusal> refused = deliverInSI(*contour, x, A, throatDiameter, throatCurvatureRadius))
+        return refuse(failedFor(name) + QStringLiteral(": ") + refused->message, refused->rule, refusals);
     return true;
 }

@@ -14,7 +14,7 @@
 //     geometry or stations the nozzle tab would refuse raise L08 with a box naming the
 //     nozzle and the reason, in the tab's words with its rule as the informative text
 //     ("Nozzle load failed for 'N': Invalid number of points for nozzle representation").
-//   either: stations a run cannot compute (nozzle::usableStations, nozzle_limits.h)
+//   either: stations a run cannot compute (nozzle::stationsRefusal, nozzle_limits.h)
 //     raise L08 with the rule they break.
 // The outputs are written only when the result is true. L08 is never cleared here: the
 // caller clears it before the call. The boxes (critical, untitled, without parent) are

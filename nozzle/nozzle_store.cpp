@@ -6,6 +6,7 @@
 #include "core/flags.h"
 #include "core/message_box.h"
 #include "core/preferences.h"
+#include "core/units.h"
 #include "nozzle/tab_messages.h"
 
 using nlohmann::json;
@@ -59,8 +60,7 @@ bool parseNozzleEntry(const json& value, NozzleEntry& entry)
     NozzleEntry e;
     // A unit index no conversion knows stays unknown (-1) instead of wrapping onto a
     // valid one; the conversion then raises its unit code.
-    const int64_t unitIndex = units->get<int64_t>();
-    e.units = unitIndex >= INT16_MIN && unitIndex <= INT16_MAX ? static_cast<int>(unitIndex) : -1;
+    e.units = storedUnitIndex(units->get<int64_t>());
     e.type = static_cast<int>(type->get<int64_t>());
     e.points = static_cast<uint32_t>(points->get<uint64_t>());
     std::size_t parameterCount = 0;
@@ -90,6 +90,14 @@ bool parseNozzleEntry(const json& value, NozzleEntry& entry)
     }
     entry = std::move(e);
     return true;
+}
+
+std::optional<NozzleEntry> entryTheFormShows(const json& value)
+{
+    NozzleEntry entry;
+    if (!parseNozzleEntry(value, entry) || entry.units < 0 || entry.units > 3)
+        return std::nullopt;
+    return entry;
 }
 
 namespace {

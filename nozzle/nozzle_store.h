@@ -12,6 +12,7 @@
 // helper. A missing file reads as empty (F08), an unparsable one as empty too (F24) but
 // is never overwritten.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ nlohmann::json nozzleEntryToJson(const NozzleEntry& entry);
 // False when a key is missing, a value has another JSON type or the arrays have the
 // wrong length for the type; a "Type" other than 0 and 1 is also refused (no contour).
 bool parseNozzleEntry(const nlohmann::json& value, NozzleEntry& entry);
+// The entry as the tab's form can show it: parsed, in a unit the form offers (0 to 3);
+// nothing for a hand-edited entry the form cannot show.
+std::optional<NozzleEntry> entryTheFormShows(const nlohmann::json& value);
 
 enum class StoreResult { Written, Cancelled, Refused };
 

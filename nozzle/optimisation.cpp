@@ -6,6 +6,7 @@
 
 #include "core/curves.h"
 #include "core/flags.h"
+#include "core/form_lengths.h"
 #include "core/number_text.h"
 #include "core/physical_limits.h"
 #include "core/preferences.h"
@@ -120,8 +121,7 @@ OptimisationStart prepareOptimisation(const OptimisationForm& form, const Optimi
 {
     OptimisationStart s;
     auto refuse = [&s](const QString& text, const QString& informative = QString()) {
-        s.refusal = text;
-        s.informative = informative;
+        s.refusal = Refusal{text, informative};
         return s;
     };
     const QString checkFlags = "Please check active flags for further detail";
@@ -205,7 +205,7 @@ OptimisationStart prepareOptimisation(const OptimisationForm& form, const Optimi
         if (!(rMin >= 0.0))
             return refuse("Invalid optimization restriction for minimum throat radius");
         s.minThroatRadius = convertToSI(unitKind::Length, rMin, static_cast<int16_t>(form.minThroatRadiusUnit));
-        if (run.area.empty() || s.minThroatRadius * s.minThroatRadius * nozzle::pi >= run.area[0])
+        if (run.area.empty() || s.minThroatRadius * s.minThroatRadius * geometry::pi >= run.area[0])
             return refuse("Minimum throat radius must be smaller than nozzle's entrance radius");
         const double ratio = number(form.minAreaRatio);
         if (!(ratio >= 1.0))
@@ -247,8 +247,9 @@ OptimisationWriteBack optimisationWriteBack(int target, const RocketVariables& r
 {
     OptimisationWriteBack w;
     const auto unit = static_cast<int16_t>(lengthUnit);
-    auto diameter
-            = [unit](double area) { return convertFromSI(unitKind::Length, 2.0 * std::sqrt(area / nozzle::pi), unit); };
+    auto diameter = [unit](double area) {
+        return convertFromSI(unitKind::Length, 2.0 * std::sqrt(area / geometry::pi), unit);
+    };
     const bool maximisation = isMaximisation(target);
     if (maximisation)
         w.targetValue = convertFromSI(targetUnitKind(target), result.optBestValue, static_cast<int16_t>(targetUnit));
@@ -293,7 +294,7 @@ QString millimetres(double metres)
 
 double diameterOf(double area)
 {
-    return 2.0 * std::sqrt(area / nozzle::pi);
+    return 2.0 * std::sqrt(area / geometry::pi);
 }
 
 // Why the grain run on a nozzle is no result.
@@ -477,10 +478,11 @@ QString verdictMetText(const SizingVerdict& v, int target, int pressureUnit)
 
 QString writeBackRefusal(const RocketVariables& result, bool exitWritten)
 {
-    auto diameter = [](double area) { return 2.0 * std::sqrt(area / nozzle::pi); }; // m
+    auto diameter = [](double area) { return 2.0 * std::sqrt(area / geometry::pi); }; // m
     const double throat = diameter(result.throatArea);
     const double exit = diameter(result.exitArea);
-    auto mm = [](double metres) { return QString::number(metres * 1000.0, 'g', 4); };
+    const FormLengths millimetres(millimetreUnit);
+    auto mm = [&millimetres](double metres) { return millimetres.number(metres, 4); };
     const QString range = QStringLiteral("a nozzle's diameters lie between %1 and %2 mm")
                                   .arg(mm(physical::minLength), mm(physical::maxLength));
     if (!physical::lengthInRange(throat))
@@ -617,14 +619,14 @@ DrawingBlock blockOf(Form form, const OptimisationWriteBack& written)
     const ContourCheck check = checked(form);
     if (check.accepted())
         return block;
-    block.refusal = check.refusal;
-    static const char* const lengthUnits[] = {"mm", "cm", "dm", "m"};
-    const char* unit = form.unitIndex >= 0 && form.unitIndex <= 3 ? lengthUnits[form.unitIndex] : "m";
+    block.refusal = check.refusal->message;
+    const QString unit = lengthUnitName(form.unitIndex);
     // The one field whose change draws the form; failing that, the one whose change lets
     // the check that refuses it now pass (more fields must change then).
     const std::vector<FieldRef> fields = candidateFields(form, written.exitDiameter.has_value());
     auto draws = [](const ContourCheck& c) { return c.accepted(); };
-    auto clears = [&check](const ContourCheck& c) { return c.refusal != check.refusal; };
+    auto clears
+            = [&check](const ContourCheck& c) { return !c.refusal || c.refusal->message != check.refusal->message; };
     for (const bool whole : {true, false}) {
         for (const FieldRef& field : fields) {
             const std::optional<std::pair<double, bool>> value
@@ -633,7 +635,7 @@ DrawingBlock blockOf(Form form, const OptimisationWriteBack& written)
                 continue;
             block.field = QLatin1String(field.label);
             block.value = QString::number(value->first, 'g', NUM_DIS_PREC)
-                    + (field.angle ? QStringLiteral(" degrees") : QLatin1Char(' ') + QLatin1String(unit));
+                    + (field.angle ? QStringLiteral(" degrees") : QLatin1Char(' ') + unit);
             block.atMost = value->second;
             block.fieldAlone = whole;
             return block;
@@ -667,8 +669,7 @@ QString drawingBlockText(const DrawingBlock& block)
 
 QString writtenText(const OptimisationWriteBack& written, int lengthUnit)
 {
-    static const char* const units[] = {"mm", "cm", "dm", "m"};
-    const QString unit = QLatin1String(lengthUnit >= 0 && lengthUnit <= 3 ? units[lengthUnit] : "m");
+    const QString unit = lengthUnitName(lengthUnit);
     auto length = [&](double value) { return QString::number(value, 'g', NUM_DIS_PREC) + QLatin1Char(' ') + unit; };
     if (written.exitDiameter)
         return QStringLiteral("Throat diameter %1 and exit diameter %2 written.")

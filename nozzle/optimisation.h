@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/refusal.h"
 #include "core/units.h"
 #include "core/view_message.h"
 #include "nozzle/nozzle_model.h"
@@ -116,8 +117,9 @@ struct OptimisationSteps {
 enum class OptimisationMember { Pressure, BurnTime, Performance };
 
 struct OptimisationStart {
-    QString refusal; // the box of the check that failed; empty when the run may start
-    QString informative;
+    // The box of the check that failed (its text and informative text); nothing when
+    // the run may start or a silent refusal ended it.
+    std::optional<Refusal> refusal;
     // Boxes shown before the refusal's: those of the burn-law loader, the only ones of a
     // silent refusal.
     ViewMessages messages;
@@ -128,7 +130,7 @@ struct OptimisationStart {
     double targetValue = 0.0;
     double minChamberPressure = 0.0, maxChamberPressure = 0.0, minThroatRadius = 0.0, minAreaRatio = 0.0;
     int lengthUnit = 0; // unit of the nozzle's stations, for the write-back
-    bool started() const { return refusal.isEmpty() && !silent; }
+    bool started() const { return !refusal && !silent; }
 };
 
 // The checks in their order; when they pass, `run` (the run's own record) holds the

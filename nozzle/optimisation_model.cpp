@@ -83,8 +83,8 @@ PreparedOptimisation OptimisationModel::prepareRun(const OptimisationForm& form,
     if (!prepared.start.started())
         return prepared;
     if (!optMixture) {
-        prepared.start.refusal = "A critical error occured in propellant definition";
-        prepared.start.informative = "Please check active flags for further detail";
+        prepared.start.refusal = Refusal{QStringLiteral("A critical error occured in propellant definition"),
+                                         QStringLiteral("Please check active flags for further detail")};
         return prepared;
     }
     prepared.record = std::move(run);

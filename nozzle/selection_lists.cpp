@@ -43,3 +43,26 @@ std::optional<std::vector<std::string>> storedGrainNames()
 {
     return memberNames(GRAIN.empty() ? appDirectory + "/Data/Grains.json" : GRAIN, code::Grains);
 }
+
+PanelLists panelLists(int propellantIndex, int grainIndex)
+{
+    PanelLists lists;
+    const auto propellants = storedPropellantNames();
+    if (!propellants) {
+        lists.refusal = QString::fromUtf8(propellantFileCannotOpenMessage);
+        return lists;
+    }
+    const auto grains = storedGrainNames();
+    if (!grains) {
+        lists.refusal = QString::fromUtf8(grainFileCannotOpenMessage);
+        return lists;
+    }
+    for (const std::string& name : *propellants)
+        lists.propellants.push_back(QString::fromStdString(name));
+    lists.propellantIndex = propellants->empty() ? -1 : propellantIndex;
+    lists.grains.push_back(QStringLiteral("Current"));
+    for (const std::string& name : *grains)
+        lists.grains.push_back(QString::fromStdString(name));
+    lists.grainIndex = grains->empty() ? 0 : grainIndex;
+    return lists;
+}

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+#include <QStringList>
+
 // Empty optional: the file exists but cannot be opened (the caller reports it and
 // leaves its lists as they are).
 std::optional<std::vector<std::string>> storedPropellantNames();
@@ -14,3 +17,15 @@ std::optional<std::vector<std::string>> storedGrainNames();
 
 extern const char* const propellantFileCannotOpenMessage;
 extern const char* const grainFileCannotOpenMessage;
+
+// The panel's two lists read again, each keeping the position of its selection: the
+// propellants (none selected when there are none), then "Current" before the stored
+// grains ("Current" selected when there are none). A file that cannot be opened gives
+// its box instead, and the lists stay as they are; the grains are not read after the
+// propellants' box.
+struct PanelLists {
+    std::optional<QString> refusal;
+    QStringList propellants, grains;
+    int propellantIndex = -1, grainIndex = 0;
+};
+PanelLists panelLists(int propellantIndex, int grainIndex);

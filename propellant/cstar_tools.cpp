@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/number_text.h"
 #include "engine/mixture.h"
 
 std::vector<double> cStarPressureGrid(uint32_t points, double minimum, double maximum)
@@ -85,7 +86,7 @@ std::size_t bestIndex(const std::vector<double>& values)
 
 QString ratioRangeEndDetails(double first, double last, double best, double pressure, int digits)
 {
-    auto number = [digits](double v) { return QString::number(v, 'g', digits); };
+    auto number = [digits](double v) { return formatNumber(v, digits); };
     return QStringLiteral("First to second reactant mass ratios from ") + number(first) + QStringLiteral(" to ")
             + number(last) + QStringLiteral(" were searched at ") + number(pressure / 1e6)
             + QStringLiteral(" MPa; c* is highest at ") + number(best)
@@ -124,9 +125,8 @@ std::optional<Qt::GlobalColor> graphColour(int graphCount)
 
 QString readoutText(bool ratioCurve, double key, double value, int digits)
 {
-    const QString cStar = QStringLiteral("\nC*: ") + QString::number(value, 'g', digits) + QStringLiteral(" m/s");
+    const QString cStar = QStringLiteral("\nC*: ") + formatNumber(value, digits) + QStringLiteral(" m/s");
     if (ratioCurve)
-        return QStringLiteral("Ratio: ") + QString::number(key, 'g', digits) + cStar;
-    return QStringLiteral("Chamber pressure: ") + QString::number(key / 1e6, 'g', digits) + QStringLiteral(" MPa")
-            + cStar;
+        return QStringLiteral("Ratio: ") + formatNumber(key, digits) + cStar;
+    return QStringLiteral("Chamber pressure: ") + formatNumber(key / 1e6, digits) + QStringLiteral(" MPa") + cStar;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <limits>
 #include <map>
 
 #include "core/units.h"
@@ -14,31 +13,37 @@ namespace {
 // which keeps the value as stored; the run start then refuses the run for it.
 double storedInSI(UnitKind kind, double value, int unit)
 {
-    const bool fits = unit >= 0 && unit <= std::numeric_limits<int16_t>::max();
-    return convertToSI(kind, value, fits ? static_cast<int16_t>(unit) : int16_t{-1});
+    return convertToSI(kind, value, storedUnitIndex(unit));
+}
+
+// A species entry without "Intervals" is read as one without Cp data, as a reactant
+// entry may be, so that the editor's rule names what is wrong with it.
+std::optional<SpeciesEntry> storedEntry(const nlohmann::json& entry)
+{
+    return speciesEntryFromJson(entry, SubstanceKind::Reactant);
+}
+
+// The editor's rules as a loader applies them to a stored entry. They also keep every
+// count within the record's bytes, every interval with the first one's term count, and
+// the phase in range.
+std::string brokenRuleOf(const SpeciesEntry& e, SubstanceKind kind)
+{
+    return validateEntry(e, kind, EntryUse::Loading);
 }
 
 } // namespace
 
-std::shared_ptr<Species> speciesRecord(const std::string& name, const nlohmann::json& entry, SubstanceKind kind,
-                                       std::string* brokenRule)
+std::string brokenEntryRule(const nlohmann::json& entry, SubstanceKind kind)
 {
-    if (brokenRule)
-        brokenRule->clear();
-    // A species entry without "Intervals" is read as one without Cp data, as a reactant
-    // entry may be, so that the editor's rule names what is wrong with it.
-    std::optional<SpeciesEntry> e = speciesEntryFromJson(entry, SubstanceKind::Reactant);
-    if (!e)
+    const std::optional<SpeciesEntry> e = storedEntry(entry);
+    return e ? brokenRuleOf(*e, kind) : std::string();
+}
+
+std::shared_ptr<Species> speciesRecord(const std::string& name, const nlohmann::json& entry, SubstanceKind kind)
+{
+    const std::optional<SpeciesEntry> e = storedEntry(entry);
+    if (!e || !brokenRuleOf(*e, kind).empty())
         return nullptr;
-    // The editor's rules as a loader applies them to a stored entry. They also keep every
-    // count within the record's bytes, every interval with the first one's term count,
-    // and the phase in range.
-    const std::string broken = validateEntry(*e, kind, EntryUse::Loading);
-    if (!broken.empty()) {
-        if (brokenRule)
-            *brokenRule = broken;
-        return nullptr;
-    }
     const std::size_t terms = e->intervals.empty() ? 0 : e->intervals.front().a.size();
 
     std::vector<ElementCount> composition;
@@ -82,22 +87,26 @@ double reactantAmount(double relativeMass, double relativeMassSum, double molarM
 
 namespace {
 
-std::shared_ptr<Species> recordOf(const std::string& name, const nlohmann::json& doc, SubstanceKind kind,
-                                  std::string* brokenRule)
+// The entry stored under `name` in `doc`; nullptr when there is none.
+const nlohmann::json* storedAt(const nlohmann::json& doc, const std::string& name)
 {
-    if (brokenRule)
-        brokenRule->clear();
     if (!doc.is_object())
         return nullptr;
-    auto it = doc.find(name);
-    return it == doc.end() ? nullptr : speciesRecord(name, *it, kind, brokenRule);
+    const auto it = doc.find(name);
+    return it == doc.end() ? nullptr : &*it;
 }
 
-bool failWith(const std::string& name, std::string* failedName)
+std::shared_ptr<Species> recordOf(const std::string& name, const nlohmann::json& doc, SubstanceKind kind)
 {
-    if (failedName)
-        *failedName = name;
-    return false;
+    const nlohmann::json* entry = storedAt(doc, name);
+    return entry ? speciesRecord(name, *entry, kind) : nullptr;
+}
+
+// Why the entry stored under `name` gives no record.
+UnusableEntry unusableEntry(const std::string& name, const nlohmann::json& doc, SubstanceKind kind)
+{
+    const nlohmann::json* entry = storedAt(doc, name);
+    return UnusableEntry{name, entry ? brokenEntryRule(*entry, kind) : std::string()};
 }
 
 } // namespace
@@ -187,37 +196,37 @@ void noteHigherPhases(std::vector<std::shared_ptr<Species>>& records, const nloh
 
 } // namespace
 
-bool buildSpeciesRecords(const std::vector<std::string>& names, const nlohmann::json& speciesDoc,
-                         std::vector<std::shared_ptr<Species>>& records, std::string* failedName,
-                         std::string* brokenRule)
+std::optional<UnusableEntry> buildSpeciesRecords(const std::vector<std::string>& names,
+                                                 const nlohmann::json& speciesDoc,
+                                                 std::vector<std::shared_ptr<Species>>& records)
 {
     records.clear();
     for (const std::string& name : names) {
-        std::shared_ptr<Species> s = recordOf(name, speciesDoc, SubstanceKind::Species, brokenRule);
+        std::shared_ptr<Species> s = recordOf(name, speciesDoc, SubstanceKind::Species);
         if (!s)
-            return failWith(name, failedName);
+            return unusableEntry(name, speciesDoc, SubstanceKind::Species);
         records.push_back(std::move(s));
     }
     noteHigherPhases(records, speciesDoc);
-    return true;
+    return std::nullopt;
 }
 
-bool buildReactantRecords(const std::vector<CompositionRow>& composition, const nlohmann::json& reactantsDoc,
-                          std::vector<std::shared_ptr<Species>>& records, std::string* failedName,
-                          std::string* brokenRule)
+std::optional<UnusableEntry> buildReactantRecords(const std::vector<CompositionRow>& composition,
+                                                  const nlohmann::json& reactantsDoc,
+                                                  std::vector<std::shared_ptr<Species>>& records)
 {
     records.clear();
     double sum = 0.0;
     for (const CompositionRow& row : composition)
         sum += row.relativeMass;
     for (const CompositionRow& row : composition) {
-        std::shared_ptr<Species> s = recordOf(row.reactant, reactantsDoc, SubstanceKind::Reactant, brokenRule);
+        std::shared_ptr<Species> s = recordOf(row.reactant, reactantsDoc, SubstanceKind::Reactant);
         if (!s)
-            return failWith(row.reactant, failedName);
+            return unusableEntry(row.reactant, reactantsDoc, SubstanceKind::Reactant);
         s->moles = reactantAmount(row.relativeMass, sum, s->molarMass);
         records.push_back(std::move(s));
     }
-    return true;
+    return std::nullopt;
 }
 
 std::vector<std::string> mixtureElements(const std::vector<std::string>& symbols)

@@ -152,15 +152,17 @@ std::shared_ptr<Mixture> assemblePropellantMixture(const json& entry, const Mixt
         return refusedMixture(code::L07);
 
     std::vector<std::shared_ptr<Species>> species, reactants;
-    std::string failed, broken;
-    if (!buildSpeciesRecords(propellant.species, db.species, species, &failed, &broken))
-        return broken.empty()
-                ? refusedMixture(code::L04)
-                : refusedEntry(QStringLiteral("specie"), QStringLiteral("species"), failed, broken, refusals);
-    if (!buildReactantRecords(propellant.composition, db.reactants, reactants, &failed, &broken))
-        return broken.empty()
-                ? refusedMixture(code::L05)
-                : refusedEntry(QStringLiteral("reactant"), QStringLiteral("reactants"), failed, broken, refusals);
+    if (const std::optional<UnusableEntry> unusable = buildSpeciesRecords(propellant.species, db.species, species))
+        return unusable->brokenRule.empty() ? refusedMixture(code::L04)
+                                            : refusedEntry(QStringLiteral("specie"), QStringLiteral("species"),
+                                                           unusable->name, unusable->brokenRule, refusals);
+    if (const std::optional<UnusableEntry> unusable
+        = buildReactantRecords(propellant.composition, db.reactants, reactants))
+        return unusable->brokenRule.empty() ? refusedMixture(code::L05)
+                                            : refusedEntry(QStringLiteral("reactant"), QStringLiteral("reactants"),
+                                                           unusable->name, unusable->brokenRule, refusals);
+
+    std::string broken;
 
     std::vector<std::shared_ptr<Reaction>> reactions;
     for (const std::string& key : propellant.reactions) {

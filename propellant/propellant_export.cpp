@@ -1,5 +1,7 @@
 #include "propellant/propellant_export.h"
 
+#include "core/number_text.h"
+
 namespace {
 
 class CsvWriter {
@@ -7,7 +9,7 @@ public:
     CsvWriter(char separator, int digits) : separator_(separator), digits_(digits) { }
     void line(const std::string& text = {}) { out_ += text + "\n"; }
     std::string cell(const std::string& text) const { return std::string(1, separator_) + text; }
-    std::string cell(double value) const { return cell(QString::number(value, 'g', digits_).toStdString()); }
+    std::string cell(double value) const { return cell(formatNumber(value, digits_).toStdString()); }
     const std::string& text() const { return out_; }
 
 private:

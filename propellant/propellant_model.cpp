@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/flags.h"
+#include "core/item_choice.h"
 #include "core/number_text.h"
 #include "core/preferences.h"
 #include "propellant/compatibility.h"
@@ -13,11 +14,6 @@
 #include "propellant/vielle_loader.h"
 
 using nlohmann::json;
-
-QString formatNumber(double value)
-{
-    return QString::number(value, 'g', NUM_DIS_PREC);
-}
 
 std::vector<std::string> documentKeys(const json& doc)
 {
@@ -88,7 +84,7 @@ Reported<bool> refuseFault(const BurnLawFault& fault, const SolidDataForm& form)
         break;
     case BurnLawField::Exponent: text = QStringLiteral("Invalid exponent: ") + (row ? row->exponent : QString()); break;
     }
-    return {false, {tabViewMessage(Msg::Critical, text, fault.rule)}};
+    return {false, {tabViewMessage(Msg::Critical, text, fault.refusal.rule)}};
 }
 
 } // namespace
@@ -206,15 +202,15 @@ Reported<bool> PropellantModel::buildMixture(const QString& name, const std::vec
         return refuse(QStringLiteral("The propellant has too many species, reactants or elements"), Msg::Warning);
 
     std::vector<std::shared_ptr<Species>> speciesRecords, reactantRecords;
-    std::string failed, broken; // the entry rule it breaks, if that is why
-    if (!buildSpeciesRecords(active, speciesDoc, speciesRecords, &failed, &broken))
-        return refuse(QStringLiteral("Specie '") + QString::fromStdString(failed)
+    // The entry rule an unusable entry breaks, if that is why, is the informative text.
+    if (const std::optional<UnusableEntry> unusable = buildSpeciesRecords(active, speciesDoc, speciesRecords))
+        return refuse(QStringLiteral("Specie '") + QString::fromStdString(unusable->name)
                               + QStringLiteral("' could not be read from the species database"),
-                      Msg::Warning, QString::fromStdString(broken));
-    if (!buildReactantRecords(reactants, reactantsDoc, reactantRecords, &failed, &broken))
-        return refuse(QStringLiteral("Reactant '") + QString::fromStdString(failed)
+                      Msg::Warning, QString::fromStdString(unusable->brokenRule));
+    if (const std::optional<UnusableEntry> unusable = buildReactantRecords(reactants, reactantsDoc, reactantRecords))
+        return refuse(QStringLiteral("Reactant '") + QString::fromStdString(unusable->name)
                               + QStringLiteral("' could not be read from the reactants database"),
-                      Msg::Warning, QString::fromStdString(broken));
+                      Msg::Warning, QString::fromStdString(unusable->brokenRule));
     mixture_ = std::make_unique<Mixture>(
             static_cast<uint16_t>(speciesRecords.size()), static_cast<uint16_t>(reactantRecords.size()),
             static_cast<uint16_t>(elements.size()), 0, speciesRecords, reactantRecords, elements, nullptr);
@@ -225,10 +221,8 @@ Reported<bool> PropellantModel::save(const QString& name, const std::vector<Reac
                                      const SolidDataForm& form, bool topLimit, QObject* tab,
                                      const std::function<Reported<bool>()>& verifySelection)
 {
-    if (name.isEmpty())
-        return refuse(QStringLiteral("Cannot have empty name"));
-    if (name == QStringLiteral("Current"))
-        return refuse(QStringLiteral("Cannot me named ") + QStringLiteral("Current"));
+    if (const std::optional<QString> refusal = storedNameRefusal(name))
+        return refuse(*refusal);
     Reported<bool> checked = checkSolidData(form, topLimit);
     if (!checked.value)
         return checked;

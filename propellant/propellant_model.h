@@ -15,6 +15,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include "core/number_text.h"
 #include "core/view_message.h"
 #include "databases/database_files.h"
 #include "engine/mixture.h"
@@ -44,9 +45,6 @@ struct SolidDataForm {
     int burnRateUnit = 0; // Box_a_units
     int densityUnit = 0; // Box_dens_units
 };
-
-// A number as the tab's fields show it: general format, NUM_DIS_PREC significant digits.
-QString formatNumber(double value);
 
 // What a load needs: the three files taken, each with its status (the databases as held,
 // shared).

@@ -23,16 +23,11 @@ const QString invalidParameters()
     return QStringLiteral("Invalid Vielle parameters for propellant, grain combustion cannot be calculated");
 }
 
-int16_t unitIndex(int stored)
-{
-    return stored < 0 || stored > 255 ? int16_t(-1) : static_cast<int16_t>(stored);
-}
-
 } // namespace
 
 BurnLawSI burnLawInSI(const SolidPropellantData& law)
 {
-    const int16_t pressureUnit = unitIndex(law.pressureUnit);
+    const int16_t pressureUnit = storedUnitIndex(law.pressureUnit);
     BurnLawSI out;
     for (std::size_t k = 0; k < law.intervals.size(); ++k) {
         const VielleInterval& i = law.intervals[k];
@@ -53,7 +48,7 @@ BurnLawSI burnLawInSI(const SolidPropellantData& law)
         out.a.push_back(coefficient);
         out.n.push_back(i.n);
     }
-    out.density = convertToSI(unitKind::Density, law.density, unitIndex(law.densityUnit));
+    out.density = convertToSI(unitKind::Density, law.density, storedUnitIndex(law.densityUnit));
     return out;
 }
 
@@ -64,7 +59,8 @@ std::vector<BurnLawFault> faultsOf(const SolidPropellantData& law, const BurnLaw
 {
     std::vector<BurnLawFault> faults;
     auto fault = [&faults](BurnLawField field, std::size_t interval, bool empty, const char* rule) {
-        faults.push_back({field, interval, empty, QString::fromUtf8(rule)});
+        const QString message = empty ? emptyVielleParametersMessage() : invalidParameters();
+        faults.push_back({field, interval, empty, Refusal{message, QString::fromUtf8(rule)}});
     };
     auto positiveFinite = [](double v) { return std::isfinite(v) && v > 0.0; };
 
@@ -142,7 +138,7 @@ bool loadVielleParameters(const std::string& name, double& density, std::vector<
         const QString where = first.field == BurnLawField::Density
                 ? QString()
                 : QStringLiteral("Interval %1: ").arg(first.interval + 1);
-        return refuse(invalidParameters(), where + first.rule);
+        return refuse(first.refusal.message, where + first.refusal.rule);
     }
 
     density = si.density;

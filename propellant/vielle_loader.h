@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include "core/refusal.h"
 #include "core/view_message.h"
 #include "propellant/propellant_entry.h"
 
@@ -30,13 +31,16 @@ BurnLawSI burnLawInSI(const SolidPropellantData& law);
 // The fields of a burn law, in the order the propellant tab shows them.
 enum class BurnLawField { Intervals, Density, Lower, Upper, Coefficient, Exponent };
 
-// A rule of the burn law that a law breaks.
+// A rule of the burn law that a law breaks: where, and the refusal a grain run is told
+// (emptyVielleParametersMessage or "Invalid Vielle parameters ...") with the rule
+// broken as the user reads it. The propellant tab words its own refusal for the field
+// with the same rule.
 struct BurnLawFault {
     BurnLawField field = BurnLawField::Intervals;
     std::size_t interval = 0; // the interval of Lower to Exponent, from 0
     // True when the law holds no data (no interval); false for numbers no grain run can use.
     bool empty = false;
-    QString rule; // the rule broken, as the user reads it
+    Refusal refusal;
 };
 
 // "Empty Vielle parameters for propellant, grain combustion cannot be calculated": a law

@@ -34,11 +34,6 @@ const char* const preferencesCannotBeOpened = "Preferences file could not be ope
 // The injector-plane velocity is shown with six significant digits whatever NUM_DIS_PREC says.
 constexpr int injectorVelocityDigits = 6;
 
-QString realText(double value, int digits)
-{
-    return QString::number(value, 'g', digits);
-}
-
 double asDouble(const PreferenceValue& value)
 {
     if (const double* d = std::get_if<double>(&value))
@@ -169,11 +164,11 @@ PreferenceEntries entriesInForce()
         case Kind::Check: entry.checked = std::get<bool>(value); break;
         case Kind::Integer: entry.text = QString::number(static_cast<qulonglong>(asDouble(value))); break;
         case Kind::WholeNumber:
-        case Kind::Real: entry.text = realText(asDouble(value), digits); break;
+        case Kind::Real: entry.text = formatNumber(asDouble(value), digits); break;
         case Kind::Pressure:
-            entry.text = realText(convertFromSI(unitKind::Pressure, asDouble(value), 0), digits);
+            entry.text = formatNumber(convertFromSI(unitKind::Pressure, asDouble(value), 0), digits);
             break;
-        case Kind::Logarithm: entry.text = realText(std::exp(asDouble(value)), digits); break;
+        case Kind::Logarithm: entry.text = formatNumber(std::exp(asDouble(value)), digits); break;
         case Kind::Folder: entry.text = QString::fromStdString(std::get<std::string>(value)); break;
         case Kind::Separator: {
             const char c = static_cast<char>(std::get<int64_t>(value));

@@ -399,11 +399,11 @@ FormActions DataTab::formActions()
     a.save = [this] { return save(); };
     a.rereadCurrentNozzle = [this] {
         const bool told = chooseNozzle(currentItem);
-        return calc::CurrentReread{ui->comb_nozzle->currentIndex() >= 0, told};
+        return calc::currentReread(ui->comb_nozzle->currentIndex() >= 0, told);
     };
     a.rereadCurrentGrain = [this] {
         const bool told = chooseGrain(currentItem);
-        return calc::CurrentReread{ui->comb_grain->currentIndex() >= 0, told};
+        return calc::currentReread(ui->comb_grain->currentIndex() >= 0, told);
     };
     return a;
 }

@@ -14,11 +14,6 @@
 
 namespace {
 
-QString formatNumber(double value)
-{
-    return QString::number(value, 'g', NUM_DIS_PREC);
-}
-
 std::optional<double> numberOf(const QLineEdit* field)
 {
     return readNumber(field->text().toStdString());

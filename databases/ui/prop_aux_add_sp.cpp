@@ -29,12 +29,6 @@ std::string text(const QLineEdit* field)
     return field ? field->text().toStdString() : std::string();
 }
 
-// Numbers are shown in general format with the display precision of the preferences.
-QString shown(double value)
-{
-    return QString::number(value, 'g', NUM_DIS_PREC > 0 ? NUM_DIS_PREC : 1);
-}
-
 // Checked readers for load: anything missing or of another type reads as nothing.
 const json* element(const json& array, std::size_t index)
 {
@@ -54,7 +48,7 @@ const json* member(const json& object, const char* key)
 void showNumber(QLineEdit* field, const json* value)
 {
     if (field)
-        field->setText(value && value->is_number() ? shown(value->get<double>()) : QString());
+        field->setText(value && value->is_number() ? formatNumber(value->get<double>()) : QString());
 }
 
 void selectIndex(QComboBox* combo, const json* value)

@@ -16,6 +16,7 @@
 #include "core/export_flow.h"
 #include "core/item_choice.h"
 #include "core/message_box.h"
+#include "core/number_text.h"
 #include "core/preferences.h"
 #include "core/ui/auxchoose.h"
 #include "core/ui/export_selection.h"
@@ -177,7 +178,7 @@ bool GrainTab::calculate()
         // No geometry the tab can show: nothing may be drawn or exported under its name,
         // nor run as "Current".
         model_.clearParameters();
-        currentGrain.refusal = GrainFault{QStringLiteral("No grain geometry chosen"), QString()};
+        currentGrain.refusal = Refusal{QStringLiteral("No grain geometry chosen"), QString()};
         return false;
     }
     if (!done)
@@ -207,11 +208,11 @@ bool GrainTab::showCalculation(const GrainCalculation& result)
     if (result.status == CalculationStatus::Done)
         currentGrain.refusal.reset();
     else
-        currentGrain.refusal = GrainFault{result.message, result.rule};
+        currentGrain.refusal = result.refusal;
     if (result.status == CalculationStatus::Empty)
         return false;
     if (result.status == CalculationStatus::Invalid) {
-        critical(result.message, result.rule);
+        critical(result.refusal.message, result.refusal.rule);
         return false;
     }
     currentGrain.y = result.curve.y;
@@ -269,11 +270,11 @@ void GrainTab::opt_length_cilindrical()
     in.units = ui->combo_units->currentIndex();
     const SweepOutcome out = sweepNeutralLength(in);
     switch (out.status) {
-    case SweepOutcome::Missing: showMessage(this, grainTabMessage(Msg::Warning, out.message)); return;
-    case SweepOutcome::Invalid: critical(out.message, out.rule); return;
+    case SweepOutcome::Missing: showMessage(this, grainTabMessage(Msg::Warning, out.refusal.message)); return;
+    case SweepOutcome::Invalid: critical(out.refusal.message, out.refusal.rule); return;
     case SweepOutcome::Done: break;
     }
-    ui->line_length_cilindrical->setText(displayNumber(out.length));
+    ui->line_length_cilindrical->setText(formatNumber(out.length));
     calculate();
 }
 
@@ -352,7 +353,7 @@ void GrainTab::BabyMode(bool)
 void GrainTab::save()
 {
     const QString name = ui->line_name->text();
-    if (const auto refusal = grainNameRefusal(name)) {
+    if (const auto refusal = storedNameRefusal(name)) {
         critical(*refusal);
         return;
     }

@@ -16,6 +16,7 @@
 #include "core/export_flow.h"
 #include "core/flags.h"
 #include "core/item_choice.h"
+#include "core/number_text.h"
 #include "core/preferences.h"
 #include "core/ui/auxchoose.h"
 #include "core/ui/export_selection.h"
@@ -35,11 +36,6 @@ namespace {
 QVector<double> toQVector(const std::vector<double>& v)
 {
     return QVector<double>(v.begin(), v.end());
-}
-
-QString formatted(double value)
-{
-    return QString::number(value, 'g', NUM_DIS_PREC);
 }
 
 } // namespace
@@ -191,26 +187,21 @@ void NozzleTab::recomputeShownType(bool tell)
 bool NozzleTab::finishComputation(const ContourCheck& check, bool conical, bool tell)
 {
     // Derived values are shown even when a later check refused the nozzle.
+    // The Bezier form derives no divergent value.
     const DerivedFields& d = check.derived;
-    if (conical) {
-        if (d.convergentAngle)
-            ui->line_conv_conical->setText(*d.convergentAngle);
-        if (d.convergentLength)
-            ui->line_conv_length_conical->setText(*d.convergentLength);
-        if (d.divergentAngle)
-            ui->line_div_conical->setText(*d.divergentAngle);
-        if (d.divergentLength)
-            ui->line_div_length_conical->setText(*d.divergentLength);
-    } else {
-        if (d.convergentAngle)
-            ui->line_conv_ang_bezier->setText(*d.convergentAngle);
-        if (d.convergentLength)
-            ui->line_conv_length_bezier->setText(*d.convergentLength);
+    const std::pair<const std::optional<QString>&, QLineEdit*> derived[]
+            = {{d.convergentAngle, conical ? ui->line_conv_conical : ui->line_conv_ang_bezier},
+               {d.convergentLength, conical ? ui->line_conv_length_conical : ui->line_conv_length_bezier},
+               {d.divergentAngle, conical ? ui->line_div_conical : nullptr},
+               {d.divergentLength, conical ? ui->line_div_length_conical : nullptr}};
+    for (const auto& [text, field] : derived) {
+        if (text && field)
+            field->setText(*text);
     }
     updateFieldsNote();
     if (!check.accepted()) {
         if (tell)
-            tabMessage(this, Msg::Critical, check.refusal, check.rule);
+            tabMessage(this, Msg::Critical, check.refusal->message, check.refusal->rule);
         return false;
     }
     return true;
@@ -218,13 +209,10 @@ bool NozzleTab::finishComputation(const ContourCheck& check, bool conical, bool 
 
 void NozzleTab::updateFieldsNote()
 {
-    const CurrentNozzle& cn = currentNozzle;
-    if (!cn.refusal.isEmpty())
-        fieldsNote->setText("The fields are refused (" + cn.refusal
-                            + "): the drawing shows the last nozzle accepted, which no run takes as \"Current\"");
-    else if (nozzle.contourPending)
-        fieldsNote->setText("The fields describe a nozzle not drawn yet: press Display Nozzle");
-    fieldsNote->setVisible(!cn.refusal.isEmpty() || nozzle.contourPending);
+    const std::optional<QString> note = fieldsNoteText(currentNozzle, nozzle.contourPending);
+    if (note)
+        fieldsNote->setText(*note);
+    fieldsNote->setVisible(note.has_value());
     ui->graph->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -246,8 +234,8 @@ bool NozzleTab::calculate(bool recalc)
     if (!nozzle.contourPending) {
         // Display Nozzle on fields the tab refuses: the drawing stays the last nozzle
         // accepted, and the box says why it is not the one of the fields.
-        if (!recalc && !currentNozzle.refusal.isEmpty())
-            tabMessage(this, Msg::Critical, currentNozzle.refusal, currentNozzle.rule);
+        if (!recalc && currentNozzle.refusal)
+            tabMessage(this, Msg::Critical, currentNozzle.refusal->message, currentNozzle.refusal->rule);
         return false;
     }
     drawContour();
@@ -260,49 +248,17 @@ void NozzleTab::drawContour()
 {
     // The current nozzle's unit is the one its stations were accepted in; it is not
     // taken from the combo box here, which the user may have changed since.
-    const CurrentNozzle& cn = currentNozzle;
     QCustomPlot* plot = ui->graph;
     plot->clearGraphs();
     const QPen pen(QColor(Qt::red), GLINE_WIDTH + 1);
     const QBrush fill(QColor(Qt::red), Qt::SolidPattern);
-    const int display = Nozzle_display;
-    const double x0 = cn.x.front(), xN = cn.x.back();
-    const double R0 = cn.R.front(), RN = cn.R.back();
-    const double Rt = nozzle.nozzleParameters.at(1) / 2;
-
-    auto addGraph = [&](const QVector<double>& keys, const QVector<double>& values) {
-        QCPGraph* g = plot->addGraph();
-        g->setPen(pen);
-        g->setData(keys, values);
-        return g;
-    };
-    QCPGraph* wall = addGraph(toQVector(cn.x), toQVector(cn.R));
-    if (NOZZLE_BRUSH)
-        wall->setBrush(fill);
-    if (display == 1) {
-        addGraph({x0, xN}, {0.0, 0.0});
-    } else if (display == 2) {
-        std::vector<double> mirrored(cn.R);
-        for (double& r : mirrored)
-            r = -r;
-        QCPGraph* other = addGraph(toQVector(cn.x), toQVector(mirrored));
-        if (NOZZLE_BRUSH)
-            other->setBrush(fill);
-    }
-    if (VNOZZ) {
-        if (display == 1) {
-            addGraph({x0, x0}, {0.0, R0});
-            addGraph({xN, xN}, {0.0, RN});
-            addGraph({0.0, 0.0}, {0.0, Rt});
-        } else if (display == 2) {
-            addGraph({x0, x0}, {-R0, R0});
-            addGraph({xN, xN}, {-RN, RN});
-            addGraph({0.0, 0.0}, {-Rt, Rt});
-        } else {
-            addGraph({x0, x0}, {Rt, R0});
-            addGraph({xN, xN}, {Rt, RN});
-            addGraph({}, {});
-        }
+    const double throatRadius = nozzle.nozzleParameters.at(1) / 2;
+    for (const ContourLine& line : contourLines(currentNozzle, throatRadius, Nozzle_display, VNOZZ)) {
+        QCPGraph* graph = plot->addGraph();
+        graph->setPen(pen);
+        graph->setData(toQVector(line.x), toQVector(line.y));
+        if (line.wall && NOZZLE_BRUSH)
+            graph->setBrush(fill);
     }
     applyScreenView();
     plot->replot(QCustomPlot::rpRefreshHint);
@@ -319,10 +275,8 @@ void NozzleTab::applyScreenView()
         plot->xAxis->rescale();
         plot->yAxis->setScaleRatio(plot->xAxis, 1.0);
     }
-    if (nozzle.nozzleParameters.size() > 1 && Nozzle_display == 0)
-        plot->yAxis->setRangeLower(nozzle.nozzleParameters[1] / 2);
-    else if (Nozzle_display == 1)
-        plot->yAxis->setRangeLower(0.0);
+    if (const std::optional<double> floor = screenViewFloor(nozzle.nozzleParameters, Nozzle_display))
+        plot->yAxis->setRangeLower(*floor);
 }
 
 // ---- Type switch, field states, modes ----
@@ -410,12 +364,8 @@ void NozzleTab::resizeEvent(QResizeEvent* event)
 void NozzleTab::save()
 {
     const QString name = ui->line_name->text();
-    if (name.isEmpty()) {
-        tabMessage(this, Msg::Critical, "Cannot have empty name");
-        return;
-    }
-    if (name == "Current") {
-        tabMessage(this, Msg::Critical, QString("Cannot me named ") + "Current");
+    if (const std::optional<QString> refusal = storedNameRefusal(name)) {
+        tabMessage(this, Msg::Critical, *refusal);
         return;
     }
     if (!calculate(true)) {
@@ -423,13 +373,8 @@ void NozzleTab::save()
         return;
     }
     // The computation just accepted the fields: its parameters and options are the
-    // numbers the form holds, in the stored layout.
-    NozzleEntry entry;
-    entry.units = ui->comb_units->currentIndex();
-    entry.type = ui->comb_type->currentIndex();
-    entry.points = nozzle.pointCount;
-    entry.options = nozzle.nozzleOptions;
-    entry.parameters = nozzle.nozzleParameters;
+    // numbers the form holds.
+    const NozzleEntry entry = nozzle.storedEntry(ui->comb_units->currentIndex(), ui->comb_type->currentIndex());
     showReported(this, saveNozzleEntry(this, name.toStdString(), entry));
 }
 
@@ -450,15 +395,15 @@ void NozzleTab::load()
     if (!chosen)
         return;
     const std::string& name = *chosen;
-    NozzleEntry entry;
     // A hand-edited entry the form cannot show (a missing key, another type, a unit
     // the form does not offer) changes nothing.
-    if (!parseNozzleEntry(doc.document.at(name), entry) || entry.units < 0 || entry.units > 3) {
+    const std::optional<NozzleEntry> entry = entryTheFormShows(doc.document.at(name));
+    if (!entry) {
         tabMessage(this, Msg::Critical, "Nozzle could not be loaded, its stored entry is incomplete or damaged",
                    QString::fromStdString(name));
         return;
     }
-    fillFormFrom(name, entry);
+    fillFormFrom(name, *entry);
     calculate(true);
 }
 
@@ -475,34 +420,34 @@ void NozzleTab::fillFormFrom(const std::string& name, const NozzleEntry& e)
     const std::vector<double>& p = e.parameters;
     auto angleOrLength = [&](bool asLength, double value, QLineEdit* length, QRadioButton* lengthRadio,
                              QLineEdit* angle, QRadioButton* angleRadio) {
-        (asLength ? length : angle)->setText(formatted(value));
+        (asLength ? length : angle)->setText(formatNumber(value));
         (asLength ? lengthRadio : angleRadio)->setChecked(true);
     };
     if (e.type == 1) {
-        ui->line_ent_conical->setText(formatted(p[0]));
-        ui->line_throat_conical->setText(formatted(p[1]));
-        ui->line_exit_conical->setText(formatted(p[2]));
+        ui->line_ent_conical->setText(formatNumber(p[0]));
+        ui->line_throat_conical->setText(formatNumber(p[1]));
+        ui->line_exit_conical->setText(formatNumber(p[2]));
         angleOrLength(e.options[0], p[3], ui->line_conv_length_conical, ui->radio_conv_length_conical,
                       ui->line_conv_conical, ui->radio_conv_conical);
         angleOrLength(e.options[1], p[4], ui->line_div_length_conical, ui->radio_div_length_conical,
                       ui->line_div_conical, ui->radio_div_conical);
         // A fillet that is off only unchecks its box: the field keeps its text.
         if (e.options[2])
-            ui->line_fillet_conical->setText(formatted(p[5]));
+            ui->line_fillet_conical->setText(formatNumber(p[5]));
         ui->check_fillet_conical->setChecked(e.options[2]);
         if (e.options[3])
-            ui->line_tfillet_conical->setText(formatted(p[6]));
+            ui->line_tfillet_conical->setText(formatNumber(p[6]));
         ui->check_tfillet_conical->setChecked(e.options[3]);
     } else {
-        ui->line_ent_bezier->setText(formatted(p[0]));
-        ui->line_throat_bezier->setText(formatted(p[1]));
-        ui->line_exit_bezier->setText(formatted(p[2]));
+        ui->line_ent_bezier->setText(formatNumber(p[0]));
+        ui->line_throat_bezier->setText(formatNumber(p[1]));
+        ui->line_exit_bezier->setText(formatNumber(p[2]));
         angleOrLength(e.options[0], p[3], ui->line_conv_length_bezier, ui->radio_conv_length_bezier,
                       ui->line_conv_ang_bezier, ui->radio_conv_ang_bezier);
         QLineEdit* rest[] = {ui->line_div_length_bezier, ui->line_fent,          ui->line_fgconv, ui->line_fgdiv,
                              ui->line_parabola_initial,  ui->line_parabola_final};
         for (int k = 0; k < 6; ++k)
-            rest[k]->setText(formatted(p[static_cast<std::size_t>(4 + k)]));
+            rest[k]->setText(formatNumber(p[static_cast<std::size_t>(4 + k)]));
     }
     fillingForm = false;
 }
@@ -556,19 +501,8 @@ void NozzleTab::exportar()
                                                     [this](const QString& path) { return saveContourImage(path); }));
         return std::optional<ExportPlan>(std::move(plan));
     });
-    switch (result.end) {
-    case ExportEnd::Finished: tabMessage(this, Msg::Information, "Export finished successfully"); break;
-    case ExportEnd::Failed: {
-        const ExportFailure& f = *result.failure;
-        if (f.csv)
-            tabMessage(this, Msg::Critical, "Export failed, the CSV file could not be written",
-                       f.path + (f.reason.isEmpty() ? QString() : ": " + f.reason));
-        else
-            tabMessage(this, Msg::Critical, "Export failed, the image could not be written", f.path);
-        break;
-    }
-    default: break;
-    }
+    if (const std::optional<ViewMessage> end = exportEndMessage(result))
+        showViewMessages(this, {*end});
 }
 
 std::string NozzleTab::csvText(uint32_t mask) const
@@ -601,32 +535,22 @@ std::optional<ExportFailure> NozzleTab::saveContourImage(const QString& path)
 
 void NozzleTab::refreshLists()
 {
-    const auto propellants = storedPropellantNames();
-    if (!propellants) {
-        tabMessage(this, Msg::Critical, propellantFileCannotOpenMessage);
-        return;
-    }
-    const auto grains = storedGrainNames();
-    if (!grains) {
-        tabMessage(this, Msg::Critical, grainFileCannotOpenMessage);
+    const PanelLists lists = panelLists(ui->comb_prop->currentIndex(), ui->comb_grain->currentIndex());
+    if (lists.refusal) {
+        tabMessage(this, Msg::Critical, *lists.refusal);
         return;
     }
     // The lists are refilled silently and the selection restored by position; the item
     // that ends up selected is then loaded once.
-    const int propIndex = ui->comb_prop->currentIndex();
-    const int grainIndex = ui->comb_grain->currentIndex();
     {
         const QSignalBlocker blockProp(ui->comb_prop);
         const QSignalBlocker blockGrain(ui->comb_grain);
         ui->comb_prop->clear();
-        for (const std::string& name : *propellants)
-            ui->comb_prop->addItem(QString::fromStdString(name));
-        ui->comb_prop->setCurrentIndex(propellants->empty() ? -1 : propIndex);
+        ui->comb_prop->addItems(lists.propellants);
+        ui->comb_prop->setCurrentIndex(lists.propellantIndex);
         ui->comb_grain->clear();
-        ui->comb_grain->addItem("Current");
-        for (const std::string& name : *grains)
-            ui->comb_grain->addItem(QString::fromStdString(name));
-        ui->comb_grain->setCurrentIndex(grains->empty() ? 0 : grainIndex);
+        ui->comb_grain->addItems(lists.grains);
+        ui->comb_grain->setCurrentIndex(lists.grainIndex);
     }
     if (ui->comb_prop->currentIndex() >= 0)
         OptSelProp(ui->comb_prop->currentText());
@@ -660,7 +584,7 @@ void NozzleTab::OptUnitsChange(int unit)
     if (unit < 0 || !isMaximisation(target))
         return;
     ui->line_opt_target->setText(
-            formatted(convertFromSI(targetUnitKind(target), optimisation.bestValue(), static_cast<int16_t>(unit))));
+            formatNumber(convertFromSI(targetUnitKind(target), optimisation.bestValue(), static_cast<int16_t>(unit))));
 }
 
 void NozzleTab::OptSelProp(QString name)
@@ -737,8 +661,8 @@ void NozzleTab::OptimizeODE()
     if (!run.ready()) {
         const OptimisationStart& refused = run.start;
         showViewMessages(this, refused.messages);
-        if (!refused.silent)
-            tabMessage(this, Msg::Critical, refused.refusal, refused.informative);
+        if (!refused.silent && refused.refusal)
+            tabMessage(this, Msg::Critical, refused.refusal->message, refused.refusal->rule);
         if (refused.reportFlags)
             emit FlagsUpdated(true, true);
         return;
@@ -776,11 +700,11 @@ void NozzleTab::OptODEFinished(bool success)
     }
     const OptimisationWriteBack& w = done.writeBack;
     if (w.targetValue)
-        ui->line_opt_target->setText(formatted(*w.targetValue));
+        ui->line_opt_target->setText(formatNumber(*w.targetValue));
     const bool conical = done.nozzleType == 1;
-    (conical ? ui->line_throat_conical : ui->line_throat_bezier)->setText(formatted(w.throatDiameter));
+    (conical ? ui->line_throat_conical : ui->line_throat_bezier)->setText(formatNumber(w.throatDiameter));
     if (w.exitDiameter)
-        (conical ? ui->line_exit_conical : ui->line_exit_bezier)->setText(formatted(*w.exitDiameter));
+        (conical ? ui->line_exit_conical : ui->line_exit_bezier)->setText(formatNumber(*w.exitDiameter));
     // Diameters the form cannot draw with its other fields: one box says the target was
     // met and which field to change, instead of the contour's own refusal.
     if (!done.drawing.draws()) {

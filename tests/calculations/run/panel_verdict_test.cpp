@@ -32,6 +32,7 @@
 #include "nozzle/optimisation_model.h"
 #include "stored_run_data.h"
 #include "support/message_recorder.h"
+#include "support/refusal_text.h"
 
 using namespace calc;
 
@@ -162,7 +163,7 @@ public:
         f.nozzleType = nozzleType;
         PreparedOptimisation p = model.prepareRun(
                 f, [] { return true; }, currentNozzle);
-        EXPECT_TRUE(p.ready()) << p.start.refusal.toStdString();
+        EXPECT_TRUE(p.ready()) << messageOf(p.start.refusal).toStdString();
         QObject context;
         bool reported = false, result = false;
         QPointer<QThread> thread = model.startRun(std::move(p), &context, [&](bool success) {

@@ -82,12 +82,12 @@ public:
         a.rereadCurrentNozzle = [this] {
             const NozzleSelection selection = model->selectNozzle("Current");
             showViewMessages(nullptr, selection.messages);
-            return CurrentReread{selection.loaded, !selection.messages.empty()};
+            return currentReread(selection.loaded, !selection.messages.empty());
         };
         a.rereadCurrentGrain = [this] {
             const Reported<bool> selection = model->selectGrain("Current");
             const bool told = !selection.messages.empty();
-            return CurrentReread{showReported(nullptr, selection), told};
+            return currentReread(showReported(nullptr, selection), told);
         };
         return a;
     }

@@ -115,7 +115,7 @@ TEST_F(GrainModelTest, ChecksInOrder)
         ASSERT_EQ(model.calculateCylindrical(kCylinder, "100", 0).status, CalculationStatus::Done);
         const GrainCalculation c = model.calculateCylindrical(k.in, k.samples, RadialAndBase);
         EXPECT_EQ(c.status, CalculationStatus::Invalid) << k.message;
-        EXPECT_EQ(c.message, k.message);
+        EXPECT_EQ(c.refusal.message, k.message);
         EXPECT_TRUE(model.parameters().empty()) << k.message;
     }
     GrainModel model;
@@ -134,7 +134,7 @@ TEST_F(GrainModelTest, FrontalAndStarChecksInOrder)
          {FrontalCase{{"0", "0"}, "1", "Invalid exterior diameter"}, FrontalCase{{"50", "-1"}, "1", "Invalid length"},
           FrontalCase{{"50", "100"}, "1", "Invalid number of points"}}) {
         GrainModel model;
-        EXPECT_EQ(model.calculateFrontal(k.in, k.samples).message, k.message);
+        EXPECT_EQ(model.calculateFrontal(k.in, k.samples).refusal.message, k.message);
         EXPECT_TRUE(model.parameters().empty());
     }
 
@@ -160,7 +160,7 @@ TEST_F(GrainModelTest, FrontalAndStarChecksInOrder)
         GrainModel model;
         const GrainCalculation c = model.calculateStar(k.in, "100", k.combustion);
         EXPECT_EQ(c.status, CalculationStatus::Invalid) << k.message;
-        EXPECT_EQ(c.message, k.message);
+        EXPECT_EQ(c.refusal.message, k.message);
         EXPECT_TRUE(model.parameters().empty());
     }
     // A star whose points touch the case and whose inner vertices meet its points is a grain.
@@ -179,8 +179,8 @@ TEST_F(GrainModelTest, EmptyFieldEndsSilentlyAndForgetsTheLastGrain)
          {CylindricalInputs{"", "x", "x", "x"}, CylindricalInputs{"50", "20", "100", ""}}) {
         const GrainCalculation c = model.calculateCylindrical(in, "100", 0);
         EXPECT_EQ(c.status, CalculationStatus::Empty);
-        EXPECT_EQ(c.message, "Blank parameters in grain definition");
-        EXPECT_TRUE(c.rule.isEmpty());
+        EXPECT_EQ(c.refusal.message, "Blank parameters in grain definition");
+        EXPECT_TRUE(c.refusal.rule.isEmpty());
         EXPECT_TRUE(model.parameters().empty());
     }
     EXPECT_EQ(model.calculateCylindrical(kCylinder, "", 0).status, CalculationStatus::Empty);
@@ -207,19 +207,19 @@ TEST_F(GrainModelTest, ThinStarsWhosePointsBurnPastEachOtherAreRefused)
         GrainModel model;
         const GrainCalculation c = model.calculateStar({"80", "20", "21", points, "200", "1"}, "100", Radial);
         EXPECT_EQ(c.status, CalculationStatus::Invalid);
-        EXPECT_EQ(c.message,
+        EXPECT_EQ(c.refusal.message,
                   "Incoherent values: star points burn past each other before reaching the exterior "
                   "diameter");
         for (const QString& named : {QString("With %1 star points").arg(points), QString("inner diameter (20)"),
                                      QString("star point diameter (21)"), QString("exterior diameter (80)")})
-            EXPECT_TRUE(c.rule.contains(named)) << c.rule.toStdString();
+            EXPECT_TRUE(c.refusal.rule.contains(named)) << c.refusal.rule.toStdString();
         EXPECT_TRUE(model.parameters().empty());
         EXPECT_TRUE(c.curve.area.empty());
 
         // The count the rule offers: calculated, with no area below 0; one more is refused.
-        const int at = c.rule.indexOf("at most ");
+        const int at = c.refusal.rule.indexOf("at most ");
         ASSERT_GE(at, 0);
-        const int most = c.rule.mid(at + 8).section(' ', 0, 0).toInt();
+        const int most = c.refusal.rule.mid(at + 8).section(' ', 0, 0).toInt();
         ASSERT_GE(most, 2);
         const GrainCalculation fits
                 = model.calculateStar({"80", "20", "21", QString::number(most), "200", "1"}, "100", Radial);
@@ -255,7 +255,7 @@ TEST_F(GrainModelTest, StarsTheModelDescribesKeepTheirFigures)
                      + star.in.pointDiameter.toStdString() + " x" + star.in.starPoints.toStdString());
         GrainModel model;
         const GrainCalculation c = model.calculateStar(star.in, "100", Radial);
-        ASSERT_EQ(c.status, CalculationStatus::Done) << c.rule.toStdString();
+        ASSERT_EQ(c.status, CalculationStatus::Done) << c.refusal.rule.toStdString();
         const FloatCurve curve = starCurve(star.in.exteriorDiameter.toDouble(), star.in.innerDiameter.toDouble(),
                                            star.in.pointDiameter.toDouble(), star.in.length.toDouble(),
                                            star.in.charges.toUInt(), star.in.starPoints.toUInt(), 100, Radial);
@@ -307,7 +307,7 @@ TEST(LengthSweep, InitialGrainTurnsNeutralAt85)
     // With the radial web (15) thinner than the half length, the areas at ignition,
     // 2 pi (10 L + 525), and at burnout, 2 pi 25 (L - 30), are equal for L = 85.
     const SweepOutcome out = sweepNeutralLength(sweepOf("10", "100", "1"));
-    ASSERT_EQ(out.status, SweepOutcome::Done) << out.message.toStdString();
+    ASSERT_EQ(out.status, SweepOutcome::Done) << out.refusal.message.toStdString();
     EXPECT_EQ(out.candidates, 91u);
     EXPECT_EQ(out.length, 85.0f);
     EXPECT_EQ(out.winner, 75u);
@@ -371,7 +371,7 @@ TEST(LengthSweep, RefusalsInOrder)
     for (const Case& k : cases) {
         const SweepOutcome out = sweepNeutralLength(k.in);
         EXPECT_EQ(out.status, k.status) << k.message;
-        EXPECT_EQ(out.message, k.message);
+        EXPECT_EQ(out.refusal.message, k.message);
     }
 }
 
@@ -497,8 +497,8 @@ TEST_F(GrainModelTest, FieldsBeyondTheLimitsAreRefusedWithTheRule)
         GrainModel model;
         const GrainCalculation c = k.calculate(model);
         EXPECT_EQ(c.status, CalculationStatus::Invalid);
-        EXPECT_EQ(c.message, k.message);
-        EXPECT_EQ(c.rule, k.rule);
+        EXPECT_EQ(c.refusal.message, k.message);
+        EXPECT_EQ(c.refusal.rule, k.rule);
         EXPECT_TRUE(model.parameters().empty());
     }
 
@@ -521,7 +521,7 @@ TEST_F(GrainModelTest, FieldsBeyondTheLimitsAreRefusedWithTheRule)
     for (const auto& calculate : largest) {
         GrainModel model;
         const GrainCalculation c = calculate(model);
-        ASSERT_EQ(c.status, CalculationStatus::Done) << c.message.toStdString();
+        ASSERT_EQ(c.status, CalculationStatus::Done) << c.refusal.message.toStdString();
         const GrainFigures& f = c.figures;
         for (const QString& shown : {f.maximumArea, f.minimumArea, f.averageArea, f.deviation, f.fill, f.volume}) {
             EXPECT_FALSE(shown.contains("inf")) << shown.toStdString();
@@ -584,7 +584,7 @@ TEST(LengthSweep, CylinderFieldsBeyondTheLimitsAreRefusedWithTheRule)
         k.edit(in);
         const SweepOutcome out = sweepNeutralLength(in);
         EXPECT_EQ(out.status, SweepOutcome::Invalid);
-        EXPECT_EQ(out.message, k.message);
-        EXPECT_EQ(out.rule, k.rule);
+        EXPECT_EQ(out.refusal.message, k.message);
+        EXPECT_EQ(out.refusal.rule, k.rule);
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/flags.h"
+#include "core/item_choice.h"
 #include "core/preferences.h"
 #include "grain/grain_store.h"
 #include "support/message_recorder.h"
@@ -157,10 +158,10 @@ TEST(GrainEntry, DamagedEntriesAreRefused)
 
 TEST(GrainNames, RefusedNames)
 {
-    EXPECT_EQ(grainNameRefusal(""), QString("Cannot have empty name"));
-    EXPECT_EQ(grainNameRefusal("Current"), QString("Cannot me named Current"));
-    EXPECT_FALSE(grainNameRefusal("current"));
-    EXPECT_FALSE(grainNameRefusal("Current "));
+    EXPECT_EQ(storedNameRefusal(""), QString("Cannot have empty name"));
+    EXPECT_EQ(storedNameRefusal("Current"), QString("Cannot me named Current"));
+    EXPECT_FALSE(storedNameRefusal("current"));
+    EXPECT_FALSE(storedNameRefusal("Current "));
 }
 
 TEST_F(GrainStoreTest, FirstSaveCreatesTheFile)

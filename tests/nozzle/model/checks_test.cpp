@@ -11,6 +11,7 @@
 #include "nozzle/current_nozzle.h"
 #include "nozzle/nozzle_model.h"
 #include "support/qstring_printer.h"
+#include "support/refusal_text.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST(ConicalChecks, FirstFailingCheckGivesItsMessage)
     for (const auto& c : cases) {
         ConicalForm f = conicalDefaults();
         c.edit(f);
-        EXPECT_EQ(checkConical(f, 10).refusal, c.message) << c.label;
+        EXPECT_EQ(messageOf(checkConical(f, 10).refusal), c.message) << c.label;
     }
 }
 
@@ -194,7 +195,7 @@ TEST(ConicalChecks, DerivedFieldsAndAcceptedLayout)
     f = conicalDefaults();
     f.divergentAngle = "0";
     c = checkConical(f, 10);
-    EXPECT_EQ(c.refusal, "Invalid divergent angle/length");
+    EXPECT_EQ(messageOf(c.refusal), "Invalid divergent angle/length");
     EXPECT_EQ(c.derived.convergentLength, QString("12.50000408"));
     EXPECT_TRUE(c.parameters.empty());
 }
@@ -271,7 +272,7 @@ TEST(BezierChecks, FirstFailingCheckGivesItsMessage)
     for (const auto& c : cases) {
         BezierForm f = bezierDefaults();
         c.edit(f);
-        EXPECT_EQ(checkBezier(f, 10).refusal, c.message) << c.label;
+        EXPECT_EQ(messageOf(checkBezier(f, 10).refusal), c.message) << c.label;
     }
 }
 
@@ -333,7 +334,7 @@ TEST(NozzleModel, StoredParametersReadBackExactly)
     // must give back the very same numbers.
     const std::vector<double> p{50.1, 25.000000000000004, 100.3, 0.1 + 0.2, 125, 2, 37.5, 9.55, 60, 5};
     const ContourCheck c = checkBezier(bezierFormFor(100, p, false), 17);
-    ASSERT_TRUE(c.accepted()) << c.refusal.toStdString();
+    ASSERT_TRUE(c.accepted()) << messageOf(c.refusal).toStdString();
     EXPECT_EQ(c.parameters, p);
     const ContourCheck k
             = checkConical(conicalFormFor(80, {100, 20, 60, 45, 15, 5, 3}, {false, false, true, true}), 17);
@@ -483,8 +484,8 @@ TEST(NozzleLimits, NumbersBeyondThePhysicalRangeAreRefusedWithTheFieldsMessageAn
             c.bezier(f);
             check = checkBezier(f, 10);
         }
-        EXPECT_EQ(check.refusal, c.message);
-        EXPECT_EQ(check.rule, c.rule);
+        EXPECT_EQ(messageOf(check.refusal), c.message);
+        EXPECT_EQ(ruleOf(check.refusal), c.rule);
         EXPECT_EQ(check.parameters.empty(), !c.message.isEmpty());
     }
 }
@@ -544,11 +545,11 @@ TEST(NozzleLimits, FilletsAreJudgedByTheirStations)
             c.bezier(f);
             check = model.computeBezier(f, 0);
         }
-        EXPECT_EQ(check.refusal, c.message);
-        EXPECT_EQ(check.rule, c.rule);
+        EXPECT_EQ(messageOf(check.refusal), c.message);
+        EXPECT_EQ(ruleOf(check.refusal), c.rule);
         EXPECT_EQ(model.contourPending, c.message.isEmpty());
         EXPECT_EQ(currentNozzle.empty(), !c.message.isEmpty());
-        EXPECT_EQ(currentNozzle.refusal, c.message);
+        EXPECT_EQ(messageOf(currentNozzle.refusal), c.message);
     }
     currentNozzle = CurrentNozzle{};
 }
@@ -573,11 +574,11 @@ TEST(NozzleLimits, ARefusedFormLeavesTheCurrentNozzleAsItWas)
         EXPECT_FALSE(model.contourPending);
         EXPECT_EQ(currentNozzle.x, accepted.x);
         EXPECT_EQ(currentNozzle.A, accepted.A);
-        EXPECT_EQ(currentNozzle.refusal, "Invalid entrance diameter");
-        EXPECT_EQ(currentNozzle.rule, check.rule);
+        EXPECT_EQ(messageOf(currentNozzle.refusal), "Invalid entrance diameter");
+        EXPECT_EQ(ruleOf(currentNozzle.refusal), ruleOf(check.refusal));
     }
     ASSERT_TRUE(model.computeConical(conicalDefaults(), 0).accepted());
-    EXPECT_TRUE(currentNozzle.refusal.isEmpty());
-    EXPECT_TRUE(currentNozzle.rule.isEmpty());
+    EXPECT_TRUE(messageOf(currentNozzle.refusal).isEmpty());
+    EXPECT_TRUE(ruleOf(currentNozzle.refusal).isEmpty());
     currentNozzle = CurrentNozzle{};
 }

@@ -14,6 +14,7 @@
 #include "core/calculation_activity.h"
 #include "nozzle/optimisation_model.h"
 #include "optimisation_fixture.h"
+#include "support/refusal_text.h"
 #include "support/scoped_preference.h"
 
 namespace pg = perfect_gas;
@@ -80,7 +81,7 @@ TEST_F(OptimisationModelTest, RefusalsComeBackInOrderAndTheStartTouchesOnlyItsOw
     form.propellantIndex = -1;
     PreparedOptimisation p = prepare(model, form);
     EXPECT_FALSE(p.ready());
-    EXPECT_EQ(p.start.refusal, "A propellant must be selected");
+    EXPECT_EQ(messageOf(p.start.refusal), "A propellant must be selected");
     EXPECT_EQ(rebuilds, 0);
 
     // Listed, but no mixture was ever loaded: every check passes (the nozzle is rebuilt),
@@ -88,8 +89,8 @@ TEST_F(OptimisationModelTest, RefusalsComeBackInOrderAndTheStartTouchesOnlyItsOw
     p = prepare(model, thrustForm());
     EXPECT_FALSE(p.ready());
     EXPECT_EQ(rebuilds, 1);
-    EXPECT_EQ(p.start.refusal, "A critical error occured in propellant definition");
-    EXPECT_EQ(p.start.informative, "Please check active flags for further detail");
+    EXPECT_EQ(messageOf(p.start.refusal), "A critical error occured in propellant definition");
+    EXPECT_EQ(ruleOf(p.start.refusal), "Please check active flags for further detail");
     EXPECT_FALSE(p.start.reportFlags);
 
     // A burn law the loader cannot give: refused without a refusal text (the loader's box,
@@ -104,7 +105,7 @@ TEST_F(OptimisationModelTest, RefusalsComeBackInOrderAndTheStartTouchesOnlyItsOw
     optimisationProviders().burnLaw = burnLaw;
     EXPECT_FALSE(p.ready());
     EXPECT_TRUE(p.start.silent);
-    EXPECT_TRUE(p.start.refusal.isEmpty());
+    EXPECT_TRUE(messageOf(p.start.refusal).isEmpty());
     ASSERT_EQ(p.start.messages.size(), 1u);
     EXPECT_EQ(p.start.messages[0].box.text, "no burn law");
     EXPECT_TRUE(p.start.messages[0].parentless);
@@ -115,7 +116,7 @@ TEST_F(OptimisationModelTest, RefusalsComeBackInOrderAndTheStartTouchesOnlyItsOw
     form = thrustForm();
     form.nozzleType = 1;
     p = prepare(model, form);
-    ASSERT_TRUE(p.ready()) << p.start.refusal.toStdString();
+    ASSERT_TRUE(p.ready()) << messageOf(p.start.refusal).toStdString();
     EXPECT_NE(p.record, model.optRecord);
     EXPECT_EQ(p.record->stationCount, 100u);
     EXPECT_DOUBLE_EQ(p.record->optMaxPressure, 8e6);
@@ -135,7 +136,7 @@ TEST_F(OptimisationModelTest, ARunLeavesItsResultsForTheFormWhateverThePanelDoes
     OptimisationForm form = pressureForm();
     form.nozzleType = 1;
     PreparedOptimisation p = prepare(*model, form);
-    ASSERT_TRUE(p.ready()) << p.start.refusal.toStdString();
+    ASSERT_TRUE(p.ready()) << messageOf(p.start.refusal).toStdString();
     flagsSP = code::SP03; // an earlier run's warning: cleared at the start
     ASSERT_TRUE(runToEnd(*model, std::move(p), [&] {
         EXPECT_EQ(flagsSP.load(), 0u);
@@ -178,7 +179,7 @@ TEST_F(OptimisationModelTest, TheOptimumGoesToTheFormOnlyUnderTheTargetOfTheRun)
     for (const int targetNow : {optTarget::SpecificImpulse, optTarget::Thrust}) {
         SCOPED_TRACE(targetNow);
         PreparedOptimisation p = prepare(*model, form);
-        ASSERT_TRUE(p.ready()) << p.start.refusal.toStdString();
+        ASSERT_TRUE(p.ready()) << messageOf(p.start.refusal).toStdString();
         ASSERT_TRUE(runToEnd(*model, std::move(p)));
         const OptimisationCompletion done = model->finishRun(result, {targetNow, 1, false}); // km/s
         ASSERT_EQ(done.outcome, OptimisationOutcome::Succeeded);
@@ -207,7 +208,7 @@ TEST_F(OptimisationModelTest, AnAbortDiscardsTheRunAndClearsTheByte)
     form.targetValue = "3";
     const double throatBefore = model->optRecord->throatArea;
     PreparedOptimisation p = prepare(*model, form);
-    ASSERT_TRUE(p.ready()) << p.start.refusal.toStdString();
+    ASSERT_TRUE(p.ready()) << messageOf(p.start.refusal).toStdString();
     ASSERT_TRUE(runToEnd(*model, std::move(p), [&] {
         EXPECT_TRUE(model->requestAbort());
         EXPECT_EQ(abortFlag.load(), 1);
@@ -223,7 +224,7 @@ TEST_F(OptimisationModelTest, AnAbortDiscardsTheRunAndClearsTheByte)
     // A run whose solver finds nothing is a failure, not an abort.
     const ScopedPreference noIteration(MAX_ITER_EQ, 0u);
     p = prepare(*model, pressureForm());
-    ASSERT_TRUE(p.ready()) << p.start.refusal.toStdString();
+    ASSERT_TRUE(p.ready()) << messageOf(p.start.refusal).toStdString();
     ASSERT_TRUE(runToEnd(*model, std::move(p)));
     EXPECT_EQ(model->finishRun(result, {optTarget::ChamberPressure, 0, true}).outcome, OptimisationOutcome::Failed);
     EXPECT_EQ(model->optRecord->throatArea, throatBefore);
@@ -236,7 +237,7 @@ TEST_F(OptimisationModelTest, EndingThePanelDuringARunStopsTheRunAndJoinsItsThre
     form.target = optTarget::CombustionTime;
     form.targetValue = "3";
     PreparedOptimisation p = prepare(*model, form);
-    ASSERT_TRUE(p.ready()) << p.start.refusal.toStdString();
+    ASSERT_TRUE(p.ready()) << messageOf(p.start.refusal).toStdString();
     auto context = std::make_unique<QObject>();
     bool reported = false;
     QPointer<QThread> thread = model->startRun(std::move(p), context.get(), [&reported](bool) { reported = true; });
@@ -358,15 +359,15 @@ TEST_F(OptimisationModelTest, AnExitAdaptedToNearlyNoAmbientPressureIsRefusedWit
     form.ambient = "0";
     PreparedOptimisation p = prepare(*model, form);
     EXPECT_FALSE(p.ready());
-    EXPECT_EQ(p.start.refusal, "Invalid ambient pressure");
-    EXPECT_TRUE(p.start.informative.contains("vacuum")) << p.start.informative.toStdString();
+    EXPECT_EQ(messageOf(p.start.refusal), "Invalid ambient pressure");
+    EXPECT_TRUE(ruleOf(p.start.refusal).contains("vacuum")) << ruleOf(p.start.refusal).toStdString();
     // Without an adapted exit a vacuum is a fine ambient pressure.
     form.adaptExit = false;
     EXPECT_TRUE(prepare(*model, form).ready());
     // The maximisations always adapt their exit.
     OptimisationForm thrust = thrustForm();
     thrust.ambient = "0";
-    EXPECT_EQ(prepare(*model, thrust).start.refusal, "Invalid ambient pressure");
+    EXPECT_EQ(messageOf(prepare(*model, thrust).start.refusal), "Invalid ambient pressure");
 
     // 1e-300 atm: the exit that expands 3 MPa down to it is some 1e240 throats wide, or
     // no finite number at all.

@@ -8,6 +8,7 @@
 
 #include "engine/ode.h"
 #include "optimisation_fixture.h"
+#include "support/refusal_text.h"
 #include "support/scoped_preference.h"
 
 namespace pg = perfect_gas;
@@ -297,14 +298,14 @@ TEST_F(OptimisationTest, StartChecksRunInOrder)
         c.edit(form, *this);
         RocketVariables run;
         const OptimisationStart s = prepareOptimisation(form, steps(), nozzle, run);
-        EXPECT_EQ(s.refusal, c.message) << c.label;
+        EXPECT_EQ(messageOf(s.refusal), c.message) << c.label;
         EXPECT_EQ(s.started(), c.message.isEmpty()) << c.label;
     }
     // The informative text of the critical-code refusals, and the shell asked to show the codes.
     flagsL = code::L04;
     RocketVariables run;
     OptimisationStart s = prepareOptimisation(thrustForm(), steps(), nozzle, run);
-    EXPECT_EQ(s.informative, "Please check active flags for further detail");
+    EXPECT_EQ(ruleOf(s.refusal), "Please check active flags for further detail");
     flagsL = code::L08;
     s = prepareOptimisation(thrustForm(), steps(), nozzle, run);
     EXPECT_TRUE(s.reportFlags);
@@ -314,7 +315,7 @@ TEST_F(OptimisationTest, StartChecksRunInOrder)
     s = prepareOptimisation(thrustForm(), steps(), nozzle, run);
     EXPECT_FALSE(s.started());
     EXPECT_TRUE(s.silent);
-    EXPECT_TRUE(s.refusal.isEmpty());
+    EXPECT_TRUE(messageOf(s.refusal).isEmpty());
 }
 
 TEST_F(OptimisationTest, TheRunsRecordHoldsTheNozzleAndTheRestrictionsInSI)
@@ -332,7 +333,7 @@ TEST_F(OptimisationTest, TheRunsRecordHoldsTheNozzleAndTheRestrictionsInSI)
     OptimisationForm form = thrustForm();
     form.target = optTarget::SpecificImpulse;
     const OptimisationStart s = prepareOptimisation(form, steps(), odd, run);
-    ASSERT_TRUE(s.started()) << s.refusal.toStdString();
+    ASSERT_TRUE(s.started()) << messageOf(s.refusal).toStdString();
     EXPECT_EQ(run.stationCount, 5u);
     EXPECT_EQ(run.throatIndex, 2u);
     EXPECT_DOUBLE_EQ(run.x[0], -0.2);
@@ -356,7 +357,7 @@ TEST_F(OptimisationTest, EachTargetReachesItsTarget)
     const std::shared_ptr<Mixture> mixture = selectOptimisationPropellant("PG").mixture;
     auto runTarget = [&](const OptimisationForm& form, std::shared_ptr<RocketVariables> record) {
         const OptimisationStart s = prepareOptimisation(form, steps(), nozzle, *record);
-        EXPECT_TRUE(s.started()) << s.refusal.toStdString();
+        EXPECT_TRUE(s.started()) << messageOf(s.refusal).toStdString();
         ODE ode(mixture, record, false, false);
         EXPECT_TRUE(optimisationMember(s.member)(ode));
         return s;

@@ -211,8 +211,8 @@ TEST(EntryReading, EntriesTheEditorRefusesGiveNoRecordAndTheirRule)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string rule = "left over";
-        EXPECT_FALSE(speciesRecord("X", c.entry, c.kind, &rule));
+        EXPECT_FALSE(speciesRecord("X", c.entry, c.kind));
+        const std::string rule = brokenEntryRule(c.entry, c.kind);
         EXPECT_EQ(rule.rfind(c.rule, 0), 0u) << rule;
         if (!*c.rule) {
             EXPECT_TRUE(rule.empty()) << rule;
@@ -222,31 +222,32 @@ TEST(EntryReading, EntriesTheEditorRefusesGiveNoRecordAndTheirRule)
     json oneTemperature = waterEntry();
     oneTemperature.erase("Intervals");
     oneTemperature["Enthalpy"] = {-9012.0, 1, 20.27};
-    std::string rule = "left over";
-    auto s = speciesRecord("X", oneTemperature, SubstanceKind::Reactant, &rule);
+    auto s = speciesRecord("X", oneTemperature, SubstanceKind::Reactant);
     ASSERT_TRUE(s);
-    EXPECT_TRUE(rule.empty());
+    EXPECT_TRUE(brokenEntryRule(oneTemperature, SubstanceKind::Reactant).empty());
     EXPECT_EQ(s->referenceTemperature, 20.27);
     // With its Cp intervals too, as stored entries have always been read: a reactant
     // takes the third element as its reference temperature, a species ignores it.
     json withIntervals = waterEntry();
     withIntervals["Enthalpy"] = {-241826.0, 1, 298.15};
-    s = speciesRecord("X", withIntervals, SubstanceKind::Reactant, &rule);
-    ASSERT_TRUE(s) << rule;
+    s = speciesRecord("X", withIntervals, SubstanceKind::Reactant);
+    ASSERT_TRUE(s) << brokenEntryRule(withIntervals, SubstanceKind::Reactant);
     EXPECT_EQ(s->referenceTemperature, 298.15);
     EXPECT_EQ(s->nIntervals, 2);
-    s = speciesRecord("X", withIntervals, SubstanceKind::Species, &rule);
-    ASSERT_TRUE(s) << rule;
+    s = speciesRecord("X", withIntervals, SubstanceKind::Species);
+    ASSERT_TRUE(s) << brokenEntryRule(withIntervals, SubstanceKind::Species);
     EXPECT_EQ(s->referenceTemperature, -1.0);
 
     // The records of a list stop at the first such entry and name it with its rule.
     json reactants = fixture::reactantsDoc();
     reactants["Oxidiser"]["Enthalpy"] = {-13.0e6, 0, -1.0};
     std::vector<std::shared_ptr<Species>> records;
-    std::string failed;
-    EXPECT_FALSE(buildReactantRecords({{"Fuel", 1.0}, {"Oxidiser", 3.0}}, reactants, records, &failed, &rule));
-    EXPECT_EQ(failed, "Oxidiser");
-    EXPECT_EQ(rule.rfind("Invalid temperature for formation enthalpy: -1", 0), 0u) << rule;
+    const std::optional<UnusableEntry> unusable
+            = buildReactantRecords({{"Fuel", 1.0}, {"Oxidiser", 3.0}}, reactants, records);
+    ASSERT_TRUE(unusable);
+    EXPECT_EQ(unusable->name, "Oxidiser");
+    EXPECT_EQ(unusable->brokenRule.rfind("Invalid temperature for formation enthalpy: -1", 0), 0u)
+            << unusable->brokenRule;
 }
 
 TEST(EntryReading, ReactantAmountsInKmolPerKgOfPropellant)
@@ -255,20 +256,21 @@ TEST(EntryReading, ReactantAmountsInKmolPerKgOfPropellant)
     // that is 1/(4 x 2.016) kmol; 3/4 kg of the second, 3/(4 x 32) kmol.
     const json reactants = fixture::reactantsDoc();
     std::vector<std::shared_ptr<Species>> records;
-    ASSERT_TRUE(buildReactantRecords({{"Fuel", 1.0}, {"Oxidiser", 3.0}}, reactants, records));
+    ASSERT_FALSE(buildReactantRecords({{"Fuel", 1.0}, {"Oxidiser", 3.0}}, reactants, records));
     ASSERT_EQ(records.size(), 2u);
     EXPECT_DOUBLE_EQ(records[0]->moles, 1.0 / 8.064);
     EXPECT_DOUBLE_EQ(records[1]->moles, 3.0 / 128.0);
     EXPECT_EQ(records[0]->referenceTemperature, 20.27);
     // Scaling every relative mass changes nothing.
-    ASSERT_TRUE(buildReactantRecords({{"Fuel", 70.0}, {"Oxidiser", 210.0}}, reactants, records));
+    ASSERT_FALSE(buildReactantRecords({{"Fuel", 70.0}, {"Oxidiser", 210.0}}, reactants, records));
     EXPECT_DOUBLE_EQ(records[1]->moles, 3.0 / 128.0);
 
-    std::string failed;
-    EXPECT_FALSE(buildReactantRecords({{"Fuel", 1.0}, {"Gone", 1.0}}, reactants, records, &failed));
-    EXPECT_EQ(failed, "Gone");
-    EXPECT_FALSE(buildSpeciesRecords({"H2", "Q"}, fixture::speciesDoc(), records, &failed));
-    EXPECT_EQ(failed, "Q");
+    std::optional<UnusableEntry> unusable = buildReactantRecords({{"Fuel", 1.0}, {"Gone", 1.0}}, reactants, records);
+    ASSERT_TRUE(unusable);
+    EXPECT_EQ(unusable->name, "Gone");
+    unusable = buildSpeciesRecords({"H2", "Q"}, fixture::speciesDoc(), records);
+    ASSERT_TRUE(unusable);
+    EXPECT_EQ(unusable->name, "Q");
 }
 
 TEST(EntryReading, ElectronOnceAndLast)
