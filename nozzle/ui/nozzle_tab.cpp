@@ -709,6 +709,9 @@ void NozzleTab::OptODEFinished(bool success)
     // met and which field to change, instead of the contour's own refusal.
     if (!done.drawing.draws()) {
         tabMessage(this, Msg::Warning, done.drawingText, done.drawingInformative);
+        // The fields now describe the written nozzle: judged again without a second box,
+        // so that the plot's note, Display Nozzle and "Current" give the form's reason.
+        recomputeShownType(false);
         return;
     }
     calculate(true);

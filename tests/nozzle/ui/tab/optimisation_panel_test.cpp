@@ -372,6 +372,22 @@ TEST_F(PanelTest, AMetTargetTheFormCannotDrawEndsInOneMessageNamingTheField)
     EXPECT_GT(length, longest * (1.0 - 1e-3));
     EXPECT_TRUE(status.isEmpty());
 
+    // The fields and the drawing now disagree, and the tab says so: the plot's note, Display
+    // Nozzle's box and "Current" all give the form's reason.
+    ASSERT_TRUE(currentNozzle.refusal.has_value());
+    EXPECT_EQ(currentNozzle.refusal->message, "Incoherent values: Parabola final angle too big");
+    QCPItemText* note = nullptr;
+    for (int k = 0; k < t.findChild<QCustomPlot*>("graph")->itemCount(); ++k)
+        if (auto* text = qobject_cast<QCPItemText*>(t.findChild<QCustomPlot*>("graph")->item(k)))
+            note = text;
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->visible());
+    EXPECT_TRUE(note->text().contains("Parabola final angle too big")) << note->text().toStdString();
+    messages.clear();
+    emit t.findChild<QPushButton*>("but_disp")->released();
+    EXPECT_EQ(messages.texts(), QStringList{"Incoherent values: Parabola final angle too big"});
+    EXPECT_EQ(currentNozzle.throatDiameter, drawnThroat);
+
     // That length draws the written nozzle, without a box.
     messages.clear();
     line("line_div_length_bezier")->setText(match.captured(1));
