@@ -392,3 +392,11 @@ GrainPicture grainPicture(const std::vector<double>& parameters, uint8_t combust
 }
 
 } // namespace grain
+
+std::optional<QString> grain::drawingNoteText(const GrainBurnback& current)
+{
+    if (!current.refusal || current.y.empty())
+        return std::nullopt;
+    return "The fields are refused (" + current.refusal->message
+            + "): the drawing shows the last grain computed, which no run takes as \"Current\"";
+}

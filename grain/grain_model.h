@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "grain/burnback.h"
+#include "grain/current_grain.h"
 #include "grain/grain_entry.h"
 #include "grain/grain_limits.h"
 
@@ -64,6 +65,11 @@ struct GrainCalculation {
 GrainEntry grainEntryFromFields(int geometry, int units, int combustion, const QString& samples,
                                 const CylindricalInputs& cylindrical, const FrontalInputs& frontal,
                                 const StarInputs& star);
+
+// The note the tab's plot carries while its drawing is not the grain of the fields: their
+// refusal (or the word for a field left empty or no geometry chosen) while the curve drawn
+// is the last grain computed. Nothing while they agree or before anything was drawn.
+std::optional<QString> drawingNoteText(const GrainBurnback& current);
 
 class GrainModel {
 public:

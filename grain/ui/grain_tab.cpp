@@ -71,6 +71,13 @@ GrainTab::GrainTab(QWidget* parent) : QWidget(parent), ui(new Ui::GrainTab), dia
     ui->graph->yAxis->setLabel(QStringLiteral("Combustion Area"));
     ui->graph->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     tracer = new QCPItemTracer(ui->graph);
+    fieldsNote = new QCPItemText(ui->graph);
+    fieldsNote->position->setType(QCPItemPosition::ptAxisRectRatio);
+    fieldsNote->position->setCoords(0.01, 0.01);
+    fieldsNote->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    fieldsNote->setTextAlignment(Qt::AlignLeft);
+    fieldsNote->setColor(QColor(Qt::red));
+    fieldsNote->setVisible(false);
 
     scene_ = new QGraphicsScene(this);
     ui->Grain_image->setScene(scene_);
@@ -179,6 +186,7 @@ bool GrainTab::calculate()
         // nor run as "Current".
         model_.clearParameters();
         currentGrain.refusal = Refusal{QStringLiteral("No grain geometry chosen"), QString()};
+        updateFieldsNote();
         return false;
     }
     if (!done)
@@ -209,6 +217,7 @@ bool GrainTab::showCalculation(const GrainCalculation& result)
         currentGrain.refusal.reset();
     else
         currentGrain.refusal = result.refusal;
+    updateFieldsNote();
     if (result.status == CalculationStatus::Empty)
         return false;
     if (result.status == CalculationStatus::Invalid) {
@@ -235,6 +244,15 @@ bool GrainTab::showCalculation(const GrainCalculation& result)
     ui->graph->rescaleAxes();
     ui->graph->replot(QCustomPlot::rpRefreshHint);
     return true;
+}
+
+void GrainTab::updateFieldsNote()
+{
+    const std::optional<QString> note = drawingNoteText(currentGrain);
+    if (note)
+        fieldsNote->setText(*note);
+    fieldsNote->setVisible(note.has_value());
+    ui->graph->replot(QCustomPlot::rpQueuedReplot);
 }
 
 bool GrainTab::calculate_cilindrical()

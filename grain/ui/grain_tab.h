@@ -16,6 +16,7 @@
 #include "core/export_flow.h"
 #include "grain/grain_model.h"
 
+class QCPItemText;
 class QCPItemTracer;
 class QGraphicsScene;
 class QGraphicsTextItem;
@@ -88,6 +89,8 @@ private:
     Ui::GrainTab* ui;
     grain::GrainModel model_; // parameter list, sample count and combustion type
     QCPItemTracer* tracer = nullptr;
+    QCPItemText* fieldsNote = nullptr; // says when the drawing is not the grain of the fields
+    void updateFieldsNote();
     double sceneWidth_ = 0.0;
     double sceneHeight_ = 0.0;
     double sceneScale_ = 0.0;

@@ -112,6 +112,15 @@ protected:
     QStringList fileAnswers, asked;
 };
 
+// The note over the burn-back plot, or nothing when the plot holds none.
+QCPItemText* plotNote(QCustomPlot* plot)
+{
+    for (int k = 0; k < plot->itemCount(); ++k)
+        if (auto* text = qobject_cast<QCPItemText*>(plot->item(k)))
+            return text;
+    return nullptr;
+}
+
 } // namespace
 
 TEST_F(GrainTabTest, StartsWithTheInitialGrain)
@@ -215,6 +224,13 @@ TEST_F(GrainTabTest, InvalidInputKeepsTheLastCurveButNothingToExport)
     EXPECT_EQ(currentGrain.area, before);
     EXPECT_TRUE(tab->model().parameters().empty());
     EXPECT_EQ(field("line_fill")->text(), "84%");
+    // The plot says that its curve is not the grain of the fields.
+    QCPItemText* note = plotNote(w<QCustomPlot>("graph"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->visible());
+    EXPECT_EQ(note->text(),
+              "The fields are refused (Exterior diameter must be greater than interior): the drawing shows the "
+              "last grain computed, which no run takes as \"Current\"");
 
     recorder.clear();
     exportMask = 2;
@@ -223,8 +239,15 @@ TEST_F(GrainTabTest, InvalidInputKeepsTheLastCurveButNothingToExport)
     EXPECT_TRUE(asked.isEmpty());
 
     recorder.clear();
-    edit("line_Di_cilindrical", ""); // an empty field says nothing
+    edit("line_Di_cilindrical", ""); // an empty field says nothing in a box; the note says it
     EXPECT_TRUE(recorder.messages().empty());
+    EXPECT_TRUE(note->visible());
+    EXPECT_TRUE(note->text().startsWith("The fields are refused (Blank parameters in grain definition)"))
+            << note->text().toStdString();
+
+    // Fields that describe a grain again: the curve is theirs, and the note goes.
+    edit("line_Di_cilindrical", "20");
+    EXPECT_FALSE(note->visible());
 }
 
 TEST_F(GrainTabTest, SweepWritesTheMostNeutralLength)
@@ -487,6 +510,12 @@ TEST_F(GrainTabTest, LoadingWhatTheTabCannotShow)
     EXPECT_EQ(field("line_points_star")->text(), "6");
     EXPECT_TRUE(tab->model().parameters().empty());
     EXPECT_TRUE(recorder.messages().empty());
+    // The curve of the grain before stays drawn, and the plot says it is not the star's.
+    QCPItemText* note = plotNote(w<QCustomPlot>("graph"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->visible());
+    EXPECT_TRUE(note->text().startsWith("The fields are refused (No grain geometry chosen)"))
+            << note->text().toStdString();
     // No run takes the last grain computed as the star the fields now hold.
     std::vector<double> y, A;
     ViewMessages boxes;
@@ -502,6 +531,7 @@ TEST_F(GrainTabTest, LoadingWhatTheTabCannotShow)
     // Back to a geometry of the list.
     w<QComboBox>("comb_geo_type")->setCurrentIndex(0);
     EXPECT_FALSE(tab->model().parameters().empty());
+    EXPECT_FALSE(note->visible());
 }
 
 TEST_F(GrainTabTest, ExportWritesTheChosenFiles)
