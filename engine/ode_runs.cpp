@@ -488,17 +488,19 @@ ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastCham
         failed = true;
         return count;
     }
-    for (std::vector<double>* series : {&rv.burnTimes, &rv.burnChamberPressure, &rv.burnChamberT, &rv.burnMassFlow,
-                                        &rv.burnThrust, &rv.burnCStar, &rv.burnCE, &rv.burnIsp, &rv.burnRate}) {
-        if (series->size() < n)
-            series->resize(n, 0.0);
+    const auto& series = RocketVariables::burnSeries();
+    for (const RocketVariables::Series& s : series) {
+        std::vector<double>& values = rv.*s.values;
+        if (values.size() < n)
+            values.resize(n, 0.0);
     }
     // Every point starts empty: one that burns out or finds no balanced pressure stays so
-    // (0), whatever an earlier run left in the record. The times are written only when
-    // the burn ends.
-    for (std::vector<double>* series : {&rv.burnChamberPressure, &rv.burnChamberT, &rv.burnMassFlow, &rv.burnThrust,
-                                        &rv.burnCStar, &rv.burnCE, &rv.burnIsp, &rv.burnRate})
-        std::fill(series->begin(), series->begin() + static_cast<std::ptrdiff_t>(n), 0.0);
+    // (0), whatever an earlier run left in the record. The times (the first series) are
+    // written only when the burn ends.
+    for (auto s = series.begin() + 1; s != series.end(); ++s) {
+        std::vector<double>& values = rv.*s->values;
+        std::fill(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
+    }
     const unsigned t = rv.throatIndex;
     const unsigned e = rv.stationCount - 1;
     const unsigned f = frozenIndex;
