@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/burnout.h"
 #include "core/curves.h"
 #include "core/flags.h"
 #include "core/physical_limits.h"
@@ -387,14 +388,6 @@ bool ODE::solveChamber(double pc, std::optional<Mixture::EquilibriumStart>& star
     return true;
 }
 
-// A point whose burning area is at most this share of the first point's has burnt out.
-// The stored burn-back curves end on the square root of a difference of squares of the
-// case radius, whose rounding (sqrt of machine epsilon, 1.5e-8, times the grain's
-// lengths) leaves areas up to about 1e-6 of the ignition area where the true one is 0.
-// Such a point would balance, for any burn law with n from -1 to 1, at no more than a
-// thousandth of the first point's pressure and gas: nothing a run shows.
-constexpr double burntOutAreaShare = 1e-6;
-
 ODE::BurnPoint ODE::balanceBurnPoint(double& pc, double burnoutPressure,
                                      std::optional<Mixture::EquilibriumStart>& lastChamber)
 {
@@ -471,17 +464,17 @@ ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastCham
         failed = true;
         return count;
     }
-    // The end of the burn: a burning area negligible against the first, rounding noise
-    // of either sign included, or a chamber balanced at or below the ambient pressure
-    // (and never below the lowest pressure of a real chamber).
-    const double burntOutArea = burntOutAreaShare * std::max(rv.burnArea[0], 0.0);
+    // The end of the burn: a burning area that has burnt out (core/burnout.h), or a
+    // chamber balanced at or below the ambient pressure (and never below the lowest
+    // pressure of a real chamber).
+    const double burntOut = burntOutArea(rv.burnArea[0]);
     const double burnout = burnoutPressure();
     // No chamber pressure balances a grain without a burn rate (a = 0 or not a
     // number), without density, or with a burning area below 0 or not a number: refused
     // with the burn-law code before any chamber is solved.
     bool areasUsable = true;
     for (std::size_t i = 0; i < n; ++i)
-        areasUsable = areasUsable && rv.burnArea[i] >= -burntOutArea && std::isfinite(rv.burnArea[i])
+        areasUsable = areasUsable && rv.burnArea[i] >= -burntOut && std::isfinite(rv.burnArea[i])
                 && std::isfinite(rv.burnDistance[i]);
     if (!areasUsable || !burnLawUsable()) {
         raiseFlag(flagsV, code::V02);
@@ -529,7 +522,7 @@ ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastCham
         double trial = pc;
         double r = 0.0;
         std::size_t piece = 0;
-        if (rv.combustionArea > burntOutArea) {
+        if (rv.combustionArea > burntOut) {
             // The trial pressures of the search raise no burn-law range code; the
             // balanced pressure is judged below.
             lawRangeCodes = false;

@@ -454,7 +454,7 @@ TEST_F(PerfectGas, GrainBurnEndsAtItsBurnout)
     // A regressive grain of constant c*: the balance at each point is
     //   p = (Ab rho_p a c*/At)^(1/(1 - n)) = 4 MPa (Ab/Ab0)^2  with n = 0.5,
     // so areas of 1, 0.5 and 0.25 Ab0 balance at 4, 1 and 0.25 MPa, 0.1 Ab0 at 40 kPa
-    // (below an ambient 0.1 MPa), 1e-4 Ab0 at 0.04 Pa (below any real chamber) and the
+    // (below an ambient 0.1 MPa), 2e-4 Ab0 at 0.16 Pa (below any real chamber) and the
     // last area is rounding noise of either sign. A point whose balance lies at or below
     // the ambient pressure, or at no real chamber, has burnt out: it adds no time, no
     // code, and the burn before it is a result.
@@ -472,7 +472,7 @@ TEST_F(PerfectGas, GrainBurnEndsAtItsBurnout)
     };
     const Case cases[] = {
             {"below the ambient pressure", 1e5, {1.0, 0.5, 0.25, 0.1, 1e-9}, 3},
-            {"vacuum: below a real chamber", 0.0, {1.0, 0.5, 0.25, 0.1, 1e-4, -1e-9}, 4},
+            {"vacuum: below a real chamber", 0.0, {1.0, 0.5, 0.25, 0.1, 2e-4, -1e-9}, 4},
             {"vacuum: rounding noise", 0.0, {1.0, 0.5, 0.25, 1e-9}, 3},
             {"no burnout", 1e5, {1.0, 0.5, 0.25}, 3},
     };
