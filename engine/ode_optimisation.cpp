@@ -216,7 +216,8 @@ SizingVerdict ODE::sizeForPressure()
     };
     if (!usableNozzle())
         return finish({});
-    // A law that produces no gas would size a throat of no area.
+    // A law that produces no gas would size a throat of no area, and one without a stable
+    // balance has no motor to judge it.
     if (!burnLawUsable()) {
         raiseFlag(flagsV, code::V02);
         return finish({});
@@ -268,7 +269,7 @@ SizingVerdict ODE::burnTimePasses()
         raiseFlag(flagsV, code::OPT01);
         return verdict;
     }
-    // A law that produces no gas burns no time.
+    // A law that produces no gas (or has no stable balance) burns no time.
     if (!burnLawUsable()) {
         raiseFlag(flagsV, code::V02);
         return verdict;
@@ -614,27 +615,6 @@ void ODE::describeBurnFault(const BurnCount& burn, SizingVerdict& verdict) const
     verdict.fault = Fault::Figures;
 }
 
-ODE::Balance ODE::balanceAtArea(double area, std::optional<Held> from, const std::vector<LawPiece>& pieces,
-                                std::optional<Mixture::EquilibriumStart>& lastChamber)
-{
-    RocketVariables& rv = *rocket;
-    Balance balance;
-    lawRangeCodes = false;
-    if (!pieces.empty()) {
-        balance = motorBalance(area, from, burnoutPressure(), rv.area[rv.throatIndex], pieces, lastChamber);
-    } else {
-        // A law of exponent 1 or more: the search from the first estimate, or the last balance.
-        const double kept = rv.combustionArea;
-        rv.combustionArea = area;
-        double p = from ? from->pressure : PRES_INITIAL_ESTIMATE;
-        balance.point = balanceBurnPoint(p, burnoutPressure(), lastChamber);
-        balance.pressure = p;
-        rv.combustionArea = kept;
-    }
-    lawRangeCodes = true;
-    return balance;
-}
-
 SizingVerdict ODE::judgeSizedMotor(SizingTarget target)
 {
     RocketVariables& rv = *rocket;
@@ -724,7 +704,7 @@ SizingVerdict ODE::judgeSizedMotor(SizingTarget target)
                 const double d1 = rv.burnArea[i + 1] - Aref;
                 if (std::fabs(d1) <= same || (d < 0.0) == (d1 < 0.0))
                     continue;
-                const Balance b = balanceAtArea(Aref, burn->held[i], pieces, chamber);
+                const Balance b = motorBalance(Aref, burn->held[i], burnoutPressure(), rv.area[t], pieces, chamber);
                 if (b.point == BurnPoint::Aborted)
                     return finish(Outcome::Aborted);
                 if (b.point == BurnPoint::Failed) {
@@ -738,7 +718,7 @@ SizingVerdict ODE::judgeSizedMotor(SizingTarget target)
     } else {
         // No burn-back curve: the grain is its reference area burning alone, the chamber
         // filling from the ambient pressure.
-        const Balance b = balanceAtArea(Aref, std::nullopt, pieces, chamber);
+        const Balance b = motorBalance(Aref, std::nullopt, burnoutPressure(), rv.area[t], pieces, chamber);
         if (b.point == BurnPoint::Aborted || abortRequested())
             return finish(Outcome::Aborted);
         verdict.motorRan = true;

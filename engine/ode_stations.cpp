@@ -1,6 +1,6 @@
 // Nozzle stations: construction of the solver, the frozen temperature iteration, the
-// station and throat solves, throat sizing from a grain's gas production and the exit
-// adapted to the ambient pressure.
+// station and throat solves, throat sizing from a grain's gas production (its burn law
+// looked up by the grain burn) and the exit adapted to the ambient pressure.
 #include <algorithm>
 #include <cmath>
 
@@ -243,44 +243,6 @@ void ODE::throatStart(double P)
     const double g = rv.chamberGamma;
     rv.p[rv.throatIndex] = P / std::pow((1.0 + g) / 2.0, g / (g - 1.0));
     rv.T[rv.throatIndex] = rv.chamberT;
-}
-
-bool ODE::burnLawLookup(double P)
-{
-    const RocketVariables& rv = *rocket;
-    const std::size_t n = std::min({rv.vieilleLimits.size(), rv.vieilleA.size(), rv.vieilleN.size()});
-    if (n == 0 || !(P > 0.0))
-        return false;
-    auto raiseRangeCode = [this](uint32_t mask) {
-        if (lawRangeCodes)
-            raiseFlag(flagsV, mask);
-    };
-    bool found = false;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (rv.vieilleLimits[k].first <= P && P < rv.vieilleLimits[k].second) {
-            burnCoefficient = rv.vieilleA[k];
-            burnExponent = rv.vieilleN[k];
-            found = true;
-        }
-    }
-    if (found)
-        return true;
-    if (P < rv.vieilleLimits[0].first) {
-        burnCoefficient = rv.vieilleA[0];
-        burnExponent = rv.vieilleN[0];
-        raiseRangeCode(code::V00);
-        return true;
-    }
-    if (P >= rv.vieilleLimits[n - 1].second) {
-        burnCoefficient = rv.vieilleA[n - 1];
-        burnExponent = rv.vieilleN[n - 1];
-        raiseRangeCode(code::V01);
-        return true;
-    }
-    // Between two intervals: no burn rate is defined there, and reusing the coefficients
-    // of an earlier lookup (0 at first) would size a zero throat.
-    raiseRangeCode(code::V00);
-    return false;
 }
 
 bool ODE::solveSizingThroat()

@@ -325,11 +325,11 @@ TEST_P(PerfectGasGrain, ChamberPressureBalancesTheGasProduction)
 
 // Besides the usual exponents, laws of n < 0 (plateau and mesa propellants) and close to
 // 1, each with about 1 cm/s at 4 MPa (a = 0.01 / 4e6^n): every n below 1 has one stable
-// balance, however far below 0 or close to 1.
+// balance, however far below 0 or close to 1. (n of 1 or more has none: such a law is
+// refused, see BurnLawsThatCannotBalanceAreRefusedBeforeTheRun.)
 INSTANTIATE_TEST_SUITE_P(Laws, PerfectGasGrain,
-                         ::testing::Values(Law{2e-5, 0.3}, Law{1.5e-6, 0.5}, Law{1e-8, 0.8}, Law{2e-11, 1.2},
-                                           Law{4e4, -1.0}, Law{20.0, -0.5}, Law{6.4e17, -3.0},
-                                           Law{0.01 / std::pow(4e6, 0.95), 0.95}));
+                         ::testing::Values(Law{2e-5, 0.3}, Law{1.5e-6, 0.5}, Law{1e-8, 0.8}, Law{4e4, -1.0},
+                                           Law{20.0, -0.5}, Law{6.4e17, -3.0}, Law{0.01 / std::pow(4e6, 0.95), 0.95}));
 
 TEST_F(PerfectGas, GrainWithTwoPointsUsesTheLastRate)
 {
@@ -398,7 +398,6 @@ TEST_F(PerfectGas, GrainRangeCodesJudgeTheBalancedPressureNotTheSearch)
         ASSERT_FALSE(ode.failed);
         EXPECT_FALSE(flagRaised(flagsV, code::V00 | code::V01 | code::V02)) << flagsV.load();
         expectRelative(rocket->burnChamberPressure[0], 4e6, 1e-4, "pc");
-        EXPECT_TRUE(ode.lawRangeCodes) << "the lookups speak again after the run";
     }
     PRES_INITIAL_ESTIMATE = initial;
 }
@@ -515,8 +514,9 @@ TEST_F(PerfectGas, GrainBurnEndsAtItsBurnout)
 TEST_F(PerfectGas, BurnLawsThatCannotBalanceAreRefusedBeforeTheRun)
 {
     // No burn rate (a = 0 or not a number), no propellant density, a burning area that
-    // is negative or not a number: no chamber pressure can balance such a grain, and the
-    // run is refused with the burn-law code before any chamber is solved.
+    // is negative or not a number, a law without a stable balance (the propellant loader
+    // refuses such a law): no chamber pressure can balance such a grain, and the run is
+    // refused with the burn-law code before any chamber is solved.
     const double Ab = balancedBurningArea(4e6, AT);
     struct Case {
         const char* label;
@@ -527,6 +527,22 @@ TEST_F(PerfectGas, BurnLawsThatCannotBalanceAreRefusedBeforeTheRun)
             {"a not a number", [](RocketVariables& rv) { rv.vieilleA = {std::nan("")}; }},
             {"n not a number", [](RocketVariables& rv) { rv.vieilleN = {std::nan("")}; }},
             {"density 0", [](RocketVariables& rv) { rv.propellantDensity = 0.0; }},
+            // Gas production that grows at least as fast as the nozzle flow with the
+            // pressure has no stable balance; intervals out of order no pressure axis.
+            {"n = 1", [](RocketVariables& rv) { rv.vieilleN = {1.0}; }},
+            {"n = 1.2", [](RocketVariables& rv) { rv.vieilleN = {1.2}; }},
+            {"n of 1 or more in one interval",
+             [](RocketVariables& rv) {
+                 rv.vieilleLimits = {{1e5, 2e6}, {2e6, 1e8}};
+                 rv.vieilleA = {LAW_A, 2e-11};
+                 rv.vieilleN = {LAW_N, 1.2};
+             }},
+            {"intervals out of order",
+             [](RocketVariables& rv) {
+                 rv.vieilleLimits = {{2e6, 1e8}, {1e5, 2e6}};
+                 rv.vieilleA = {LAW_A, LAW_A};
+                 rv.vieilleN = {LAW_N, LAW_N};
+             }},
             {"negative burning area", [](RocketVariables& rv) { rv.burnArea[1] = -1e-3; }},
             {"burning area not a number", [](RocketVariables& rv) { rv.burnArea[2] = std::nan(""); }},
     };
@@ -564,6 +580,14 @@ TEST_F(PerfectGas, BurnLawsThatCannotBalanceAreRefusedBeforeTheRun)
     rocket->throatArea = 1e-4;
     ODE sizing(mixture, rocket, false, false);
     EXPECT_FALSE(sizing.optimizeForPressure());
+    EXPECT_TRUE(flagRaised(flagsV, code::V02));
+    EXPECT_EQ(rocket->throatArea, 1e-4);
+    // Nor with a law of no stable balance: no motor could reach the target.
+    flagsV = 0;
+    setBurnLaw(*rocket);
+    rocket->vieilleN = {1.2};
+    ODE unstable(mixture, rocket, false, false);
+    EXPECT_FALSE(unstable.optimizeForPressure());
     EXPECT_TRUE(flagRaised(flagsV, code::V02));
     EXPECT_EQ(rocket->throatArea, 1e-4);
 }
