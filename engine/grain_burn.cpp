@@ -110,7 +110,7 @@ void ODE::calculateIACGrain()
     if (!startRun())
         return;
     std::optional<Mixture::EquilibriumStart> coldStart;
-    const BurnCount burn = grainBurn(coldStart);
+    const BurnCount burn = grainBurn(coldStart, writeOutputs ? BurnOutputs::Nozzle : BurnOutputs::Balance);
     if (!burn.completed)
         return;
     // A burning point that found no balance (V02) leaves a hole in the burn: no result.
@@ -119,7 +119,7 @@ void ODE::calculateIACGrain()
     failed = burn.unbalanced > 0;
 }
 
-ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastChamber)
+ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastChamber, BurnOutputs outputs)
 {
     RocketVariables& rv = *rocket;
     BurnCount count;
@@ -163,13 +163,12 @@ ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastCham
     // failed warm start is solved again from the initial estimate before the run counts
     // it as a failure.
     for (std::size_t i = 0; i < n; ++i) {
-        rv.combustionArea = rv.burnArea[i];
         // A point without burning surface produces no gas: it is not searched (the search
         // would drive pc towards 0).
         Balance balance;
         balance.point = BurnPoint::BurntOut;
-        if (rv.combustionArea > burntOut)
-            balance = motorBalance(rv.combustionArea, held, burnout, rv.area[t], pieces, lastChamber);
+        if (rv.burnArea[i] > burntOut)
+            balance = motorBalance(rv.burnArea[i], held, burnout, rv.area[t], pieces, lastChamber);
         count.status[i] = balance.point;
         switch (balance.point) {
         case BurnPoint::Aborted: count.aborted = true; return count;
@@ -199,7 +198,7 @@ ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastCham
             count.aborted = true;
             return count;
         }
-        if (writeOutputs)
+        if (outputs == BurnOutputs::Nozzle)
             burnPointFigures(i, pc);
         rv.burnRate[i] = balance.rate;
         burningDistance.push_back(rv.burnDistance[i]);
@@ -299,9 +298,8 @@ void ODE::writeBurnTimes(std::size_t n, std::size_t burning, const std::vector<d
 bool ODE::throatFluxAt(double p, std::optional<Mixture::EquilibriumStart>& lastChamber, double& flux)
 {
     RocketVariables& rv = *rocket;
-    rv.targetPressure = p;
     rv.chamberPressure = p;
-    if (!solveChamber(p, lastChamber) || !solveSizingThroat())
+    if (!solveChamber(p, lastChamber) || !solveSizingThroat(p))
         return false;
     const unsigned t = rv.throatIndex;
     flux = rv.rho[t] * rv.u[t];
@@ -355,8 +353,6 @@ ODE::Balance ODE::motorBalance(double burningArea, std::optional<Held> from, dou
         // The outputs of the point are those of its own chamber and throat.
         if (!probe(p))
             return out;
-        rv.throatArea = production * rate / flux;
-        rv.exitArea = rv.area[rv.stationCount - 1];
         return ends(p > burnoutPressure ? BurnPoint::Burning : BurnPoint::BurntOut);
     };
 

@@ -77,13 +77,15 @@ public:
     void throatStart(double chamberPressure);
     // Throat (and with adaptExit the exit) a grain needs at targetPressure; the mixture
     // holds the chamber solution at that pressure. False when the throat or the exit
-    // could not be solved or the burn law has no interval for the pressure.
+    // could not be solved or the burn law has no interval for the pressure: sizingFailure
+    // says which.
     bool sizeThroat();
     // The first half of sizeThroat: the chamber's properties from the mixture's chamber
-    // solution and the equilibrium throat at targetPressure; false when it failed.
-    bool solveSizingThroat();
-    // Exit area of an expansion to ambientPressure; false when the equilibrium fails or
-    // the ambient pressure is not positive.
+    // solution and the equilibrium throat at chamber pressure P [Pa]; false when it
+    // failed.
+    bool solveSizingThroat(double P);
+    // Exit area of an expansion to ambientPressure into area[e]; false when the
+    // equilibrium fails or the ambient pressure is not positive.
     bool adaptedExitStation();
     // Burn-law coefficients at pressure P into burnCoefficient/burnExponent (V00/V01
     // outside the range); false when there is no interval or P falls in a gap.
@@ -103,8 +105,7 @@ public:
     void calculateFAC();
     void calculateFACGrain();
 
-    // Optimisations; true when a result was found: the verdict below was met. A refusal
-    // is also recorded on the record (sizingRefusal and its figures).
+    // Optimisations; true when a result was found: the verdict below was met.
     bool optimizeForPressure();
     bool optimizeForBurnTime();
     bool optimizeForPerformance();
@@ -138,6 +139,23 @@ private:
         // balance would crawl there, next to the station's largest flux).
         Held,
     };
+    // Why the last sizing of a throat or an exit wrote none.
+    enum class SizingFailure {
+        None,
+        Equilibrium, // the throat's equilibrium failed
+        BurnLaw, // the target pressure lies in a gap of the burn law
+        Exit, // the adapted exit's equilibrium failed, or its area is not above 0
+        ExitUnbounded, // the exit adapted to the ambient pressure has no finite area
+    };
+    SizingFailure sizingFailure = SizingFailure::None;
+    // The exit of the throat sizeThroat sizes: the contour's as it stands, or the one
+    // adapted to ambientPressure.
+    enum class SizedExit { Contour, Adapted };
+    bool sizeThroat(SizedExit exit);
+    // The exit of an expansion to ambientPressure from the throat state for a throat of
+    // area `throat` [m^2] (the flow it passes is rho_t u_t throat), into area[e].
+    SizingFailure adaptExit(double throat);
+
     // The common station sweep that ends every run; false when the run must end.
     bool stationSweep(FreezingStation freezing);
     // Frozen-throat procedure for a flow frozen upstream of the throat; false when it did
@@ -195,6 +213,10 @@ private:
         std::vector<std::optional<Held>> held;
         std::vector<BurnPoint> status; // what each point's search found (BurntOut: no burning area)
     };
+    // What a grain run writes at each burning point: the balance alone (chamber pressure,
+    // burn rate and time), or with the figures of its nozzle (chamber temperature, mass
+    // flow, thrust, specific impulse, c* and CE, from the throat and exit solved there).
+    enum class BurnOutputs { Balance, Nozzle };
     // The grain run on the contour as it stands (the optimisations change its throat
     // between their inner runs); calculateIACGrain checks the contour first. Its first
     // chamber starts from `lastChamber` when that holds a state (an optimisation hands on
@@ -202,7 +224,7 @@ private:
     // Sets `failed` when its inputs were refused (V02: no usable burn law, burning areas
     // below 0 or not numbers), a chamber failed or no point burnt; the count tells the
     // rest.
-    BurnCount grainBurn(std::optional<Mixture::EquilibriumStart>& lastChamber);
+    BurnCount grainBurn(std::optional<Mixture::EquilibriumStart>& lastChamber, BurnOutputs outputs);
     // The burn series sized for the first n points, every figure of them 0.
     void clearBurnSeries(std::size_t n);
     // The figures of burn point i balanced at pc, from its throat and exit.
@@ -225,8 +247,8 @@ private:
     // The pressure at which a grain's burn ends [Pa]: the chamber would fall to the
     // ambient pressure (and never below the lowest pressure of a real chamber).
     double burnoutPressure() const;
-    // The chamber solve at p and the throat mass flux rho_t u_t there; false when an
-    // equilibrium failed.
+    // The chamber solve at p (chamberPressure := p) and the throat mass flux rho_t u_t
+    // there; false when an equilibrium failed.
     bool throatFluxAt(double p, std::optional<Mixture::EquilibriumStart>& lastChamber, double& flux);
     struct Balance {
         BurnPoint point = BurnPoint::Unbalanced;
@@ -253,17 +275,23 @@ private:
     bool performanceSearch();
     // What a sizing's failure says (an exit with no finite area, a target in a gap of the
     // law, or a failed solve).
-    SizingVerdict sizingStopped() const;
+    static SizingVerdict sizingStopped(SizingFailure failure);
     // The verdict of the motor on the nozzle a sizing wrote: throatArea, exitArea. The
-    // record's reference area (combustionArea) is the one the throat was sized for; the
-    // grain run writes the record's burn series and leaves every other input as it was.
+    // record's reference area (combustionArea) is the one the throat was sized for. The
+    // motor is this solver on its own copy of the record, so the sizing's record keeps
+    // what the sizing wrote.
     enum class SizingTarget { Pressure, BurnTime, Performance };
-    SizingVerdict judgeSizedMotor(SizingTarget target);
+    SizingVerdict judgeSizedMotor(SizingTarget target) const;
+    // The judgement of the motor whose record this solver holds (the sized nozzle in its
+    // contour), into `verdict`; its outcome.
+    SizingVerdict::Outcome motorVerdict(SizingTarget target, BurnOutputs outputs, SizingVerdict& verdict);
+    // Where the motor's burning area passes the reference area, with its chamber there,
+    // into the verdict; an outcome when the motor cannot say (aborted, or a failed
+    // chamber).
+    std::optional<SizingVerdict::Outcome> crossingsOfReferenceArea(const BurnCount& burn,
+                                                                   const std::vector<LawPiece>& pieces,
+                                                                   std::optional<Mixture::EquilibriumStart>& chamber,
+                                                                   SizingVerdict& verdict);
     // Why a grain burn is no result, and over which share of the web, into the verdict.
     void describeBurnFault(const BurnCount& burn, SizingVerdict& verdict) const;
-    // The record's legacy account of a refusal (sizingRefusal and its figures).
-    void recordRefusal(const SizingVerdict& verdict);
-
-    enum class SizingFailure { None, Equilibrium, BurnLaw, Exit };
-    SizingFailure sizingFailure = SizingFailure::None;
 };

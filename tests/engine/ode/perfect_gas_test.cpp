@@ -1079,13 +1079,15 @@ TEST_F(PerfectGas, PressureTargetIsMetOrRefusedWithThePressureReached)
         rv.targetPressure = c.target;
         rv.adaptExit = false;
         ODE ode(mixture, rocket, false, false);
-        EXPECT_EQ(ode.optimizeForPressure(), c.met);
+        const SizingVerdict verdict = ode.sizeForPressure();
         expectRelative(rv.throatArea, c.throat, 1e-6, "sized throat");
+        // The grain has no burn-back curve: its reference area burns alone, from ignition.
+        ASSERT_EQ(verdict.crossings.size(), 1u);
         if (c.met) {
-            EXPECT_EQ(rv.sizingRefusal, RocketVariables::SizingRefusal::None);
+            EXPECT_EQ(verdict.outcome, SizingVerdict::Outcome::Met);
         } else {
-            EXPECT_EQ(rv.sizingRefusal, RocketVariables::SizingRefusal::PressureNotReached);
-            expectRelative(rv.settledPressure, c.settled, 1e-6, "pressure the motor settles at");
+            EXPECT_EQ(verdict.outcome, SizingVerdict::Outcome::PressureMissed);
+            expectRelative(verdict.crossings[0].pressure, c.settled, 1e-6, "pressure the motor settles at");
         }
     }
 }
@@ -1122,12 +1124,13 @@ TEST_F(PerfectGas, BurnTimeTargetWithAPlateauLaw)
         rv.vieilleN = c.n;
         setNozzle(rv, {6.0, 3.0, 1.0, 4.0, 10.0}, 2, AT);
         ODE ode(mixture, rocket, false, false);
-        EXPECT_EQ(ode.optimizeForBurnTime(), c.met);
+        const SizingVerdict verdict = ode.sizeForBurnTime();
+        EXPECT_EQ(verdict.met(), c.met);
         if (c.met) {
             EXPECT_LT(std::fabs(rv.burnTimes.back() - 3.0) / 3.0, OPT_TOL);
         } else {
-            EXPECT_EQ(rv.sizingRefusal, RocketVariables::SizingRefusal::BurnRateUnreachable);
-            expectRelative(rv.requiredBurnRate, 0.004, 1e-12, "mean rate needed");
+            EXPECT_EQ(verdict.outcome, SizingVerdict::Outcome::BurnRateUnreachable);
+            expectRelative(verdict.requiredRate, 0.004, 1e-12, "mean rate needed");
             EXPECT_TRUE(flagRaised(flagsV, code::OPT01));
         }
     }
