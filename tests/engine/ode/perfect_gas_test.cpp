@@ -15,6 +15,7 @@
 #include "engine/engine_messages.h"
 #include "engine/ode.h"
 #include "perfect_gas.h"
+#include "support/scoped_preference.h"
 
 namespace {
 
@@ -33,25 +34,24 @@ protected:
     void SetUp() override
     {
         startQuietEngine();
-        // The closed-form checks are made on converged stations; the defaults let a
-        // station stop within CONV_COND of its pressure (see DefaultTolerances).
-        CONV_COND = 1e-10;
-        THROAT_CONV = 1e-10;
         mixture = perfect_gas::mixture();
         rocket = std::make_shared<RocketVariables>();
         rocket->chamberPressure = PC;
         setNozzle(*rocket, RATIOS, THROAT, AT);
     }
-    void TearDown() override
-    {
-        PRES_TOL = 0.0004;
-        PRES_MAX_ITER = 50;
-        MAX_ITER_ODE = 10;
-        CONV_COND = 4e-5;
-        THROAT_CONV = 4e-5;
-        OPT_FROZ = true;
-        endQuietEngine();
-    }
+    void TearDown() override { endQuietEngine(); }
+
+    // The closed-form checks are made on converged stations; the defaults let a station
+    // stop within CONV_COND of its pressure (see DefaultTolerances).
+    ScopedPreference<double> convergence{CONV_COND, 1e-10};
+    ScopedPreference<double> throatConvergence{THROAT_CONV, 1e-10};
+    // The preferences the tests set for their cases, each put back after the test.
+    ScopedPreference<double> pressureTolerance{PRES_TOL, PRES_TOL};
+    ScopedPreference<uint32_t> pressurePasses{PRES_MAX_ITER, PRES_MAX_ITER};
+    ScopedPreference<double> firstPressure{PRES_INITIAL_ESTIMATE, PRES_INITIAL_ESTIMATE};
+    ScopedPreference<uint32_t> stationPasses{MAX_ITER_ODE, MAX_ITER_ODE};
+    ScopedPreference<uint32_t> equilibriumPasses{MAX_ITER_EQ, MAX_ITER_EQ};
+    ScopedPreference<bool> frozenAdaptedExit{OPT_FROZ, OPT_FROZ};
 
     // Every station and the throat against the isentropic solution.
     void expectIsentropic(const RocketVariables& rv, double tolerance, double subsonicMachTolerance = 0.0)
@@ -189,7 +189,6 @@ TEST_F(PerfectGas, EstimatesLandCloseAndStationsConvergeInAFewPasses)
         EXPECT_EQ(flagsODE.load(), 0u) << "more than 3 passes" << at;
         expectRelative(rocket->p[j], exact, 1e-6, "p" + at);
     }
-    MAX_ITER_ODE = 10;
 }
 
 TEST_F(PerfectGas, FiniteAreaCombustorLosesTheRayleighPressure)
@@ -381,7 +380,6 @@ TEST_F(PerfectGas, GrainRangeCodesJudgeTheBalancedPressureNotTheSearch)
     PRES_TOL = 1e-8;
     PRES_MAX_ITER = 400;
     const double Ab = balancedBurningArea(4e6, AT);
-    const double initial = PRES_INITIAL_ESTIMATE;
     for (double firstTrial : {8e6, 5e5}) {
         SCOPED_TRACE(firstTrial);
         flagsV = 0;
@@ -399,7 +397,6 @@ TEST_F(PerfectGas, GrainRangeCodesJudgeTheBalancedPressureNotTheSearch)
         EXPECT_FALSE(flagRaised(flagsV, code::V00 | code::V01 | code::V02)) << flagsV.load();
         expectRelative(rocket->burnChamberPressure[0], 4e6, 1e-4, "pc");
     }
-    PRES_INITIAL_ESTIMATE = initial;
 }
 
 TEST_F(PerfectGas, GrainPointsWithoutGasProductionAreSkipped)
@@ -421,16 +418,17 @@ TEST_F(PerfectGas, GrainPointsWithoutGasProductionAreSkipped)
     EXPECT_GT(rocket->chamberPressure, 0.0);
 
     // No balance pass allowed: every point is unbalanced.
-    flagsV = 0;
-    PRES_MAX_ITER = 0;
-    rocket->burnArea = {Ab, Ab, Ab};
-    rocket->burnChamberPressure.assign(3, 0.0);
-    ODE none(mixture, rocket, false, false);
-    none.calculateIACGrain();
-    EXPECT_TRUE(none.failed) << "a run in which no point balances has no result";
-    EXPECT_TRUE(flagRaised(flagsV, code::V02));
-    EXPECT_EQ(rocket->burnChamberPressure, (std::vector<double>{0.0, 0.0, 0.0}));
-    PRES_MAX_ITER = 50;
+    {
+        flagsV = 0;
+        const ScopedPreference noPass(PRES_MAX_ITER, 0u);
+        rocket->burnArea = {Ab, Ab, Ab};
+        rocket->burnChamberPressure.assign(3, 0.0);
+        ODE none(mixture, rocket, false, false);
+        none.calculateIACGrain();
+        EXPECT_TRUE(none.failed) << "a run in which no point balances has no result";
+        EXPECT_TRUE(flagRaised(flagsV, code::V02));
+        EXPECT_EQ(rocket->burnChamberPressure, (std::vector<double>{0.0, 0.0, 0.0}));
+    }
 
     // 4 MPa lies in a gap of the law: the chamber filling from the ambient pressure keeps
     // the lower interval's law across the gap, as the lookup keeps the coefficients it
@@ -708,7 +706,6 @@ TEST_F(PerfectGas, FailedSolvesAreNeverASuccess)
     rv.combustionArea = 0.04;
     rv.targetPressure = 3e6;
     rv.optTarget = 3;
-    const uint32_t iterations = MAX_ITER_EQ;
     ODE ode(mixture, rocket, false, false);
 
     mixture->reset();
@@ -719,7 +716,6 @@ TEST_F(PerfectGas, FailedSolvesAreNeverASuccess)
     EXPECT_FALSE(ode.optimizeForPressure());
     EXPECT_FALSE(ode.optimizeForPerformance());
     EXPECT_TRUE(flagRaised(flagsV, code::OPT01));
-    MAX_ITER_EQ = iterations;
     EXPECT_EQ(rv.throatArea, 1e-4);
 }
 
@@ -981,7 +977,6 @@ TEST_F(PerfectGas, GrainChamberIsTheBalanceAMotorReaches)
 {
     PRES_TOL = 1e-8;
     PRES_MAX_ITER = 400;
-    const double initial = PRES_INITIAL_ESTIMATE;
     for (const MotorCase& c : motorCases()) {
         for (double estimate : {0.5e6, 3e6, 1e7}) {
             SCOPED_TRACE(std::string(c.what) + ", first estimate " + std::to_string(estimate));
@@ -1008,12 +1003,11 @@ TEST_F(PerfectGas, GrainChamberIsTheBalanceAMotorReaches)
             }
         }
     }
-    PRES_INITIAL_ESTIMATE = initial;
 }
 
 // At a limit where the rate steps down the chamber sits at the limit, with a rate between
-// the two laws' rates there; with a constant area the gas that leaves in the burn time is
-// exactly the propellant burnt.
+// the two laws' rates there: the rate at which the grain's gas, rho r Ab, is what the
+// nozzle passes at the limit, 2 MPa At/c*.
 TEST_F(PerfectGas, GrainChamberSitsAtALimitWhereTheRateStepsDown)
 {
     const double Ab = 0.04;
@@ -1029,8 +1023,10 @@ TEST_F(PerfectGas, GrainChamberSitsAtALimitWhereTheRateStepsDown)
     const double r = rv.burnRate[2];
     EXPECT_GT(r, a2 * std::pow(2e6, 0.319));
     EXPECT_LT(r, a1 * std::pow(2e6, 0.319));
-    // Mass flow x burn time = rho Ab web.
-    expectRelative(rv.burnMassFlow[0] * rv.burnTimes[4], RHO_P * Ab * 0.012, 1e-9, "gas passed against gas made");
+    // The perfect gas passes 2e6 At/c* at the limit, and that rate burns the 12 mm web in
+    // 0.012 rho Ab c*/(2e6 At).
+    expectRelative(rv.burnMassFlow[0], 2e6 * AT / cStar(), 1e-6, "mass flow at the limit");
+    expectRelative(rv.burnTimes[4], 0.012 * RHO_P * Ab * cStar() / (2e6 * AT), 1e-6, "burn time at the limit");
     EXPECT_EQ(rv.burnChamberPressure[4], 2e6);
     EXPECT_FALSE(flagRaised(flagsV, code::V00 | code::V01 | code::V02));
 }
