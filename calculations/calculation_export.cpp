@@ -299,24 +299,13 @@ void stationTable(CsvWriter& w, const RocketVariables& r, uint32_t mask)
 
 void burnSeries(CsvWriter& w, const RocketVariables& r)
 {
-    const std::pair<const char*, const std::vector<double>*> series[9] = {
-            {"Time", &r.burnTimes},
-            {"Chamber pressure", &r.burnChamberPressure},
-            {"Combustion temperature", &r.burnChamberT},
-            {"Thrust", &r.burnThrust},
-            {"Isp", &r.burnIsp},
-            {"c*", &r.burnCStar},
-            {"CE", &r.burnCE},
-            {"Mass flow", &r.burnMassFlow},
-            {"Burn rate", &r.burnRate},
-    };
     const std::size_t steps = r.burnPoints;
-    for (const auto& [label, values] : series) {
+    for (const RocketVariables::Series& series : RocketVariables::burnSeries()) {
         // A run without burn steps gives an empty line.
         if (steps > 0) {
-            w.text(label);
+            w.text(series.name);
             for (std::size_t k = 0; k < steps; ++k)
-                w.number(at(*values, k));
+                w.number(at(r.*series.values, k));
         }
         w.endLine();
     }

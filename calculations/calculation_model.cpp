@@ -232,9 +232,8 @@ Reported<bool> CalculationModel::selectGrain(const std::string& name)
     if (rv.combustionArea < 0.0)
         return out;
     rv.burnPoints = static_cast<uint32_t>(rv.burnDistance.size());
-    for (std::vector<double>* s : {&rv.burnTimes, &rv.burnChamberPressure, &rv.burnChamberT, &rv.burnMassFlow,
-                                   &rv.burnThrust, &rv.burnCStar, &rv.burnCE, &rv.burnIsp, &rv.burnRate})
-        s->resize(rv.burnPoints, 0.0);
+    for (const RocketVariables::Series& s : RocketVariables::burnSeries())
+        (rv.*s.values).resize(rv.burnPoints, 0.0);
     out.value = true;
     return out;
 }

@@ -170,17 +170,14 @@ StationRows stationRowsFor(bool transport, bool wallHeat, int currentRow)
 
 PlotSeries timeSeries(const RocketVariables& run, int type, bool normalised)
 {
-    static const std::vector<double> RocketVariables::*series[8]
-            = {&RocketVariables::burnChamberPressure, &RocketVariables::burnChamberT,
-               &RocketVariables::burnThrust,          &RocketVariables::burnIsp,
-               &RocketVariables::burnCStar,           &RocketVariables::burnCE,
-               &RocketVariables::burnMassFlow,        &RocketVariables::burnRate};
+    // The types are the burn series after the time.
+    const auto& series = RocketVariables::burnSeries();
     PlotSeries out;
-    if (type < 0 || type >= 8)
+    if (type < 0 || type + 1 >= static_cast<int>(series.size()))
         return out;
     const std::size_t n = std::min<std::size_t>(run.burnPoints, run.burnTimes.size());
     out.x = head(run.burnTimes, n);
-    out.y = head(run.*series[type], n);
+    out.y = head(run.*series[static_cast<std::size_t>(type) + 1].values, n);
     out.x.resize(out.y.size());
     if (normalised && !out.y.empty()) {
         // The largest value, sign included (not the largest magnitude).

@@ -95,16 +95,15 @@ ResultTable burnTable(const RocketVariables& run, int digits)
     ResultTable t;
     t.columns = burnTableColumns();
     t.rows = timeVariables();
-    const std::vector<double>* series[8]
-            = {&run.burnChamberPressure, &run.burnChamberT, &run.burnThrust,   &run.burnIsp,
-               &run.burnCStar,           &run.burnCE,       &run.burnMassFlow, &run.burnRate};
+    // The rows are the burn series after the time.
+    const auto& series = RocketVariables::burnSeries();
     const auto samples = burnSamples(run);
     const bool any = run.burnPoints > 0;
-    t.cells.assign(8, std::vector<QString>(3));
+    t.cells.assign(series.size() - 1, std::vector<QString>(3));
     t.filledColumns = 3;
-    for (std::size_t r = 0; r < 8; ++r)
+    for (std::size_t r = 0; r + 1 < series.size(); ++r)
         for (std::size_t c = 0; c < 3; ++c)
-            t.cells[r][c] = any ? cell(*series[r], samples[c], digits) : notAvailable;
+            t.cells[r][c] = any ? cell(run.*series[r + 1].values, samples[c], digits) : notAvailable;
     return t;
 }
 

@@ -18,14 +18,10 @@ bool positive(double v)
 BurnFault judgeBurnSeries(const RocketVariables& run, bool figures)
 {
     const std::size_t n = run.burnPoints;
-    const std::vector<double>* series[]
-            = {&run.burnTimes,  &run.burnChamberPressure, &run.burnChamberT, &run.burnMassFlow,
-               &run.burnThrust, &run.burnCStar,           &run.burnCE,       &run.burnIsp,
-               &run.burnRate};
     if (n < 2 || run.burnArea.size() < n)
         return BurnFault::NoResult;
-    for (const std::vector<double>* s : series)
-        if (s->size() < n)
+    for (const RocketVariables::Series& s : RocketVariables::burnSeries())
+        if ((run.*s.values).size() < n)
             return BurnFault::NoResult;
     std::size_t burning = n;
     while (burning > 0 && !(run.burnArea[burning - 1] > 0.0 && run.burnChamberPressure[burning - 1] != 0.0))

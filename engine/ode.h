@@ -77,22 +77,19 @@ public:
     void throatStart(double chamberPressure);
     // Throat (and with adaptExit the exit) a grain needs at targetPressure; the mixture
     // holds the chamber solution at that pressure. False when the throat or the exit
-    // could not be solved or the burn law has no interval for the pressure.
+    // could not be solved or the burn law has no interval for the pressure: sizingFailure
+    // says which.
     bool sizeThroat();
     // The first half of sizeThroat: the chamber's properties from the mixture's chamber
-    // solution and the equilibrium throat at targetPressure; false when it failed.
-    bool solveSizingThroat();
-    // Exit area of an expansion to ambientPressure; false when the equilibrium fails or
-    // the ambient pressure is not positive.
+    // solution and the equilibrium throat at chamber pressure P [Pa]; false when it
+    // failed.
+    bool solveSizingThroat(double P);
+    // Exit area of an expansion to ambientPressure into area[e]; false when the
+    // equilibrium fails or the ambient pressure is not positive.
     bool adaptedExitStation();
     // Burn-law coefficients at pressure P into burnCoefficient/burnExponent (V00/V01
-    // outside the range, while lawRangeCodes is set); false when there is no interval or
-    // P falls in a gap.
+    // outside the range); false when there is no interval or P falls in a gap.
     bool burnLawLookup(double P);
-    // The lookups raise V00/V01. A grain run silences them while it searches a point's
-    // chamber pressure and judges only the pressure that balances: a trial pressure
-    // outside the law is no pressure of the burn.
-    bool lawRangeCodes = true;
     // Frozen temperature at pressure P for station k with the mixture's composition.
     void frozenTemperature(unsigned k, double P);
     // u, a, gamma and rho of station k from the mixture's current state.
@@ -108,8 +105,7 @@ public:
     void calculateFAC();
     void calculateFACGrain();
 
-    // Optimisations; true when a result was found: the verdict below was met. A refusal
-    // is also recorded on the record (sizingRefusal and its figures).
+    // Optimisations; true when a result was found: the verdict below was met.
     bool optimizeForPressure();
     bool optimizeForBurnTime();
     bool optimizeForPerformance();
@@ -143,6 +139,23 @@ private:
         // balance would crawl there, next to the station's largest flux).
         Held,
     };
+    // Why the last sizing of a throat or an exit wrote none.
+    enum class SizingFailure {
+        None,
+        Equilibrium, // the throat's equilibrium failed
+        BurnLaw, // the target pressure lies in a gap of the burn law
+        Exit, // the adapted exit's equilibrium failed, or its area is not above 0
+        ExitUnbounded, // the exit adapted to the ambient pressure has no finite area
+    };
+    SizingFailure sizingFailure = SizingFailure::None;
+    // The exit of the throat sizeThroat sizes: the contour's as it stands, or the one
+    // adapted to ambientPressure.
+    enum class SizedExit { Contour, Adapted };
+    bool sizeThroat(SizedExit exit);
+    // The exit of an expansion to ambientPressure from the throat state for a throat of
+    // area `throat` [m^2] (the flow it passes is rho_t u_t throat), into area[e].
+    SizingFailure adaptExit(double throat);
+
     // The common station sweep that ends every run; false when the run must end.
     bool stationSweep(FreezingStation freezing);
     // Frozen-throat procedure for a flow frozen upstream of the throat; false when it did
@@ -167,8 +180,9 @@ private:
     bool startRun();
     // Burn-back points a grain run can use (min of burnPoints and the curve lengths).
     std::size_t usableBurnPoints() const;
-    // A burn law that can produce gas: positive density, and in every interval a
-    // positive coefficient a and an exponent n that are numbers.
+    // A burn law that can produce gas and balance a chamber: positive density, in every
+    // interval a positive coefficient a and an exponent n that is a number, and stable
+    // pieces to walk along (stableLawPieces) when it has intervals.
     bool burnLawUsable() const;
     // The chamber (h,p) solve at pc from `start` when there is one (falling back to the
     // initial estimate when that fails), else from the initial estimate; `start` then
@@ -199,26 +213,33 @@ private:
         std::vector<std::optional<Held>> held;
         std::vector<BurnPoint> status; // what each point's search found (BurntOut: no burning area)
     };
-    // The chamber pressure at which the gas the grain makes at combustionArea passes the
-    // nozzle's throat, searched from pc (which leaves with the last trial). A balance at
-    // or below `burnoutPressure` is the end of the burn, not a chamber.
-    BurnPoint balanceBurnPoint(double& pc, double burnoutPressure,
-                               std::optional<Mixture::EquilibriumStart>& lastChamber);
+    // What a grain run writes at each burning point: the balance alone (chamber pressure,
+    // burn rate and time), or with the figures of its nozzle (chamber temperature, mass
+    // flow, thrust, specific impulse, c* and CE, from the throat and exit solved there).
+    enum class BurnOutputs { Balance, Nozzle };
     // The grain run on the contour as it stands (the optimisations change its throat
     // between their inner runs); calculateIACGrain checks the contour first. Its first
     // chamber starts from `lastChamber` when that holds a state (an optimisation hands on
     // the last chamber of its search), and `lastChamber` leaves with the run's last one.
-    // Sets `failed` when its inputs were refused, a chamber failed or no point burnt; the
-    // count tells the rest.
-    BurnCount grainBurn(std::optional<Mixture::EquilibriumStart>& lastChamber);
+    // Sets `failed` when its inputs were refused (V02: no usable burn law, burning areas
+    // below 0 or not numbers), a chamber failed or no point burnt; the count tells the
+    // rest.
+    BurnCount grainBurn(std::optional<Mixture::EquilibriumStart>& lastChamber, BurnOutputs outputs);
+    // The burn series sized for the first n points, every figure of them 0.
+    void clearBurnSeries(std::size_t n);
+    // The figures of burn point i balanced at pc, from its throat and exit.
+    void burnPointFigures(std::size_t i, double pc);
+    // The time at each of the n points from the distances and 1/r of the burning ones.
+    void writeBurnTimes(std::size_t n, std::size_t burning, const std::vector<double>& burningDistance,
+                        const std::vector<double>& inverseRate);
 
     // The burn law as pieces of the pressure axis, each [lower, upper) with r = a p^n:
     // the first reaches down to 0 and the last up to infinity (the lookup's V00/V01
     // extensions). Between two pieces that do not meet (a gap in the law) a chamber keeps
     // the law it holds, as the lookup keeps the coefficients it found last: the piece it
     // came from reaches up (or down) to the next. Empty when the law has no stable
-    // balances to walk along (an n of 1 or more, or intervals out of order): the search of
-    // balanceBurnPoint then.
+    // balances to walk along: no interval, an n of 1 or more, or intervals out of order
+    // (the propellant loader refuses all three).
     struct LawPiece {
         double lower, upper, a, n;
     };
@@ -226,8 +247,8 @@ private:
     // The pressure at which a grain's burn ends [Pa]: the chamber would fall to the
     // ambient pressure (and never below the lowest pressure of a real chamber).
     double burnoutPressure() const;
-    // The chamber solve at p and the throat mass flux rho_t u_t there; false when an
-    // equilibrium failed.
+    // The chamber solve at p (chamberPressure := p) and the throat mass flux rho_t u_t
+    // there; false when an equilibrium failed.
     bool throatFluxAt(double p, std::optional<Mixture::EquilibriumStart>& lastChamber, double& flux);
     struct Balance {
         BurnPoint point = BurnPoint::Unbalanced;
@@ -240,7 +261,8 @@ private:
     // burning area `burningArea` on a throat of area `throat`: it moves the way the gas
     // surplus drives it and stops at the first balance, in a piece or at a limit where
     // the burn rate steps down (the rate there is the one that passes the nozzle). The
-    // mixture and throat are left at the balanced pressure.
+    // mixture and throat are left at the balanced pressure. A law without pieces
+    // balances nowhere.
     Balance motorBalance(double burningArea, std::optional<Held> from, double burnoutPressure, double throat,
                          const std::vector<LawPiece>& pieces, std::optional<Mixture::EquilibriumStart>& lastChamber);
     // The piece a chamber filling from pressure p (the ambient pressure) burns by: the one
@@ -253,21 +275,23 @@ private:
     bool performanceSearch();
     // What a sizing's failure says (an exit with no finite area, a target in a gap of the
     // law, or a failed solve).
-    SizingVerdict sizingStopped() const;
+    static SizingVerdict sizingStopped(SizingFailure failure);
     // The verdict of the motor on the nozzle a sizing wrote: throatArea, exitArea. The
-    // record's reference area (combustionArea) is the one the throat was sized for; the
-    // grain run writes the record's burn series and leaves every other input as it was.
+    // record's reference area (combustionArea) is the one the throat was sized for. The
+    // motor is this solver on its own copy of the record, so the sizing's record keeps
+    // what the sizing wrote.
     enum class SizingTarget { Pressure, BurnTime, Performance };
-    SizingVerdict judgeSizedMotor(SizingTarget target);
-    // The motor's chamber at burning area `area` on the nozzle's throat, arriving from the
-    // balance `from` (none: filling from the ambient pressure).
-    Balance balanceAtArea(double area, std::optional<Held> from, const std::vector<LawPiece>& pieces,
-                          std::optional<Mixture::EquilibriumStart>& lastChamber);
+    SizingVerdict judgeSizedMotor(SizingTarget target) const;
+    // The judgement of the motor whose record this solver holds (the sized nozzle in its
+    // contour), into `verdict`; its outcome.
+    SizingVerdict::Outcome motorVerdict(SizingTarget target, BurnOutputs outputs, SizingVerdict& verdict);
+    // Where the motor's burning area passes the reference area, with its chamber there,
+    // into the verdict; an outcome when the motor cannot say (aborted, or a failed
+    // chamber).
+    std::optional<SizingVerdict::Outcome> crossingsOfReferenceArea(const BurnCount& burn,
+                                                                   const std::vector<LawPiece>& pieces,
+                                                                   std::optional<Mixture::EquilibriumStart>& chamber,
+                                                                   SizingVerdict& verdict);
     // Why a grain burn is no result, and over which share of the web, into the verdict.
     void describeBurnFault(const BurnCount& burn, SizingVerdict& verdict) const;
-    // The record's legacy account of a refusal (sizingRefusal and its figures).
-    void recordRefusal(const SizingVerdict& verdict);
-
-    enum class SizingFailure { None, Equilibrium, BurnLaw, Exit };
-    SizingFailure sizingFailure = SizingFailure::None;
 };

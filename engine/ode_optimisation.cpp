@@ -144,59 +144,29 @@ BurnTimeStart burnTimeStart(const std::vector<std::pair<double, double>>& limits
     return start;
 }
 
-// ---- The Part's members: the sizings, with their refusals recorded on the record ----
+// ---- The Part's members: the sizings' verdicts, met or not ----
 
 bool ODE::optimizeForPressure()
 {
-    const SizingVerdict verdict = sizeForPressure();
-    recordRefusal(verdict);
-    return verdict.met();
+    return sizeForPressure().met();
 }
 
 bool ODE::optimizeForBurnTime()
 {
-    const SizingVerdict verdict = sizeForBurnTime();
-    recordRefusal(verdict);
-    return verdict.met();
+    return sizeForBurnTime().met();
 }
 
 bool ODE::optimizeForPerformance()
 {
-    const SizingVerdict verdict = sizeForPerformance();
-    recordRefusal(verdict);
-    return verdict.met();
+    return sizeForPerformance().met();
 }
 
-void ODE::recordRefusal(const SizingVerdict& verdict)
-{
-    RocketVariables& rv = *rocket;
-    using Refusal = RocketVariables::SizingRefusal;
-    switch (verdict.outcome) {
-    case SizingVerdict::Outcome::PressureMissed: {
-        rv.sizingRefusal = Refusal::PressureNotReached;
-        rv.settledPressure = 0.0;
-        for (const SizingVerdict::Crossing& c : verdict.crossings)
-            if (c.pressure != rv.targetPressure) {
-                rv.settledPressure = c.pressure;
-                break;
-            }
-        break;
-    }
-    case SizingVerdict::Outcome::BurnRateUnreachable:
-        rv.sizingRefusal = Refusal::BurnRateUnreachable;
-        rv.requiredBurnRate = verdict.requiredRate;
-        break;
-    case SizingVerdict::Outcome::ExitUnbounded: rv.sizingRefusal = Refusal::ExitUnbounded; break;
-    default: rv.sizingRefusal = Refusal::None;
-    }
-}
-
-SizingVerdict ODE::sizingStopped() const
+SizingVerdict ODE::sizingStopped(SizingFailure failure)
 {
     SizingVerdict verdict;
-    if (rocket->sizingRefusal == RocketVariables::SizingRefusal::ExitUnbounded)
+    if (failure == SizingFailure::ExitUnbounded)
         verdict.outcome = SizingVerdict::Outcome::ExitUnbounded;
-    else if (sizingFailure == SizingFailure::BurnLaw)
+    else if (failure == SizingFailure::BurnLaw)
         verdict.outcome = SizingVerdict::Outcome::TargetInLawGap;
     return verdict;
 }
@@ -207,28 +177,20 @@ SizingVerdict ODE::sizeForPressure()
 {
     RocketVariables& rv = *rocket;
     Mixture& m = *mixture;
-    // The pressure target finishes whatever the abort byte says (the window discards an
-    // aborted result); its motor run too.
-    const bool listening = listensToAbort;
-    listensToAbort = false;
-    auto finish = [&](SizingVerdict verdict) {
-        listensToAbort = listening;
-        return verdict;
-    };
     if (!usableNozzle())
-        return finish({});
-    // A law that produces no gas would size a throat of no area.
+        return {};
+    // A law that produces no gas would size a throat of no area, and one without a stable
+    // balance has no motor to judge it.
     if (!burnLawUsable()) {
         raiseFlag(flagsV, code::V02);
-        return finish({});
+        return {};
     }
-    rv.sizingRefusal = RocketVariables::SizingRefusal::None;
     m.reset();
     if (!m.solveEquilibrium(rv.chamberT, rv.targetPressure, true))
-        return finish({});
+        return {};
     if (!sizeThroat())
-        return finish(sizingStopped());
-    return finish(judgeSizedMotor(SizingTarget::Pressure));
+        return sizingStopped(sizingFailure);
+    return judgeSizedMotor(SizingTarget::Pressure);
 }
 
 SizingVerdict ODE::sizeForBurnTime()
@@ -269,7 +231,7 @@ SizingVerdict ODE::burnTimePasses()
         raiseFlag(flagsV, code::OPT01);
         return verdict;
     }
-    // A law that produces no gas burns no time.
+    // A law that produces no gas (or has no stable balance) burns no time.
     if (!burnLawUsable()) {
         raiseFlag(flagsV, code::V02);
         return verdict;
@@ -277,12 +239,6 @@ SizingVerdict ODE::burnTimePasses()
     const unsigned t = rv.throatIndex;
     const unsigned e = rv.stationCount - 1;
     const double target = rv.targetBurnTime;
-    const double savedCombustionArea = rv.combustionArea;
-    auto finish = [&](SizingVerdict result) {
-        rv.combustionArea = savedCombustionArea;
-        return result;
-    };
-    rv.sizingRefusal = RocketVariables::SizingRefusal::None;
 
     // The law's inversion chooses where the passes start: the pressure of the mean burn
     // rate the target needs. The passes decide.
@@ -294,7 +250,7 @@ SizingVerdict ODE::burnTimePasses()
         verdict.lowestRate = start.lowestRate;
         verdict.highestRate = start.highestRate;
         raiseFlag(flagsV, code::OPT01);
-        return finish(verdict);
+        return verdict;
     }
     if (start.belowLaw)
         raiseFlag(flagsV, code::V00);
@@ -303,7 +259,7 @@ SizingVerdict ODE::burnTimePasses()
     const double pc = start.pressure;
     if (!physical::chamberPressureInRange(pc)) {
         raiseFlag(flagsV, code::OPT01);
-        return finish(verdict);
+        return verdict;
     }
     rv.chamberPressure = pc;
     rv.targetPressure = pc;
@@ -311,8 +267,10 @@ SizingVerdict ODE::burnTimePasses()
     // last pass's: each starts from the last converged chamber, the first pass's from
     // this sizing chamber.
     std::optional<Mixture::EquilibriumStart> lastChamber;
-    if (!solveChamber(pc, lastChamber) || !sizeThroat())
-        return finish(sizingStopped());
+    if (!solveChamber(pc, lastChamber))
+        return sizingStopped(SizingFailure::Equilibrium);
+    if (!sizeThroat())
+        return sizingStopped(sizingFailure);
     rv.area[t] = rv.throatArea;
 
     // The throats tried on either side of the target: one whose motor burns longer, one
@@ -337,20 +295,15 @@ SizingVerdict ODE::burnTimePasses()
     for (uint32_t pass = 0; pass < OPT_MAX_ITER; ++pass) {
         if (abortRequested()) {
             verdict.outcome = SizingVerdict::Outcome::Aborted;
-            return finish(verdict);
+            return verdict;
         }
-        // Only the pressure balance, the burn rates and the times: no outputs, and no
-        // exit re-adapted at every balance pass (the exit is adapted once at the end).
-        const bool outputs = writeOutputs, adapt = rv.adaptExit;
-        writeOutputs = false;
-        rv.adaptExit = false;
+        // Only the pressure balance, the burn rates and the times (the exit is adapted
+        // once at the end).
         failed = false;
-        const BurnCount burn = grainBurn(lastChamber);
-        writeOutputs = outputs;
-        rv.adaptExit = adapt;
+        const BurnCount burn = grainBurn(lastChamber, BurnOutputs::Balance);
         if (burn.aborted || abortRequested()) {
             verdict.outcome = SizingVerdict::Outcome::Aborted;
-            return finish(verdict);
+            return verdict;
         }
         const double At = rv.area[t];
         const double tb = rv.burnTimes[n - 1];
@@ -361,7 +314,7 @@ SizingVerdict ODE::burnTimePasses()
             verdict.faultThroat = At;
             verdict.outcome = SizingVerdict::Outcome::BurnTimeMissed;
             raiseFlag(flagsV, code::OPT01);
-            return finish(verdict);
+            return verdict;
         }
         ++verdict.passes;
         verdict.shortestTime = std::min(verdict.shortestTime, tb);
@@ -420,18 +373,21 @@ SizingVerdict ODE::burnTimePasses()
         // The passes used up (OPT00), or ended early at a jump of the burn time (OPT01).
         raiseFlag(flagsV, verdict.jumps ? code::OPT01 : code::OPT00);
         verdict.outcome = SizingVerdict::Outcome::BurnTimeMissed;
-        return finish(verdict);
+        return verdict;
     }
     if (abortRequested()) {
         verdict.outcome = SizingVerdict::Outcome::Aborted;
-        return finish(verdict);
+        return verdict;
     }
     rv.throatArea = rv.area[t];
-    if (rv.adaptExit && !adaptedExitStation())
-        return finish(sizingStopped());
+    if (rv.adaptExit) {
+        const SizingFailure exit = adaptExit(rv.area[t]);
+        if (exit != SizingFailure::None)
+            return sizingStopped(exit);
+    }
     rv.exitArea = rv.area[e];
     verdict.outcome = SizingVerdict::Outcome::Met;
-    return finish(verdict);
+    return verdict;
 }
 
 bool ODE::performanceSearch()
@@ -445,24 +401,11 @@ bool ODE::performanceSearch()
         raiseFlag(flagsV, code::V02);
         return false;
     }
-    rv.sizingRefusal = RocketVariables::SizingRefusal::None;
     const unsigned t = rv.throatIndex;
     const unsigned e = rv.stationCount - 1;
     const int K = NUM_POINTS_OPT >= 2.0 && NUM_POINTS_OPT <= 255.0 ? static_cast<int>(NUM_POINTS_OPT) : 0;
     const double Amin = geometry::pi * rv.optMinThroatRadius * rv.optMinThroatRadius;
     const double fullRange = rv.optMaxPressure - rv.optMinPressure;
-
-    // Every sample sizes its throat for the grain's reference area and adapts its exit
-    // itself: the inner grain runs change the combustion area, and an adapt-exit switch
-    // left from an earlier run must not re-adapt the exit inside them.
-    const double savedCombustionArea = rv.combustionArea;
-    const bool savedAdaptExit = rv.adaptExit;
-    rv.adaptExit = false;
-    auto finish = [&](bool result) {
-        rv.combustionArea = savedCombustionArea;
-        rv.adaptExit = savedAdaptExit;
-        return result;
-    };
 
     std::vector<double> figure(K > 0 ? K : 0, 0.0), sampleThroat(figure.size(), 0.0), sampleExit(figure.size(), 0.0);
     std::optional<Mixture::EquilibriumStart> lastChamber;
@@ -472,11 +415,11 @@ bool ODE::performanceSearch()
     bool done = false;
     for (uint32_t pass = 0; pass < OPT_MAX_ITER; ++pass) {
         if (abortRequested())
-            return finish(false);
+            return false;
         // Fewer than two samples, or no pressure range to sample, cannot shrink a range.
         if (K < 2 || !(fullRange > 0.0)) {
             raiseFlag(flagsV, code::OPT01);
-            return finish(false);
+            return false;
         }
         double B1 = 0.0, B2 = 0.0;
         int s = 0;
@@ -490,11 +433,11 @@ bool ODE::performanceSearch()
                 continue;
             rv.chamberPressure = pcj;
             rv.targetPressure = pcj;
-            rv.combustionArea = savedCombustionArea;
             // A sample whose chamber, throat or exit could not be solved is rejected.
             // Each chamber starts from the last converged one (a sample's, or the last
-            // chamber of a sample's grain run).
-            if (!solveChamber(pcj, lastChamber) || !sizeThroat())
+            // chamber of a sample's grain run). Every sample sizes its throat for the
+            // grain's reference area and adapts its exit itself, below.
+            if (!solveChamber(pcj, lastChamber) || !sizeThroat(SizedExit::Contour))
                 continue;
             const double At = rv.throatArea;
             if (At < Amin || At >= rv.area[0])
@@ -512,9 +455,9 @@ bool ODE::performanceSearch()
             case 0: value = rv.rho[t] * rv.u[t] * rv.area[t] * rv.u[e]; break;
             case 2: {
                 failed = false;
-                grainBurn(lastChamber);
+                grainBurn(lastChamber, writeOutputs ? BurnOutputs::Nozzle : BurnOutputs::Balance);
                 if (abortRequested())
-                    return finish(false);
+                    return false;
                 if (failed)
                     continue;
                 const std::size_t n = usableBurnPoints();
@@ -540,7 +483,7 @@ bool ODE::performanceSearch()
         best = B1;
         if (!shrinkPerformanceRange(b, s, K, lo, hi)) {
             raiseFlag(flagsV, code::OPT01);
-            return finish(false);
+            return false;
         }
         if (std::fabs(hi - lo) / fullRange < OPT_TOL) {
             done = true;
@@ -549,14 +492,14 @@ bool ODE::performanceSearch()
     }
     if (!done) {
         raiseFlag(flagsV, code::OPT00);
-        return finish(false);
+        return false;
     }
     if (abortRequested())
-        return finish(false);
+        return false;
     rv.throatArea = sampleThroat[b];
     rv.optBestValue = best;
     rv.exitArea = sampleExit[b];
-    return finish(true);
+    return true;
 }
 
 // ---- The motor's verdict ----
@@ -615,87 +558,91 @@ void ODE::describeBurnFault(const BurnCount& burn, SizingVerdict& verdict) const
     verdict.fault = Fault::Figures;
 }
 
-ODE::Balance ODE::balanceAtArea(double area, std::optional<Held> from, const std::vector<LawPiece>& pieces,
-                                std::optional<Mixture::EquilibriumStart>& lastChamber)
+SizingVerdict ODE::judgeSizedMotor(SizingTarget target) const
 {
-    RocketVariables& rv = *rocket;
-    Balance balance;
-    lawRangeCodes = false;
-    if (!pieces.empty()) {
-        balance = motorBalance(area, from, burnoutPressure(), rv.area[rv.throatIndex], pieces, lastChamber);
-    } else {
-        // A law of exponent 1 or more: the search from the first estimate, or the last balance.
-        const double kept = rv.combustionArea;
-        rv.combustionArea = area;
-        double p = from ? from->pressure : PRES_INITIAL_ESTIMATE;
-        balance.point = balanceBurnPoint(p, burnoutPressure(), lastChamber);
-        balance.pressure = p;
-        rv.combustionArea = kept;
-    }
-    lawRangeCodes = true;
-    return balance;
-}
-
-SizingVerdict ODE::judgeSizedMotor(SizingTarget target)
-{
-    RocketVariables& rv = *rocket;
-    using Outcome = SizingVerdict::Outcome;
+    const RocketVariables& sized = *rocket;
     SizingVerdict verdict;
     verdict.sized = true;
-    verdict.referenceArea = rv.combustionArea;
-    const unsigned t = rv.throatIndex;
-    const unsigned e = rv.stationCount - 1;
-    const double throat = rv.throatArea, exit = rv.exitArea;
+    verdict.referenceArea = sized.combustionArea;
+    const double throat = sized.throatArea, exit = sized.exitArea;
     // A nozzle beyond the lengths of any nozzle is no motor to run.
     if (!physical::lengthInRange(diameterOf(throat)) || !physical::lengthInRange(diameterOf(exit))) {
-        verdict.outcome = Outcome::OutsideNozzleLimits;
+        verdict.outcome = SizingVerdict::Outcome::OutsideNozzleLimits;
         return verdict;
     }
-
-    // The motor runs on the sized nozzle; everything it changes of the record's inputs is
-    // put back afterwards.
-    const double keptThroatStation = rv.area[t], keptExitStation = rv.area[e];
-    const double keptArea = rv.combustionArea, keptTarget = rv.targetPressure, keptPressure = rv.chamberPressure;
-    const bool keptAdapt = rv.adaptExit, keptOutputs = writeOutputs, keptFailed = failed;
-    rv.area[t] = throat;
-    rv.area[e] = exit;
-    rv.adaptExit = false;
+    // The motor: this solver on a copy of the sized record whose contour has the sized
+    // throat and exit. The pressure target finishes whatever the abort byte says (the
+    // window discards an aborted result), its motor run too.
+    ODE motor(*this);
+    motor.rocket = std::make_shared<RocketVariables>(sized);
+    RocketVariables& rv = *motor.rocket;
+    rv.area[rv.throatIndex] = throat;
+    rv.area[rv.stationCount - 1] = exit;
+    motor.listensToAbort = listensToAbort && target != SizingTarget::Pressure;
+    motor.failed = false;
     // The thrust of an exit no wider than the throat means nothing: such a nozzle (the
     // form's exit, not adapted) is judged by its chamber alone.
-    const bool nozzle = exit > throat;
-    writeOutputs = nozzle;
-    auto finish = [&](Outcome outcome) {
-        rv.area[t] = keptThroatStation;
-        rv.area[e] = keptExitStation;
-        rv.combustionArea = keptArea;
-        rv.targetPressure = keptTarget;
-        rv.chamberPressure = keptPressure;
-        rv.throatArea = throat;
-        rv.exitArea = exit;
-        rv.adaptExit = keptAdapt;
-        writeOutputs = keptOutputs;
-        failed = keptFailed;
-        verdict.outcome = outcome;
-        return verdict;
-    };
+    const BurnOutputs outputs = exit > throat ? BurnOutputs::Nozzle : BurnOutputs::Balance;
+    verdict.outcome = motor.motorVerdict(target, outputs, verdict);
+    return verdict;
+}
 
+std::optional<SizingVerdict::Outcome> ODE::crossingsOfReferenceArea(const BurnCount& burn,
+                                                                    const std::vector<LawPiece>& pieces,
+                                                                    std::optional<Mixture::EquilibriumStart>& chamber,
+                                                                    SizingVerdict& verdict)
+{
+    const RocketVariables& rv = *rocket;
+    const std::size_t n = usableBurnPoints();
+    const double Aref = verdict.referenceArea;
+    // Every place where the burning area passes the reference area: at a point (equal to
+    // rounding), or between two, where the chamber arrives from the balance of the point
+    // before.
+    const double same = 1e-9 * Aref;
+    const double web = rv.burnDistance[n - 1];
+    for (std::size_t i = 0; i < n; ++i) {
+        const double d = rv.burnArea[i] - Aref;
+        if (std::fabs(d) <= same) {
+            verdict.crossings.push_back({rv.burnDistance[i] / web, burn.held[i] ? burn.held[i]->pressure : 0.0});
+            continue;
+        }
+        if (i + 1 == n)
+            break;
+        const double d1 = rv.burnArea[i + 1] - Aref;
+        if (std::fabs(d1) <= same || (d < 0.0) == (d1 < 0.0))
+            continue;
+        const Balance b = motorBalance(Aref, burn.held[i], burnoutPressure(), rv.area[rv.throatIndex], pieces, chamber);
+        if (b.point == BurnPoint::Aborted)
+            return SizingVerdict::Outcome::Aborted;
+        if (b.point == BurnPoint::Failed) {
+            verdict.fault = SizingVerdict::RunFault::ChamberFailed;
+            return SizingVerdict::Outcome::NoResult;
+        }
+        const double y = rv.burnDistance[i] + (rv.burnDistance[i + 1] - rv.burnDistance[i]) * d / (d - d1);
+        verdict.crossings.push_back({y / web, b.point == BurnPoint::Burning ? b.pressure : 0.0});
+    }
+    return std::nullopt;
+}
+
+SizingVerdict::Outcome ODE::motorVerdict(SizingTarget target, BurnOutputs outputs, SizingVerdict& verdict)
+{
+    const RocketVariables& rv = *rocket;
+    using Outcome = SizingVerdict::Outcome;
     const std::vector<LawPiece> pieces = stableLawPieces();
     const std::size_t intervals = std::min({rv.vieilleLimits.size(), rv.vieilleA.size(), rv.vieilleN.size()});
     const double top = intervals > 0 ? rv.vieilleLimits[intervals - 1].second : 0.0;
-    const double Aref = verdict.referenceArea;
     std::optional<Mixture::EquilibriumStart> chamber;
     std::optional<BurnCount> burn;
     const std::size_t n = usableBurnPoints();
     if (n >= 2) {
         // The grain run of the calculation tab on the sized nozzle.
-        failed = false;
-        burn = grainBurn(chamber);
+        burn = grainBurn(chamber, outputs);
         if (burn->aborted || abortRequested())
-            return finish(Outcome::Aborted);
+            return Outcome::Aborted;
         verdict.motorRan = true;
         if (!burn->completed) {
             describeBurnFault(*burn, verdict);
-            return finish(Outcome::NoResult);
+            return Outcome::NoResult;
         }
         bool any = false;
         for (const std::optional<Held>& h : burn->held) {
@@ -708,51 +655,27 @@ SizingVerdict ODE::judgeSizedMotor(SizingTarget target)
         verdict.ignitionPressure = burn->held[0] ? burn->held[0]->pressure : 0.0;
         verdict.burnTime = rv.burnTimes[n - 1];
         if (target == SizingTarget::Pressure) {
-            // Every place where the burning area passes the reference area: at a point
-            // (equal to rounding), or between two, where the chamber arrives from the
-            // balance of the point before.
-            const double same = 1e-9 * Aref;
-            const double web = rv.burnDistance[n - 1];
-            for (std::size_t i = 0; i < n; ++i) {
-                const double d = rv.burnArea[i] - Aref;
-                if (std::fabs(d) <= same) {
-                    verdict.crossings.push_back(
-                            {rv.burnDistance[i] / web, burn->held[i] ? burn->held[i]->pressure : 0.0});
-                    continue;
-                }
-                if (i + 1 == n)
-                    break;
-                const double d1 = rv.burnArea[i + 1] - Aref;
-                if (std::fabs(d1) <= same || (d < 0.0) == (d1 < 0.0))
-                    continue;
-                const Balance b = balanceAtArea(Aref, burn->held[i], pieces, chamber);
-                if (b.point == BurnPoint::Aborted)
-                    return finish(Outcome::Aborted);
-                if (b.point == BurnPoint::Failed) {
-                    verdict.fault = SizingVerdict::RunFault::ChamberFailed;
-                    return finish(Outcome::NoResult);
-                }
-                const double y = rv.burnDistance[i] + (rv.burnDistance[i + 1] - rv.burnDistance[i]) * d / (d - d1);
-                verdict.crossings.push_back({y / web, b.point == BurnPoint::Burning ? b.pressure : 0.0});
-            }
+            if (const std::optional<Outcome> stopped = crossingsOfReferenceArea(*burn, pieces, chamber, verdict))
+                return *stopped;
         }
     } else {
         // No burn-back curve: the grain is its reference area burning alone, the chamber
         // filling from the ambient pressure.
-        const Balance b = balanceAtArea(Aref, std::nullopt, pieces, chamber);
+        const Balance b = motorBalance(verdict.referenceArea, std::nullopt, burnoutPressure(), rv.area[rv.throatIndex],
+                                       pieces, chamber);
         if (b.point == BurnPoint::Aborted || abortRequested())
-            return finish(Outcome::Aborted);
+            return Outcome::Aborted;
         verdict.motorRan = true;
         if (b.point == BurnPoint::Failed) {
             verdict.fault = SizingVerdict::RunFault::ChamberFailed;
-            return finish(Outcome::NoResult);
+            return Outcome::NoResult;
         }
         const double p = b.point == BurnPoint::Burning ? b.pressure : 0.0;
         verdict.ignitionPressure = verdict.lowestPressure = verdict.highestPressure = p;
         verdict.crossings.push_back({0.0, p});
         if (b.point == BurnPoint::Unbalanced && target != SizingTarget::Pressure) {
             verdict.fault = SizingVerdict::RunFault::Unbalanced;
-            return finish(Outcome::NoResult);
+            return Outcome::NoResult;
         }
     }
 
@@ -760,12 +683,12 @@ SizingVerdict ODE::judgeSizedMotor(SizingTarget target)
     // law says nothing of the burn rate there.
     if (std::isfinite(top) && verdict.highestPressure >= top) {
         verdict.lawTop = top;
-        return finish(Outcome::AboveLaw);
+        return Outcome::AboveLaw;
     }
     if (target == SizingTarget::Pressure) {
         // The balance is found to PRES_TOL in the gas surplus, about PRES_TOL/(1 - n) in
         // pressure, n the exponent of the law at the target.
-        const double goal = keptTarget;
+        const double goal = rv.targetPressure;
         double exponent = 0.0;
         for (const LawPiece& piece : pieces)
             if (piece.lower <= goal && goal < piece.upper)
@@ -775,17 +698,18 @@ SizingVerdict ODE::judgeSizedMotor(SizingTarget target)
         for (const SizingVerdict::Crossing& c : verdict.crossings)
             atTarget = atTarget && c.pressure > 0.0 && std::fabs(c.pressure - goal) <= tolerance * goal;
         if (!atTarget)
-            return finish(Outcome::PressureMissed);
+            return Outcome::PressureMissed;
     }
     if (burn) {
-        const bool whole = burn->unbalanced == 0 && judgeBurnSeries(rv, nozzle) == BurnFault::None;
+        const bool whole
+                = burn->unbalanced == 0 && judgeBurnSeries(rv, outputs == BurnOutputs::Nozzle) == BurnFault::None;
         if (!whole) {
             describeBurnFault(*burn, verdict);
-            return finish(Outcome::NoResult);
+            return Outcome::NoResult;
         }
     }
     if (target == SizingTarget::BurnTime
         && !(std::fabs(verdict.burnTime - rv.targetBurnTime) / rv.targetBurnTime < OPT_TOL))
-        return finish(Outcome::BurnTimeMissed);
-    return finish(Outcome::Met);
+        return Outcome::BurnTimeMissed;
+    return Outcome::Met;
 }

@@ -1,13 +1,13 @@
-// The runs: infinite-area combustor at a chamber pressure or over a grain burn, and the
-// finite-area combustor at an injector pressure, each ending with the common sweep of
-// the nozzle stations.
+// The runs at a given pressure: the infinite-area combustor at a chamber pressure and the
+// finite-area combustor at an injector pressure (with its momentum balance at the nozzle
+// entry), both with the balance of a flow that freezes ahead of the throat and ending
+// with the common sweep of the nozzle stations; the finite-area grain run, which is not
+// offered; and the warm-started chamber solve of the grain burn and the sizings. The
+// grain burn is in grain_burn.cpp.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
-#include "core/curves.h"
 #include "core/flags.h"
-#include "core/physical_limits.h"
 #include "core/preferences.h"
 #include "engine/ode.h"
 
@@ -34,19 +34,6 @@ bool ODE::startRun()
     if (failed)
         raiseFlag(flagsL, code::L08);
     return !failed;
-}
-
-bool ODE::burnLawUsable() const
-{
-    const RocketVariables& rv = *rocket;
-    const std::size_t intervals = std::min({rv.vieilleLimits.size(), rv.vieilleA.size(), rv.vieilleN.size()});
-    if (!(rv.propellantDensity > 0.0) || !std::isfinite(rv.propellantDensity))
-        return false;
-    for (std::size_t k = 0; k < intervals; ++k) {
-        if (!(rv.vieilleA[k] > 0.0) || !std::isfinite(rv.vieilleA[k]) || !std::isfinite(rv.vieilleN[k]))
-            return false;
-    }
-    return true;
 }
 
 namespace {
@@ -343,26 +330,6 @@ void ODE::calculateIAC()
         failed = true;
 }
 
-std::size_t ODE::usableBurnPoints() const
-{
-    const RocketVariables& rv = *rocket;
-    return std::min<std::size_t>({rv.burnPoints, rv.burnDistance.size(), rv.burnArea.size()});
-}
-
-void ODE::calculateIACGrain()
-{
-    if (!startRun())
-        return;
-    std::optional<Mixture::EquilibriumStart> coldStart;
-    const BurnCount burn = grainBurn(coldStart);
-    if (!burn.completed)
-        return;
-    // A burning point that found no balance (V02) leaves a hole in the burn: no result.
-    // A grain that burnt nowhere above the ambient pressure is no failure of the solver:
-    // the judgement of the run's figures names it.
-    failed = burn.unbalanced > 0;
-}
-
 bool ODE::solveChamber(double pc, std::optional<Mixture::EquilibriumStart>& start)
 {
     Mixture& m = *mixture;
@@ -385,258 +352,6 @@ bool ODE::solveChamber(double pc, std::optional<Mixture::EquilibriumStart>& star
     }
     start = m.convergedState();
     return true;
-}
-
-// A point whose burning area is at most this share of the first point's has burnt out.
-// The stored burn-back curves end on the square root of a difference of squares of the
-// case radius, whose rounding (sqrt of machine epsilon, 1.5e-8, times the grain's
-// lengths) leaves areas up to about 1e-6 of the ignition area where the true one is 0.
-// Such a point would balance, for any burn law with n from -1 to 1, at no more than a
-// thousandth of the first point's pressure and gas: nothing a run shows.
-constexpr double burntOutAreaShare = 1e-6;
-
-ODE::BurnPoint ODE::balanceBurnPoint(double& pc, double burnoutPressure,
-                                     std::optional<Mixture::EquilibriumStart>& lastChamber)
-{
-    RocketVariables& rv = *rocket;
-    const double At = rv.area[rv.throatIndex];
-    // Trials known to lie below the balance (the grain makes more gas than the throat
-    // passes) and above it. With n < 1 the surplus falls as the pressure rises, so the
-    // balance lies between the two.
-    double below = 0.0;
-    double above = std::numeric_limits<double>::infinity();
-    for (uint32_t pass = 0; pass < PRES_MAX_ITER; ++pass) {
-        if (abortRequested())
-            return BurnPoint::Aborted;
-        rv.targetPressure = pc;
-        rv.chamberPressure = pc;
-        if (!solveChamber(pc, lastChamber))
-            return BurnPoint::Failed;
-        if (!sizeThroat()) // no burn rate at this pressure: the point cannot balance
-            return sizingFailure == SizingFailure::Equilibrium ? BurnPoint::Failed : BurnPoint::Unbalanced;
-        // The throat the grain's gas needs at pc, Ar = Ab rho a pc^n c*/pc.
-        const double Ar = rv.throatArea;
-        if (!(Ar > 0.0) || !std::isfinite(Ar))
-            return BurnPoint::Unbalanced;
-        if (std::fabs(At - Ar) / At < PRES_TOL)
-            return pc > burnoutPressure ? BurnPoint::Burning : BurnPoint::BurntOut;
-        const double n = burnExponent;
-        double next = 0.0;
-        if (n < 1.0) {
-            const double ratio = Ar / At;
-            if (ratio > 1.0) {
-                below = std::max(below, pc);
-            } else {
-                above = std::min(above, pc);
-                // Less gas than the throat passes at the pressure where the burn ends:
-                // the balance lies lower still.
-                if (pc <= burnoutPressure)
-                    return BurnPoint::BurntOut;
-            }
-            // The balance p = (Kn a rho c*)^(1/(1-n)), Kn = Ab/At, with this pass's c*
-            // and law: since Ar/At = Kn a rho c* pc^(n-1), p = pc (Ar/At)^(1/(1-n)). Only
-            // c* changes between passes, and it hardly depends on pressure, so the passes
-            // converge for every n < 1 (the update pc Ar/At, the map p -> K p^n, swings
-            // at n = -1 and diverges below).
-            next = pc * std::pow(ratio, 1.0 / (1.0 - n));
-            // A law of several intervals can send the update past a trial already known
-            // to lie on the other side: halve the bracket (in ln p) instead.
-            if (!(next > below && next < above))
-                next = std::sqrt(below * above);
-            // No trial below the pressure at which the burn ends: one there decides.
-            next = std::max(next, burnoutPressure);
-            // A balance above the pressures of a real chamber is no result, and the
-            // equilibrium need not be tried there: the point cannot balance.
-            if (!(next < physical::maxChamberPressure))
-                return BurnPoint::Unbalanced;
-        } else {
-            // n >= 1 (refused by the propellant loader): no stable balance; the update of
-            // the search as it always was, moving the pressure the other way above 1.
-            next = n == 1.0 ? pc * Ar / At : pc * At / Ar;
-            if (!physical::chamberPressureInRange(next))
-                return BurnPoint::Unbalanced;
-        }
-        pc = next;
-    }
-    return BurnPoint::Unbalanced;
-}
-
-ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastChamber)
-{
-    RocketVariables& rv = *rocket;
-    BurnCount count;
-    const std::size_t n = usableBurnPoints();
-    // Burn times need at least two points of the burn-back curve.
-    if (n < 2) {
-        failed = true;
-        return count;
-    }
-    // The end of the burn: a burning area negligible against the first, rounding noise
-    // of either sign included, or a chamber balanced at or below the ambient pressure
-    // (and never below the lowest pressure of a real chamber).
-    const double burntOutArea = burntOutAreaShare * std::max(rv.burnArea[0], 0.0);
-    const double burnout = burnoutPressure();
-    // No chamber pressure balances a grain without a burn rate (a = 0 or not a
-    // number), without density, or with a burning area below 0 or not a number: refused
-    // with the burn-law code before any chamber is solved.
-    bool areasUsable = true;
-    for (std::size_t i = 0; i < n; ++i)
-        areasUsable = areasUsable && rv.burnArea[i] >= -burntOutArea && std::isfinite(rv.burnArea[i])
-                && std::isfinite(rv.burnDistance[i]);
-    if (!areasUsable || !burnLawUsable()) {
-        raiseFlag(flagsV, code::V02);
-        failed = true;
-        return count;
-    }
-    for (std::vector<double>* series : {&rv.burnTimes, &rv.burnChamberPressure, &rv.burnChamberT, &rv.burnMassFlow,
-                                        &rv.burnThrust, &rv.burnCStar, &rv.burnCE, &rv.burnIsp, &rv.burnRate}) {
-        if (series->size() < n)
-            series->resize(n, 0.0);
-    }
-    // Every point starts empty: one that burns out or finds no balanced pressure stays so
-    // (0), whatever an earlier run left in the record. The times are written only when
-    // the burn ends.
-    for (std::vector<double>* series : {&rv.burnChamberPressure, &rv.burnChamberT, &rv.burnMassFlow, &rv.burnThrust,
-                                        &rv.burnCStar, &rv.burnCE, &rv.burnIsp, &rv.burnRate})
-        std::fill(series->begin(), series->begin() + static_cast<std::ptrdiff_t>(n), 0.0);
-    const unsigned t = rv.throatIndex;
-    const unsigned e = rv.stationCount - 1;
-    const unsigned f = frozenIndex;
-    // Burnt distance and 1/r of the burning points: the quadrature of the burn time.
-    std::vector<double> burningDistance, inverseRate;
-    // A law of stable pieces is walked as a motor's chamber walks it: from the ambient
-    // pressure at ignition, then from balance to balance. Any other law (n of 1 or more,
-    // refused by the propellant loader) keeps the search from a first estimate.
-    const std::vector<LawPiece> pieces = stableLawPieces();
-    const bool motor = !pieces.empty();
-    double pc = PRES_INITIAL_ESTIMATE;
-    // The law the motor's chamber holds at the last burning point; none at ignition and
-    // after a burnout, when it fills from the ambient pressure.
-    std::optional<Held> held;
-    count.held.assign(n, std::nullopt);
-    count.status.assign(n, BurnPoint::BurntOut);
-    // Each chamber starts from the last converged chamber, the first one from the
-    // caller's (a few Newton steps instead of a start from the initial estimate); a
-    // failed warm start is solved again from the initial estimate before the run counts
-    // it as a failure.
-    for (std::size_t i = 0; i < n; ++i) {
-        rv.combustionArea = rv.burnArea[i];
-        BurnPoint point = BurnPoint::BurntOut;
-        // A point without burning surface worth the name produces no gas: it is not
-        // searched (the search would drive pc towards 0).
-        double trial = pc;
-        double r = 0.0;
-        std::size_t piece = 0;
-        if (rv.combustionArea > burntOutArea) {
-            // The trial pressures of the search raise no burn-law range code; the
-            // balanced pressure is judged below.
-            lawRangeCodes = false;
-            if (motor) {
-                const Balance balance = motorBalance(rv.combustionArea, held, burnout, rv.area[t], pieces, lastChamber);
-                point = balance.point;
-                trial = balance.pressure;
-                r = balance.rate;
-                piece = balance.piece;
-            } else {
-                point = balanceBurnPoint(trial, burnout, lastChamber);
-            }
-            lawRangeCodes = true;
-        }
-        count.status[i] = point;
-        switch (point) {
-        case BurnPoint::Aborted: count.aborted = true; return count;
-        case BurnPoint::Failed: failed = true; return count;
-        case BurnPoint::Unbalanced:
-            raiseFlag(flagsV, code::V02);
-            ++count.unbalanced;
-            continue;
-        case BurnPoint::BurntOut:
-            // The chamber has emptied: a later point fills it again from the ambient pressure.
-            held.reset();
-            continue; // adds nothing to the burn: no code
-        case BurnPoint::Burning: break;
-        }
-        // The balanced pc is the start of the next point's search.
-        pc = trial;
-        held = Held{pc, piece};
-        count.held[i] = held;
-        ++count.burning;
-        // V00/V01 for the pressure of the burn: the lookup of the balanced pressure again,
-        // with its codes. A chamber in a gap of the law burns by the law it holds, which
-        // is no pressure outside the law.
-        if (!motor || (pc >= pieces[piece].lower && pc < pieces[piece].upper))
-            burnLawLookup(pc);
-        if (!motor)
-            r = burnCoefficient * std::pow(pc, burnExponent);
-        rv.burnChamberPressure[i] = pc;
-        if (abortRequested()) {
-            count.aborted = true;
-            return count;
-        }
-        if (writeOutputs) {
-            lnPressureRatio = std::log(pc / rv.p[t]);
-            const double keptSeedStation = rv.T[e - 1];
-            rv.T[e - 1] = rv.chamberT;
-            // Only the throat, the freezing station and the exit are solved per point; the
-            // station before one of them is not. With condensed phase pairs a station's
-            // pressure is capped at its upstream neighbour's, so that neighbour holds the
-            // pressure of the station solved before it at this point meanwhile, not the 0
-            // or the earlier point's value it keeps (which failed every exit of a
-            // potassium nitrate / sucrose grain).
-            auto solveAfter = [&](unsigned j, unsigned upstream, bool frozen) {
-                double& neighbour = rv.p[j - 1];
-                const double kept = neighbour;
-                if (j - 1 != upstream)
-                    neighbour = rv.p[upstream];
-                solveStation(j, frozen);
-                if (j - 1 != upstream)
-                    neighbour = kept;
-            };
-            if (f + 1 >= rv.stationCount) {
-                solveAfter(e, t, false);
-            } else if (t >= f) {
-                solveAfter(e, t, true);
-            } else {
-                solveAfter(f, t, false);
-                solveAfter(e, f, true);
-            }
-            if (e - 1 == t)
-                rv.T[e - 1] = keptSeedStation; // the seed must not replace the throat's result
-            const double mdot = rv.rho[t] * rv.u[t] * rv.area[t];
-            const double F = (rv.p[e] - rv.ambientPressure) * rv.area[e] + mdot * rv.u[e];
-            rv.burnChamberPressure[i] = pc;
-            rv.burnChamberT[i] = rv.chamberT;
-            rv.burnMassFlow[i] = mdot;
-            rv.burnThrust[i] = F;
-            rv.burnIsp[i] = F / mdot;
-            rv.burnCStar[i] = pc * rv.area[t] / mdot;
-            rv.burnCE[i] = rv.burnIsp[i] / rv.burnCStar[i];
-        }
-        rv.burnRate[i] = r;
-        burningDistance.push_back(rv.burnDistance[i]);
-        inverseRate.push_back(1.0 / r);
-    }
-
-    count.completed = true;
-    // Not one point burnt: there is no burn to report, and no time passed.
-    if (count.burning == 0) {
-        std::fill(rv.burnTimes.begin(), rv.burnTimes.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
-        failed = true;
-        return count;
-    }
-    // The time at each point, from the quadrature of 1/r over the distance the burning
-    // points span: a point before the first burning one is at 0, one after the last (the
-    // burnout) at the end of the burn, which it does not lengthen.
-    const double first = burningDistance.front(), last = burningDistance.back();
-    if (n > 2) {
-        for (std::size_t j = 0; j < n; ++j)
-            rv.burnTimes[j]
-                    = integrate(inverseRate, burningDistance, first, std::clamp(rv.burnDistance[j], first, last));
-    } else {
-        rv.burnTimes[0] = 0.0;
-        rv.burnTimes[1] = count.burning == 2 ? rv.burnDistance[1] * inverseRate[1] : 0.0;
-    }
-    return count;
 }
 
 void ODE::calculateFAC()

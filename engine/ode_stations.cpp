@@ -1,6 +1,6 @@
 // Nozzle stations: construction of the solver, the frozen temperature iteration, the
-// station and throat solves, throat sizing from a grain's gas production and the exit
-// adapted to the ambient pressure.
+// station and throat solves, throat sizing from a grain's gas production (its burn law
+// looked up by the grain burn) and the exit adapted to the ambient pressure.
 #include <algorithm>
 #include <cmath>
 
@@ -245,45 +245,7 @@ void ODE::throatStart(double P)
     rv.T[rv.throatIndex] = rv.chamberT;
 }
 
-bool ODE::burnLawLookup(double P)
-{
-    const RocketVariables& rv = *rocket;
-    const std::size_t n = std::min({rv.vieilleLimits.size(), rv.vieilleA.size(), rv.vieilleN.size()});
-    if (n == 0 || !(P > 0.0))
-        return false;
-    auto raiseRangeCode = [this](uint32_t mask) {
-        if (lawRangeCodes)
-            raiseFlag(flagsV, mask);
-    };
-    bool found = false;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (rv.vieilleLimits[k].first <= P && P < rv.vieilleLimits[k].second) {
-            burnCoefficient = rv.vieilleA[k];
-            burnExponent = rv.vieilleN[k];
-            found = true;
-        }
-    }
-    if (found)
-        return true;
-    if (P < rv.vieilleLimits[0].first) {
-        burnCoefficient = rv.vieilleA[0];
-        burnExponent = rv.vieilleN[0];
-        raiseRangeCode(code::V00);
-        return true;
-    }
-    if (P >= rv.vieilleLimits[n - 1].second) {
-        burnCoefficient = rv.vieilleA[n - 1];
-        burnExponent = rv.vieilleN[n - 1];
-        raiseRangeCode(code::V01);
-        return true;
-    }
-    // Between two intervals: no burn rate is defined there, and reusing the coefficients
-    // of an earlier lookup (0 at first) would size a zero throat.
-    raiseRangeCode(code::V00);
-    return false;
-}
-
-bool ODE::solveSizingThroat()
+bool ODE::solveSizingThroat(double P)
 {
     RocketVariables& rv = *rocket;
     Mixture& m = *mixture;
@@ -292,16 +254,21 @@ bool ODE::solveSizingThroat()
     rv.chamberGamma = m.gamma;
     rv.chamberS = m.entropy;
     rv.chamberEntropySum = m.entropySum;
-    throatStart(rv.targetPressure);
+    throatStart(P);
     return throatIteration(false);
 }
 
 bool ODE::sizeThroat()
 {
+    return sizeThroat(rocket->adaptExit ? SizedExit::Adapted : SizedExit::Contour);
+}
+
+bool ODE::sizeThroat(SizedExit exit)
+{
     RocketVariables& rv = *rocket;
     sizingFailure = SizingFailure::None;
     const double P = rv.targetPressure;
-    if (!solveSizingThroat()) {
+    if (!solveSizingThroat(P)) {
         sizingFailure = SizingFailure::Equilibrium;
         return false;
     }
@@ -312,24 +279,23 @@ bool ODE::sizeThroat()
     const unsigned t = rv.throatIndex;
     rv.throatArea = rv.combustionArea * rv.propellantDensity * burnCoefficient * std::pow(P, burnExponent)
             / (rv.rho[t] * rv.u[t]);
-    if (rv.adaptExit) {
-        // The exit belongs to the throat just sized: the flow it passes is rho_t u_t
-        // throatArea, whatever throat the nozzle's contour has now.
-        double& throatStation = rv.area[t];
-        const double contourThroat = throatStation;
-        throatStation = rv.throatArea;
-        const bool adapted = adaptedExitStation();
-        throatStation = contourThroat;
-        if (!adapted) {
-            sizingFailure = SizingFailure::Exit;
+    // The exit belongs to the throat just sized, whatever throat the nozzle's contour has
+    // now.
+    if (exit == SizedExit::Adapted) {
+        sizingFailure = adaptExit(rv.throatArea);
+        if (sizingFailure != SizingFailure::None)
             return false;
-        }
     }
     rv.exitArea = rv.area[rv.stationCount - 1];
     return true;
 }
 
 bool ODE::adaptedExitStation()
+{
+    return adaptExit(rocket->area[rocket->throatIndex]) == SizingFailure::None;
+}
+
+ODE::SizingFailure ODE::adaptExit(double throat)
 {
     RocketVariables& rv = *rocket;
     Mixture& m = *mixture;
@@ -338,23 +304,22 @@ bool ODE::adaptedExitStation()
     // Expansion to nothing has no finite exit; refuse instead of writing an infinite area.
     if (!(rv.ambientPressure > 0.0)) {
         raiseFlag(flagsV, code::OPT01);
-        rv.sizingRefusal = RocketVariables::SizingRefusal::ExitUnbounded;
-        return false;
+        return SizingFailure::ExitUnbounded;
     }
     lnPressureRatio = std::log(rv.chamberPressure / rv.p[t]);
-    const double throatFlow = rv.rho[t] * rv.u[t] * rv.area[t];
+    const double throatFlow = rv.rho[t] * rv.u[t] * throat;
     rv.T[e] = rv.T[t];
     if (OPT_FROZ) {
         frozenTemperature(e, rv.ambientPressure);
     } else {
         if (!m.solveEquilibrium(rv.T[e], rv.ambientPressure, false))
-            return false;
+            return SizingFailure::Exit;
         m.enthalpyEntropy(rv.T[e]);
     }
     rv.u[e] = std::sqrt(2.0 * (rv.chamberH - m.enthalpy));
     rv.rho[e] = rv.ambientPressure / (m.gasConstant * rv.T[e]);
     rv.area[e] = throatFlow / (rv.rho[e] * rv.u[e]);
     if (std::isinf(rv.area[e]))
-        rv.sizingRefusal = RocketVariables::SizingRefusal::ExitUnbounded;
-    return std::isfinite(rv.area[e]) && rv.area[e] > 0.0;
+        return SizingFailure::ExitUnbounded;
+    return std::isfinite(rv.area[e]) && rv.area[e] > 0.0 ? SizingFailure::None : SizingFailure::Exit;
 }

@@ -17,6 +17,22 @@ void RocketVariables::resizeStations()
     bartzH.resize(n, 0.0);
 }
 
+const std::array<RocketVariables::Series, 9>& RocketVariables::burnSeries()
+{
+    static const std::array<Series, 9> series{{
+            {&RocketVariables::burnTimes, "Time"},
+            {&RocketVariables::burnChamberPressure, "Chamber pressure"},
+            {&RocketVariables::burnChamberT, "Combustion temperature"},
+            {&RocketVariables::burnThrust, "Thrust"},
+            {&RocketVariables::burnIsp, "Isp"},
+            {&RocketVariables::burnCStar, "c*"},
+            {&RocketVariables::burnCE, "CE"},
+            {&RocketVariables::burnMassFlow, "Mass flow"},
+            {&RocketVariables::burnRate, "Burn rate"},
+    }};
+    return series;
+}
+
 bool throatIsNarrowest(const RocketVariables& rv)
 {
     const std::size_t n = std::min<std::size_t>(rv.stationCount, rv.area.size());

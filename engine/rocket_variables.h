@@ -5,6 +5,7 @@
 // summary with the burn-time series. Plain public data, always held through a
 // std::shared_ptr shared by the tab that edits it, the solver that fills it and the
 // list of finished runs. SI units throughout.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -62,17 +63,6 @@ public:
     double optMinThroatRadius = 0.0;
     double optMinAreaRatio = 0.0;
     double optBestValue = 0.0;
-    // Why the last sizing for a target wrote no nozzle, as the optimisation members record
-    // it (their verdict, engine/sizing_verdict.h, tells the whole of it).
-    enum class SizingRefusal : uint8_t {
-        None,
-        PressureNotReached, // from ignition the motor settles below the target pressure
-        BurnRateUnreachable, // no chamber pressure gives the burn rate the combustion time needs
-        ExitUnbounded, // the exit adapted to the ambient pressure has no finite area
-    };
-    SizingRefusal sizingRefusal = SizingRefusal::None;
-    double settledPressure = 0.0; // PressureNotReached: the balance the motor reaches, Pa (0: none)
-    double requiredBurnRate = 0.0; // BurnRateUnreachable: the mean burn rate needed, m/s
     double throatArea = 1.0;
     double exitArea = 1.0;
 
@@ -133,7 +123,7 @@ public:
     double specificImpulse = 0.0;
     double burnTime = 0.0; // -1 for a pressure run
 
-    // Burn-time series, one entry per burn-back point.
+    // Burn-time series, one entry per burn-back point (all nine in burnSeries()).
     std::vector<double> burnTimes;
     std::vector<double> burnChamberPressure;
     std::vector<double> burnChamberT;
@@ -158,6 +148,15 @@ public:
     // Resizes the nineteen station vectors to stationCount; new entries 0 (1 in
     // stationScale), existing entries kept. moleFractions, x and area are untouched.
     void resizeStations();
+
+    // One burn-time series: its member and its name in the results.
+    struct Series {
+        std::vector<double> RocketVariables::*values;
+        const char* name;
+    };
+    // The nine burn-time series in the order the results show them: the time first
+    // (burnTimes), then the eight figures of a burn point.
+    static const std::array<Series, 9>& burnSeries();
 };
 
 // Relative margin by which a station may lie below the throat station's area and still

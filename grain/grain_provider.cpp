@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/burnout.h"
 #include "core/flags.h"
 #include "core/message_box.h"
 #include "core/physical_limits.h"
@@ -49,15 +50,11 @@ QString curveFault(const std::vector<double>& y, const std::vector<double>& A)
 }
 
 // The burnout rule (settledBurnout, burnback.h) for the last sample of a loaded curve,
-// sized against the area at ignition: ten times the largest residue the burn-back
-// formulas leave at burnout over a sweep of star shapes (1.1e-5 of the ignition area,
-// from the literal pi 3.141592 and the single-precision distances of the tab).
-constexpr double kBurnoutResidue = 1e-4;
-
+// with the residue of a burnt-out grain (burntOutArea, core/burnout.h).
 void settleBurnout(std::vector<double>& A)
 {
     if (A.size() >= 2 && std::isfinite(A.front()) && A.front() > 0.0)
-        A.back() = settledBurnout(A.back(), kBurnoutResidue * A.front());
+        A.back() = settledBurnout(A.back(), burntOutArea(A.front()));
 }
 
 double fail()

@@ -24,7 +24,7 @@
 // cannot use, also the "Current" one, with the rule it breaks: fewer than two samples,
 // distances not rising from 0, areas not finite, a first area of 0, or an area of 0 or
 // below before the end of the burn. The last sample follows the burnout rule
-// (settledBurnout, burnback.h) with a residue of 1e-4 of the first area. The outputs are
+// (settledBurnout, burnback.h) with the residue of core/burnout.h. The outputs are
 // only changed on success. A unit index the conversion does not know raises "U" and
 // leaves the values in the stored unit. The callers clear L09 before the call and read it
 // after.

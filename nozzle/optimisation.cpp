@@ -103,10 +103,8 @@ Reported<GrainSelection> selectOptimisationGrain(const std::string& name, Rocket
         return out;
     record.combustionArea = initial;
     record.burnPoints = static_cast<uint32_t>(record.burnDistance.size());
-    for (std::vector<double>* series :
-         {&record.burnTimes, &record.burnChamberPressure, &record.burnChamberT, &record.burnMassFlow,
-          &record.burnThrust, &record.burnCStar, &record.burnCE, &record.burnIsp, &record.burnRate})
-        series->resize(record.burnPoints, 0.0);
+    for (const RocketVariables::Series& series : RocketVariables::burnSeries())
+        (record.*series.values).resize(record.burnPoints, 0.0);
     record.isGrain = true;
     out.value = GrainSelection::Critical;
     if (flagRaised(flagsL, code::L09))

@@ -15,6 +15,7 @@
 #include "engine/engine_messages.h"
 #include "engine/ode.h"
 #include "perfect_gas.h"
+#include "support/scoped_preference.h"
 
 namespace {
 
@@ -33,25 +34,24 @@ protected:
     void SetUp() override
     {
         startQuietEngine();
-        // The closed-form checks are made on converged stations; the defaults let a
-        // station stop within CONV_COND of its pressure (see DefaultTolerances).
-        CONV_COND = 1e-10;
-        THROAT_CONV = 1e-10;
         mixture = perfect_gas::mixture();
         rocket = std::make_shared<RocketVariables>();
         rocket->chamberPressure = PC;
         setNozzle(*rocket, RATIOS, THROAT, AT);
     }
-    void TearDown() override
-    {
-        PRES_TOL = 0.0004;
-        PRES_MAX_ITER = 50;
-        MAX_ITER_ODE = 10;
-        CONV_COND = 4e-5;
-        THROAT_CONV = 4e-5;
-        OPT_FROZ = true;
-        endQuietEngine();
-    }
+    void TearDown() override { endQuietEngine(); }
+
+    // The closed-form checks are made on converged stations; the defaults let a station
+    // stop within CONV_COND of its pressure (see DefaultTolerances).
+    ScopedPreference<double> convergence{CONV_COND, 1e-10};
+    ScopedPreference<double> throatConvergence{THROAT_CONV, 1e-10};
+    // The preferences the tests set for their cases, each put back after the test.
+    ScopedPreference<double> pressureTolerance{PRES_TOL, PRES_TOL};
+    ScopedPreference<uint32_t> pressurePasses{PRES_MAX_ITER, PRES_MAX_ITER};
+    ScopedPreference<double> firstPressure{PRES_INITIAL_ESTIMATE, PRES_INITIAL_ESTIMATE};
+    ScopedPreference<uint32_t> stationPasses{MAX_ITER_ODE, MAX_ITER_ODE};
+    ScopedPreference<uint32_t> equilibriumPasses{MAX_ITER_EQ, MAX_ITER_EQ};
+    ScopedPreference<bool> frozenAdaptedExit{OPT_FROZ, OPT_FROZ};
 
     // Every station and the throat against the isentropic solution.
     void expectIsentropic(const RocketVariables& rv, double tolerance, double subsonicMachTolerance = 0.0)
@@ -189,7 +189,6 @@ TEST_F(PerfectGas, EstimatesLandCloseAndStationsConvergeInAFewPasses)
         EXPECT_EQ(flagsODE.load(), 0u) << "more than 3 passes" << at;
         expectRelative(rocket->p[j], exact, 1e-6, "p" + at);
     }
-    MAX_ITER_ODE = 10;
 }
 
 TEST_F(PerfectGas, FiniteAreaCombustorLosesTheRayleighPressure)
@@ -325,11 +324,11 @@ TEST_P(PerfectGasGrain, ChamberPressureBalancesTheGasProduction)
 
 // Besides the usual exponents, laws of n < 0 (plateau and mesa propellants) and close to
 // 1, each with about 1 cm/s at 4 MPa (a = 0.01 / 4e6^n): every n below 1 has one stable
-// balance, however far below 0 or close to 1.
+// balance, however far below 0 or close to 1. (n of 1 or more has none: such a law is
+// refused, see BurnLawsThatCannotBalanceAreRefusedBeforeTheRun.)
 INSTANTIATE_TEST_SUITE_P(Laws, PerfectGasGrain,
-                         ::testing::Values(Law{2e-5, 0.3}, Law{1.5e-6, 0.5}, Law{1e-8, 0.8}, Law{2e-11, 1.2},
-                                           Law{4e4, -1.0}, Law{20.0, -0.5}, Law{6.4e17, -3.0},
-                                           Law{0.01 / std::pow(4e6, 0.95), 0.95}));
+                         ::testing::Values(Law{2e-5, 0.3}, Law{1.5e-6, 0.5}, Law{1e-8, 0.8}, Law{4e4, -1.0},
+                                           Law{20.0, -0.5}, Law{6.4e17, -3.0}, Law{0.01 / std::pow(4e6, 0.95), 0.95}));
 
 TEST_F(PerfectGas, GrainWithTwoPointsUsesTheLastRate)
 {
@@ -381,7 +380,6 @@ TEST_F(PerfectGas, GrainRangeCodesJudgeTheBalancedPressureNotTheSearch)
     PRES_TOL = 1e-8;
     PRES_MAX_ITER = 400;
     const double Ab = balancedBurningArea(4e6, AT);
-    const double initial = PRES_INITIAL_ESTIMATE;
     for (double firstTrial : {8e6, 5e5}) {
         SCOPED_TRACE(firstTrial);
         flagsV = 0;
@@ -398,9 +396,7 @@ TEST_F(PerfectGas, GrainRangeCodesJudgeTheBalancedPressureNotTheSearch)
         ASSERT_FALSE(ode.failed);
         EXPECT_FALSE(flagRaised(flagsV, code::V00 | code::V01 | code::V02)) << flagsV.load();
         expectRelative(rocket->burnChamberPressure[0], 4e6, 1e-4, "pc");
-        EXPECT_TRUE(ode.lawRangeCodes) << "the lookups speak again after the run";
     }
-    PRES_INITIAL_ESTIMATE = initial;
 }
 
 TEST_F(PerfectGas, GrainPointsWithoutGasProductionAreSkipped)
@@ -422,16 +418,17 @@ TEST_F(PerfectGas, GrainPointsWithoutGasProductionAreSkipped)
     EXPECT_GT(rocket->chamberPressure, 0.0);
 
     // No balance pass allowed: every point is unbalanced.
-    flagsV = 0;
-    PRES_MAX_ITER = 0;
-    rocket->burnArea = {Ab, Ab, Ab};
-    rocket->burnChamberPressure.assign(3, 0.0);
-    ODE none(mixture, rocket, false, false);
-    none.calculateIACGrain();
-    EXPECT_TRUE(none.failed) << "a run in which no point balances has no result";
-    EXPECT_TRUE(flagRaised(flagsV, code::V02));
-    EXPECT_EQ(rocket->burnChamberPressure, (std::vector<double>{0.0, 0.0, 0.0}));
-    PRES_MAX_ITER = 50;
+    {
+        flagsV = 0;
+        const ScopedPreference noPass(PRES_MAX_ITER, 0u);
+        rocket->burnArea = {Ab, Ab, Ab};
+        rocket->burnChamberPressure.assign(3, 0.0);
+        ODE none(mixture, rocket, false, false);
+        none.calculateIACGrain();
+        EXPECT_TRUE(none.failed) << "a run in which no point balances has no result";
+        EXPECT_TRUE(flagRaised(flagsV, code::V02));
+        EXPECT_EQ(rocket->burnChamberPressure, (std::vector<double>{0.0, 0.0, 0.0}));
+    }
 
     // 4 MPa lies in a gap of the law: the chamber filling from the ambient pressure keeps
     // the lower interval's law across the gap, as the lookup keeps the coefficients it
@@ -454,7 +451,7 @@ TEST_F(PerfectGas, GrainBurnEndsAtItsBurnout)
     // A regressive grain of constant c*: the balance at each point is
     //   p = (Ab rho_p a c*/At)^(1/(1 - n)) = 4 MPa (Ab/Ab0)^2  with n = 0.5,
     // so areas of 1, 0.5 and 0.25 Ab0 balance at 4, 1 and 0.25 MPa, 0.1 Ab0 at 40 kPa
-    // (below an ambient 0.1 MPa), 1e-4 Ab0 at 0.04 Pa (below any real chamber) and the
+    // (below an ambient 0.1 MPa), 2e-4 Ab0 at 0.16 Pa (below any real chamber) and the
     // last area is rounding noise of either sign. A point whose balance lies at or below
     // the ambient pressure, or at no real chamber, has burnt out: it adds no time, no
     // code, and the burn before it is a result.
@@ -472,7 +469,7 @@ TEST_F(PerfectGas, GrainBurnEndsAtItsBurnout)
     };
     const Case cases[] = {
             {"below the ambient pressure", 1e5, {1.0, 0.5, 0.25, 0.1, 1e-9}, 3},
-            {"vacuum: below a real chamber", 0.0, {1.0, 0.5, 0.25, 0.1, 1e-4, -1e-9}, 4},
+            {"vacuum: below a real chamber", 0.0, {1.0, 0.5, 0.25, 0.1, 2e-4, -1e-9}, 4},
             {"vacuum: rounding noise", 0.0, {1.0, 0.5, 0.25, 1e-9}, 3},
             {"no burnout", 1e5, {1.0, 0.5, 0.25}, 3},
     };
@@ -515,8 +512,9 @@ TEST_F(PerfectGas, GrainBurnEndsAtItsBurnout)
 TEST_F(PerfectGas, BurnLawsThatCannotBalanceAreRefusedBeforeTheRun)
 {
     // No burn rate (a = 0 or not a number), no propellant density, a burning area that
-    // is negative or not a number: no chamber pressure can balance such a grain, and the
-    // run is refused with the burn-law code before any chamber is solved.
+    // is negative or not a number, a law without a stable balance (the propellant loader
+    // refuses such a law): no chamber pressure can balance such a grain, and the run is
+    // refused with the burn-law code before any chamber is solved.
     const double Ab = balancedBurningArea(4e6, AT);
     struct Case {
         const char* label;
@@ -527,6 +525,22 @@ TEST_F(PerfectGas, BurnLawsThatCannotBalanceAreRefusedBeforeTheRun)
             {"a not a number", [](RocketVariables& rv) { rv.vieilleA = {std::nan("")}; }},
             {"n not a number", [](RocketVariables& rv) { rv.vieilleN = {std::nan("")}; }},
             {"density 0", [](RocketVariables& rv) { rv.propellantDensity = 0.0; }},
+            // Gas production that grows at least as fast as the nozzle flow with the
+            // pressure has no stable balance; intervals out of order no pressure axis.
+            {"n = 1", [](RocketVariables& rv) { rv.vieilleN = {1.0}; }},
+            {"n = 1.2", [](RocketVariables& rv) { rv.vieilleN = {1.2}; }},
+            {"n of 1 or more in one interval",
+             [](RocketVariables& rv) {
+                 rv.vieilleLimits = {{1e5, 2e6}, {2e6, 1e8}};
+                 rv.vieilleA = {LAW_A, 2e-11};
+                 rv.vieilleN = {LAW_N, 1.2};
+             }},
+            {"intervals out of order",
+             [](RocketVariables& rv) {
+                 rv.vieilleLimits = {{2e6, 1e8}, {1e5, 2e6}};
+                 rv.vieilleA = {LAW_A, LAW_A};
+                 rv.vieilleN = {LAW_N, LAW_N};
+             }},
             {"negative burning area", [](RocketVariables& rv) { rv.burnArea[1] = -1e-3; }},
             {"burning area not a number", [](RocketVariables& rv) { rv.burnArea[2] = std::nan(""); }},
     };
@@ -564,6 +578,14 @@ TEST_F(PerfectGas, BurnLawsThatCannotBalanceAreRefusedBeforeTheRun)
     rocket->throatArea = 1e-4;
     ODE sizing(mixture, rocket, false, false);
     EXPECT_FALSE(sizing.optimizeForPressure());
+    EXPECT_TRUE(flagRaised(flagsV, code::V02));
+    EXPECT_EQ(rocket->throatArea, 1e-4);
+    // Nor with a law of no stable balance: no motor could reach the target.
+    flagsV = 0;
+    setBurnLaw(*rocket);
+    rocket->vieilleN = {1.2};
+    ODE unstable(mixture, rocket, false, false);
+    EXPECT_FALSE(unstable.optimizeForPressure());
     EXPECT_TRUE(flagRaised(flagsV, code::V02));
     EXPECT_EQ(rocket->throatArea, 1e-4);
 }
@@ -684,7 +706,6 @@ TEST_F(PerfectGas, FailedSolvesAreNeverASuccess)
     rv.combustionArea = 0.04;
     rv.targetPressure = 3e6;
     rv.optTarget = 3;
-    const uint32_t iterations = MAX_ITER_EQ;
     ODE ode(mixture, rocket, false, false);
 
     mixture->reset();
@@ -695,7 +716,6 @@ TEST_F(PerfectGas, FailedSolvesAreNeverASuccess)
     EXPECT_FALSE(ode.optimizeForPressure());
     EXPECT_FALSE(ode.optimizeForPerformance());
     EXPECT_TRUE(flagRaised(flagsV, code::OPT01));
-    MAX_ITER_EQ = iterations;
     EXPECT_EQ(rv.throatArea, 1e-4);
 }
 
@@ -957,7 +977,6 @@ TEST_F(PerfectGas, GrainChamberIsTheBalanceAMotorReaches)
 {
     PRES_TOL = 1e-8;
     PRES_MAX_ITER = 400;
-    const double initial = PRES_INITIAL_ESTIMATE;
     for (const MotorCase& c : motorCases()) {
         for (double estimate : {0.5e6, 3e6, 1e7}) {
             SCOPED_TRACE(std::string(c.what) + ", first estimate " + std::to_string(estimate));
@@ -984,12 +1003,11 @@ TEST_F(PerfectGas, GrainChamberIsTheBalanceAMotorReaches)
             }
         }
     }
-    PRES_INITIAL_ESTIMATE = initial;
 }
 
 // At a limit where the rate steps down the chamber sits at the limit, with a rate between
-// the two laws' rates there; with a constant area the gas that leaves in the burn time is
-// exactly the propellant burnt.
+// the two laws' rates there: the rate at which the grain's gas, rho r Ab, is what the
+// nozzle passes at the limit, 2 MPa At/c*.
 TEST_F(PerfectGas, GrainChamberSitsAtALimitWhereTheRateStepsDown)
 {
     const double Ab = 0.04;
@@ -1005,8 +1023,10 @@ TEST_F(PerfectGas, GrainChamberSitsAtALimitWhereTheRateStepsDown)
     const double r = rv.burnRate[2];
     EXPECT_GT(r, a2 * std::pow(2e6, 0.319));
     EXPECT_LT(r, a1 * std::pow(2e6, 0.319));
-    // Mass flow x burn time = rho Ab web.
-    expectRelative(rv.burnMassFlow[0] * rv.burnTimes[4], RHO_P * Ab * 0.012, 1e-9, "gas passed against gas made");
+    // The perfect gas passes 2e6 At/c* at the limit, and that rate burns the 12 mm web in
+    // 0.012 rho Ab c*/(2e6 At).
+    expectRelative(rv.burnMassFlow[0], 2e6 * AT / cStar(), 1e-6, "mass flow at the limit");
+    expectRelative(rv.burnTimes[4], 0.012 * RHO_P * Ab * cStar() / (2e6 * AT), 1e-6, "burn time at the limit");
     EXPECT_EQ(rv.burnChamberPressure[4], 2e6);
     EXPECT_FALSE(flagRaised(flagsV, code::V00 | code::V01 | code::V02));
 }
@@ -1055,13 +1075,15 @@ TEST_F(PerfectGas, PressureTargetIsMetOrRefusedWithThePressureReached)
         rv.targetPressure = c.target;
         rv.adaptExit = false;
         ODE ode(mixture, rocket, false, false);
-        EXPECT_EQ(ode.optimizeForPressure(), c.met);
+        const SizingVerdict verdict = ode.sizeForPressure();
         expectRelative(rv.throatArea, c.throat, 1e-6, "sized throat");
+        // The grain has no burn-back curve: its reference area burns alone, from ignition.
+        ASSERT_EQ(verdict.crossings.size(), 1u);
         if (c.met) {
-            EXPECT_EQ(rv.sizingRefusal, RocketVariables::SizingRefusal::None);
+            EXPECT_EQ(verdict.outcome, SizingVerdict::Outcome::Met);
         } else {
-            EXPECT_EQ(rv.sizingRefusal, RocketVariables::SizingRefusal::PressureNotReached);
-            expectRelative(rv.settledPressure, c.settled, 1e-6, "pressure the motor settles at");
+            EXPECT_EQ(verdict.outcome, SizingVerdict::Outcome::PressureMissed);
+            expectRelative(verdict.crossings[0].pressure, c.settled, 1e-6, "pressure the motor settles at");
         }
     }
 }
@@ -1098,12 +1120,13 @@ TEST_F(PerfectGas, BurnTimeTargetWithAPlateauLaw)
         rv.vieilleN = c.n;
         setNozzle(rv, {6.0, 3.0, 1.0, 4.0, 10.0}, 2, AT);
         ODE ode(mixture, rocket, false, false);
-        EXPECT_EQ(ode.optimizeForBurnTime(), c.met);
+        const SizingVerdict verdict = ode.sizeForBurnTime();
+        EXPECT_EQ(verdict.met(), c.met);
         if (c.met) {
             EXPECT_LT(std::fabs(rv.burnTimes.back() - 3.0) / 3.0, OPT_TOL);
         } else {
-            EXPECT_EQ(rv.sizingRefusal, RocketVariables::SizingRefusal::BurnRateUnreachable);
-            expectRelative(rv.requiredBurnRate, 0.004, 1e-12, "mean rate needed");
+            EXPECT_EQ(verdict.outcome, SizingVerdict::Outcome::BurnRateUnreachable);
+            expectRelative(verdict.requiredRate, 0.004, 1e-12, "mean rate needed");
             EXPECT_TRUE(flagRaised(flagsV, code::OPT01));
         }
     }
