@@ -54,4 +54,7 @@ constexpr int exact = 17;
 // The limits in a rule's text: 1e-6 m and 1e3 m come out as 0.001 mm and 1000000 mm in
 // every unit, without the last digits the rounding of the unit conversion leaves.
 constexpr int limits = 12;
+// The figures of the optimisation panel's verdicts (pressures, times, rates, diameters):
+// enough to tell the motor's figures from the target's, few enough to read in a sentence.
+constexpr int verdict = 4;
 } // namespace numberDigits

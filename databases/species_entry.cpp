@@ -253,14 +253,14 @@ double enthalpyInSI(double value, int unit)
 {
     if (unit < static_cast<int>(EnthalpyUnit::JPerKmol) || unit > static_cast<int>(EnthalpyUnit::CalPerMol))
         return std::numeric_limits<double>::quiet_NaN();
-    return convertToSI(unitKind::MolarEnthalpy, value, static_cast<int16_t>(unit));
+    return convertToSI(unitKind::MolarEnthalpy, value, storedUnitIndex(unit));
 }
 
 double molarMassInSI(double value, int unit)
 {
     if (unit < static_cast<int>(MolecWeightUnit::GPerMol) || unit > static_cast<int>(MolecWeightUnit::KgPerMol))
         return std::numeric_limits<double>::quiet_NaN();
-    return convertToSI(unitKind::MolarMass, value, static_cast<int16_t>(unit));
+    return convertToSI(unitKind::MolarMass, value, storedUnitIndex(unit));
 }
 
 bool validEnthalpy(double value, int unit)

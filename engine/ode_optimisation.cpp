@@ -50,12 +50,6 @@ double middleOf(const std::pair<double, double>& limits)
     return lower > 0.0 ? 2.0 * lower : PRES_INITIAL_ESTIMATE;
 }
 
-// Diameter of a circle of area A [m], with pi written as the nozzle geometry writes it.
-double diameterOf(double area)
-{
-    return 2.0 * std::sqrt(area / geometry::pi);
-}
-
 // The burn rate r = a p^n at p [m/s].
 double rateAt(double a, double n, double p)
 {
@@ -566,7 +560,8 @@ SizingVerdict ODE::judgeSizedMotor(SizingTarget target) const
     verdict.referenceArea = sized.combustionArea;
     const double throat = sized.throatArea, exit = sized.exitArea;
     // A nozzle beyond the lengths of any nozzle is no motor to run.
-    if (!physical::lengthInRange(diameterOf(throat)) || !physical::lengthInRange(diameterOf(exit))) {
+    if (!physical::lengthInRange(geometry::diameterOfArea(throat))
+        || !physical::lengthInRange(geometry::diameterOfArea(exit))) {
         verdict.outcome = SizingVerdict::Outcome::OutsideNozzleLimits;
         return verdict;
     }

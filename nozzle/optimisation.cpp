@@ -139,7 +139,7 @@ OptimisationStart prepareOptimisation(const OptimisationForm& form, const Optimi
         return refuse("A full nozzle definition is requiered for optimization");
 
     // The nozzle in SI. Its throat is the station nearest x = 0, the smallest area.
-    const auto unit = static_cast<int16_t>(nozzle.unitIndex);
+    const auto unit = storedUnitIndex(nozzle.unitIndex);
     s.lengthUnit = nozzle.unitIndex;
     run.stationCount = static_cast<uint32_t>(nozzle.x.size());
     run.resizeStations();
@@ -175,7 +175,7 @@ OptimisationStart prepareOptimisation(const OptimisationForm& form, const Optimi
         const std::optional<double> typed = readNumber(form.targetValue);
         if (!typed || !(*typed > 0.0))
             return refuse("Invalid optimization target");
-        s.targetValue = convertToSI(targetUnitKind(form.target), *typed, static_cast<int16_t>(form.targetUnit));
+        s.targetValue = convertToSI(targetUnitKind(form.target), *typed, storedUnitIndex(form.targetUnit));
         if (pressure ? !physical::chamberPressureInRange(s.targetValue) : !physical::burnTimeInRange(s.targetValue))
             return refuse("Invalid optimization target");
         // A chamber at or below the ambient pressure blows no gas out of the nozzle.
@@ -202,7 +202,7 @@ OptimisationStart prepareOptimisation(const OptimisationForm& form, const Optimi
         const double rMin = number(form.minThroatRadius);
         if (!(rMin >= 0.0))
             return refuse("Invalid optimization restriction for minimum throat radius");
-        s.minThroatRadius = convertToSI(unitKind::Length, rMin, static_cast<int16_t>(form.minThroatRadiusUnit));
+        s.minThroatRadius = convertToSI(unitKind::Length, rMin, storedUnitIndex(form.minThroatRadiusUnit));
         if (run.area.empty() || s.minThroatRadius * s.minThroatRadius * geometry::pi >= run.area[0])
             return refuse("Minimum throat radius must be smaller than nozzle's entrance radius");
         const double ratio = number(form.minAreaRatio);
@@ -244,13 +244,12 @@ OptimisationWriteBack optimisationWriteBack(int target, const RocketVariables& r
                                             bool adaptExitNow)
 {
     OptimisationWriteBack w;
-    const auto unit = static_cast<int16_t>(lengthUnit);
-    auto diameter = [unit](double area) {
-        return convertFromSI(unitKind::Length, 2.0 * std::sqrt(area / geometry::pi), unit);
-    };
+    const auto unit = storedUnitIndex(lengthUnit);
+    auto diameter
+            = [unit](double area) { return convertFromSI(unitKind::Length, geometry::diameterOfArea(area), unit); };
     const bool maximisation = isMaximisation(target);
     if (maximisation)
-        w.targetValue = convertFromSI(targetUnitKind(target), result.optBestValue, static_cast<int16_t>(targetUnit));
+        w.targetValue = convertFromSI(targetUnitKind(target), result.optBestValue, storedUnitIndex(targetUnit));
     w.throatDiameter = diameter(result.throatArea);
     if (maximisation || adaptExitNow)
         w.exitDiameter = diameter(result.exitArea);
@@ -262,7 +261,7 @@ namespace {
 // A number as the panel's messages show it.
 QString shown(double value)
 {
-    return QString::number(value, 'g', 4);
+    return formatNumber(value, numberDigits::verdict);
 }
 
 // Pressures in a unit of the pressure target's list (combo_opt_target_units).
@@ -275,7 +274,7 @@ struct PressureUnit {
     }
     QString operator()(double pascals) const
     {
-        return shown(convertFromSI(unitKind::Pressure, pascals, static_cast<int16_t>(index))) + QLatin1Char(' ')
+        return shown(convertFromSI(unitKind::Pressure, pascals, storedUnitIndex(index))) + QLatin1Char(' ')
                 + targetUnitItems(optTarget::ChamberPressure)[index];
     }
 };
@@ -288,11 +287,6 @@ QString percentOfWeb(double share)
 QString millimetres(double metres)
 {
     return shown(metres * 1000.0) + QStringLiteral(" mm");
-}
-
-double diameterOf(double area)
-{
-    return 2.0 * std::sqrt(area / geometry::pi);
 }
 
 // Why the grain run on a nozzle is no result.
@@ -435,15 +429,16 @@ QString verdictRefusalText(const SizingVerdict& v, int target, double targetValu
         if (v.jumps)
             text += QStringLiteral(" Between two throats of %1 the motor's burn time jumps from %2 s to %3 s: the "
                                    "burn law's rate steps across the rate the time needs.")
-                            .arg(millimetres(diameterOf(v.jumpThroat)), shown(v.jumpFrom), shown(v.jumpTo));
+                            .arg(millimetres(geometry::diameterOfArea(v.jumpThroat)), shown(v.jumpFrom),
+                                 shown(v.jumpTo));
         if (v.fault != SizingVerdict::RunFault::None)
             text += QStringLiteral(" With a throat of %1 the grain run gives no burn time: %2.")
-                            .arg(millimetres(diameterOf(v.faultThroat)), runFaultText(v));
+                            .arg(millimetres(geometry::diameterOfArea(v.faultThroat)), runFaultText(v));
         if (v.passes > 0) {
             text += QStringLiteral(" The %1 grain runs of the search burnt from %2 s to %3 s; the nearest, %4 s, with "
                                    "a throat of %5")
                             .arg(QString::number(v.passes), shown(v.shortestTime), shown(v.longestTime),
-                                 shown(v.nearestTime), millimetres(diameterOf(v.nearestThroat)));
+                                 shown(v.nearestTime), millimetres(geometry::diameterOfArea(v.nearestThroat)));
             if (std::isfinite(v.lawTop) && v.lawTop > 0.0 && v.highestPressure >= v.lawTop)
                 text += QStringLiteral(", where the chamber reaches %1, above the burn law's top limit of %2")
                                 .arg(unit(v.highestPressure), unit(v.lawTop));
@@ -476,9 +471,8 @@ QString verdictMetText(const SizingVerdict& v, int target, int pressureUnit)
 
 QString writeBackRefusal(const RocketVariables& result, bool exitWritten)
 {
-    auto diameter = [](double area) { return 2.0 * std::sqrt(area / geometry::pi); }; // m
-    const double throat = diameter(result.throatArea);
-    const double exit = diameter(result.exitArea);
+    const double throat = geometry::diameterOfArea(result.throatArea); // m
+    const double exit = geometry::diameterOfArea(result.exitArea);
     const FormLengths millimetres(millimetreUnit);
     auto mm = [&millimetres](double metres) { return millimetres.number(metres, 4); };
     const QString range = QStringLiteral("a nozzle's diameters lie between %1 and %2 mm")
@@ -561,7 +555,7 @@ ContourCheck checked(const ConicalForm& f)
 
 QString exactText(double value)
 {
-    return QString::number(value, 'g', 17);
+    return formatNumber(value, numberDigits::exact);
 }
 
 // The value of one field nearest its own that passes `passes` (the form draws, or the
@@ -610,10 +604,10 @@ template <class Form>
 DrawingBlock blockOf(Form form, const OptimisationWriteBack& written)
 {
     DrawingBlock block;
-    const QString digits = QString::number(written.throatDiameter, 'g', NUM_DIS_PREC);
+    const QString digits = formatNumber(written.throatDiameter);
     form.throat = digits;
     if (written.exitDiameter)
-        form.exit = QString::number(*written.exitDiameter, 'g', NUM_DIS_PREC);
+        form.exit = formatNumber(*written.exitDiameter);
     const ContourCheck check = checked(form);
     if (check.accepted())
         return block;
@@ -632,8 +626,8 @@ DrawingBlock blockOf(Form form, const OptimisationWriteBack& written)
             if (!value)
                 continue;
             block.field = QLatin1String(field.label);
-            block.value = QString::number(value->first, 'g', NUM_DIS_PREC)
-                    + (field.angle ? QStringLiteral(" degrees") : QLatin1Char(' ') + unit);
+            block.value
+                    = formatNumber(value->first) + (field.angle ? QStringLiteral(" degrees") : QLatin1Char(' ') + unit);
             block.atMost = value->second;
             block.fieldAlone = whole;
             return block;
@@ -668,7 +662,7 @@ QString drawingBlockText(const DrawingBlock& block)
 QString writtenText(const OptimisationWriteBack& written, int lengthUnit)
 {
     const QString unit = lengthUnitName(lengthUnit);
-    auto length = [&](double value) { return QString::number(value, 'g', NUM_DIS_PREC) + QLatin1Char(' ') + unit; };
+    auto length = [&](double value) { return formatNumber(value) + QLatin1Char(' ') + unit; };
     if (written.exitDiameter)
         return QStringLiteral("Throat diameter %1 and exit diameter %2 written.")
                 .arg(length(written.throatDiameter), length(*written.exitDiameter));

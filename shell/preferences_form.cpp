@@ -101,7 +101,7 @@ std::optional<PreferenceValue> readEdited(const PreferenceField& field, const Pr
             return std::nullopt;
         const double v = *read;
         if (field.kind == Kind::Pressure)
-            return convertToSI(unitKind::Pressure, v, static_cast<int16_t>(entry.unit));
+            return convertToSI(unitKind::Pressure, v, storedUnitIndex(entry.unit));
         if (field.kind == Kind::Logarithm)
             return std::log(v);
         return v;

@@ -584,7 +584,7 @@ void NozzleTab::OptUnitsChange(int unit)
     if (unit < 0 || !isMaximisation(target))
         return;
     ui->line_opt_target->setText(
-            formatNumber(convertFromSI(targetUnitKind(target), optimisation.bestValue(), static_cast<int16_t>(unit))));
+            formatNumber(convertFromSI(targetUnitKind(target), optimisation.bestValue(), storedUnitIndex(unit))));
 }
 
 void NozzleTab::OptSelProp(QString name)
