@@ -23,6 +23,7 @@
 #include "core/ui/number_fields.h"
 #include "core/ui/plot_image.h"
 #include "core/ui/plot_night_mode.h"
+#include "core/ui/plot_note.h"
 #include "grain/current_grain.h"
 #include "grain/grain_export.h"
 #include "grain/grain_store.h"
@@ -71,13 +72,7 @@ GrainTab::GrainTab(QWidget* parent) : QWidget(parent), ui(new Ui::GrainTab), dia
     ui->graph->yAxis->setLabel(QStringLiteral("Combustion Area"));
     ui->graph->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     tracer = new QCPItemTracer(ui->graph);
-    fieldsNote = new QCPItemText(ui->graph);
-    fieldsNote->position->setType(QCPItemPosition::ptAxisRectRatio);
-    fieldsNote->position->setCoords(0.01, 0.01);
-    fieldsNote->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
-    fieldsNote->setTextAlignment(Qt::AlignLeft);
-    fieldsNote->setColor(QColor(Qt::red));
-    fieldsNote->setVisible(false);
+    fieldsNote = addPlotNote(ui->graph);
 
     scene_ = new QGraphicsScene(this);
     ui->Grain_image->setScene(scene_);

@@ -23,6 +23,7 @@
 #include "core/ui/number_fields.h"
 #include "core/ui/plot_image.h"
 #include "core/ui/plot_night_mode.h"
+#include "core/ui/plot_note.h"
 #include "core/units.h"
 #include "nozzle/current_nozzle.h"
 #include "nozzle/nozzle_export.h"
@@ -53,13 +54,7 @@ NozzleTab::NozzleTab(QWidget* parent) : QWidget(parent), ui(new Ui::NozzleTab)
     plot->xAxis->setLabel("Length");
     plot->yAxis->setLabel("Radius");
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-    fieldsNote = new QCPItemText(plot);
-    fieldsNote->position->setType(QCPItemPosition::ptAxisRectRatio);
-    fieldsNote->position->setCoords(0.01, 0.01);
-    fieldsNote->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
-    fieldsNote->setTextAlignment(Qt::AlignLeft);
-    fieldsNote->setColor(QColor(Qt::red));
-    fieldsNote->setVisible(false);
+    fieldsNote = addPlotNote(plot);
 
     ui->line_points->setValidator(wholeNumberFieldValidator(ui->line_points));
     for (QLineEdit* field : {ui->line_conv_conical,
