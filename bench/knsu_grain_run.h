@@ -57,6 +57,19 @@ inline nlohmann::json conicalNozzle()
             {"Units", 0}};
 }
 
+// Points the program's data files at the folder `data` (the application folder `folder`).
+inline void useDataFolder(const std::string& folder, const std::string& data)
+{
+    appDirectory = folder;
+    SPECIES = data + "/Species.json";
+    REACTANTS = data + "/Reactants.json";
+    KINETICS = data + "/Kinetics.json";
+    PROPELLANT = data + "/Propellants.json";
+    GRAIN = data + "/Grains.json";
+    NOZZLE = data + "/Nozzles.json";
+    CONFIGURATIONS = data + "/Configurations.json";
+}
+
 // The data folder of the run: the species and reactants imported by the program's own
 // importer from the public records kept in tests/data, the propellant stored as the
 // propellant tab stores it (65 % potassium nitrate, 35 % sucrose, the burn law above),
@@ -65,13 +78,7 @@ inline bool storeRunData(const QString& folder)
 {
     const std::string data = folder.toStdString() + "/Data";
     std::filesystem::create_directories(data);
-    appDirectory = folder.toStdString();
-    SPECIES = data + "/Species.json";
-    REACTANTS = data + "/Reactants.json";
-    KINETICS = data + "/Kinetics.json";
-    PROPELLANT = data + "/Propellants.json";
-    GRAIN = data + "/Grains.json";
-    NOZZLE = data + "/Nozzles.json";
+    useDataFolder(folder.toStdString(), data);
     const std::string thermo = std::string(KAVRO_TEST_DATA_DIR) + "/calculations/knsu_thermo.inp";
     ImportCallbacks quiet;
     if (!importThermoFile(thermo, ChemicalDatabase::Species, quiet, SPECIES).ok

@@ -55,14 +55,7 @@ public:
                 return;
             }
         }
-        appDirectory = folder;
-        SPECIES = data + "/Species.json";
-        REACTANTS = data + "/Reactants.json";
-        KINETICS = data + "/Kinetics.json";
-        PROPELLANT = data + "/Propellants.json";
-        GRAIN = data + "/Grains.json";
-        NOZZLE = data + "/Nozzles.json";
-        CONFIGURATIONS = data + "/Configurations.json";
+        knsu_grain::useDataFolder(folder, data);
         if (!addSucrose() || !storePropellant())
             return;
         nlohmann::json grains = readJsonFile(GRAIN).document;

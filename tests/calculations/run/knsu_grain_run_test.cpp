@@ -25,6 +25,7 @@
 #include "core/json_file.h"
 #include "core/preferences.h"
 #include "engine/engine_messages.h"
+#include "knsu_propellant.h"
 #include "propellant/propellant_entry.h"
 #include "stored_run_data.h"
 #include "support/message_recorder.h"
@@ -33,10 +34,6 @@
 using namespace calc;
 
 namespace {
-
-const std::vector<std::string> products = {
-        "CO", "CO2", "H",   "H2", "H2O", "N2",    "OH",       "O",        "O2",       "NO",     "NH3",    "CH4",   "K",
-        "KH", "KO",  "KOH", "K2", "KCN", "C(gr)", "K2CO3(a)", "K2CO3(b)", "K2CO3(L)", "KOH(a)", "KOH(b)", "KOH(L)"};
 
 // The grain: four tubes of 50 mm outside, 20 mm inside diameter and 100 mm length,
 // burning on the bore and both ends. Its burning area (mm^2) after a burnt distance y:
@@ -106,18 +103,7 @@ public:
     // The same propellant with the law's intervals given: pMin, pMax (MPa), a (mm/s), n.
     void storeLaw(const std::vector<VielleInterval>& intervals)
     {
-        PropellantEntry knsu;
-        knsu.composition = {{"KNO3(a)", 65.0}, {"C12H22O11(cr)", 35.0}};
-        knsu.elements = {"K", "N", "O", "C", "H", "E"};
-        knsu.species = products;
-        SolidPropellantData solid;
-        solid.density = 1.8;
-        solid.pressureUnit = static_cast<int>(PressureUnit::MPa);
-        solid.burnRateUnit = static_cast<int>(BurnRateUnit::MillimetrePerSecond);
-        solid.densityUnit = static_cast<int>(DensityUnit::GramPerCm3);
-        solid.intervals = intervals;
-        knsu.solid = solid;
-        ASSERT_TRUE(writeJsonFile(PROPELLANT, nlohmann::json{{"KNSU", toJson(knsu)}}));
+        ASSERT_TRUE(writeJsonFile(PROPELLANT, nlohmann::json{{"KNSU", toJson(knsu::entry(intervals))}}));
     }
 
     // The tab's model over the program's loaders, with the three items chosen and the
