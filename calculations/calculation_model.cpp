@@ -445,15 +445,26 @@ CurrentReread currentReread(bool selected, bool told)
     return told ? CurrentReread::RefusedAndTold : CurrentReread::Unselected;
 }
 
+namespace {
+
+// The item of a list whose first item is "Current" (the nozzle or grain another tab shows
+// now): a stored item stays selected, "Current" is read again through `reread`.
+CurrentReread rereadChoice(int index, const std::function<CurrentReread()>& reread)
+{
+    if (index != 0)
+        return CurrentReread::Selected;
+    return reread ? reread() : CurrentReread::Unselected;
+}
+
+} // namespace
+
 bool CalculationModel::checkNozzle(const RunRequest& request, const FormActions& actions, RunStart& start)
 {
     if (request.nozzleIndex < 0)
         return refuseStart(start, text::noNozzle);
     // "Current" is whatever the nozzle tab shows now; one that is gone refuses the run, and
     // one the loader refused with its box refuses it without a second box.
-    const CurrentReread currentNozzle = request.nozzleIndex == 0
-            ? (actions.rereadCurrentNozzle ? actions.rereadCurrentNozzle() : CurrentReread::Unselected)
-            : CurrentReread::Selected;
+    const CurrentReread currentNozzle = rereadChoice(request.nozzleIndex, actions.rereadCurrentNozzle);
     if (currentNozzle == CurrentReread::RefusedAndTold)
         return false;
     if (currentNozzle == CurrentReread::Unselected)
@@ -477,9 +488,7 @@ bool CalculationModel::checkGrain(const RunRequest& request, const FormActions& 
     // "Current" read again: one the grain tab no longer shows leaves no grain selected,
     // one it shows but no run can take (out of the grain limits) raises L09 and is
     // refused as every grain with that code is.
-    const CurrentReread currentGrain = request.grainIndex == 0
-            ? (actions.rereadCurrentGrain ? actions.rereadCurrentGrain() : CurrentReread::Unselected)
-            : CurrentReread::Selected;
+    const CurrentReread currentGrain = rereadChoice(request.grainIndex, actions.rereadCurrentGrain);
     // The loader's box has said why the grain cannot be used: no second box.
     if (currentGrain == CurrentReread::RefusedAndTold)
         return false;

@@ -46,12 +46,12 @@ protected:
     ScopedPreference<double> convergence{CONV_COND, 1e-10};
     ScopedPreference<double> throatConvergence{THROAT_CONV, 1e-10};
     // The preferences the tests set for their cases, each put back after the test.
-    ScopedPreference<double> pressureTolerance{PRES_TOL, PRES_TOL};
-    ScopedPreference<uint32_t> pressurePasses{PRES_MAX_ITER, PRES_MAX_ITER};
-    ScopedPreference<double> firstPressure{PRES_INITIAL_ESTIMATE, PRES_INITIAL_ESTIMATE};
-    ScopedPreference<uint32_t> stationPasses{MAX_ITER_ODE, MAX_ITER_ODE};
-    ScopedPreference<uint32_t> equilibriumPasses{MAX_ITER_EQ, MAX_ITER_EQ};
-    ScopedPreference<bool> frozenAdaptedExit{OPT_FROZ, OPT_FROZ};
+    ScopedPreference<double> pressureTolerance{PRES_TOL};
+    ScopedPreference<uint32_t> pressurePasses{PRES_MAX_ITER};
+    ScopedPreference<double> firstPressure{PRES_INITIAL_ESTIMATE};
+    ScopedPreference<uint32_t> stationPasses{MAX_ITER_ODE};
+    ScopedPreference<uint32_t> equilibriumPasses{MAX_ITER_EQ};
+    ScopedPreference<bool> frozenAdaptedExit{OPT_FROZ};
 
     // Every station and the throat against the isentropic solution.
     void expectIsentropic(const RocketVariables& rv, double tolerance, double subsonicMachTolerance = 0.0)
