@@ -16,6 +16,7 @@
 #include "core/physical_limits.h"
 #include "core/preferences.h"
 #include "engine/ode.h"
+#include "engine/throat_flux_table.h"
 
 std::size_t ODE::usableBurnPoints() const
 {
@@ -299,6 +300,13 @@ void ODE::writeBurnTimes(std::size_t n, std::size_t burning, const std::vector<d
 }
 
 bool ODE::throatFluxAt(double p, std::optional<Mixture::EquilibriumStart>& lastChamber, double& flux)
+{
+    if (fluxModel)
+        return fluxModel->flux(p, flux);
+    return solveThroatFlux(p, lastChamber, flux);
+}
+
+bool ODE::solveThroatFlux(double p, std::optional<Mixture::EquilibriumStart>& lastChamber, double& flux)
 {
     RocketVariables& rv = *rocket;
     rv.chamberPressure = p;
