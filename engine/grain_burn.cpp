@@ -406,6 +406,12 @@ ODE::Balance ODE::motorBalance(double burningArea, std::optional<Held> from, dou
             if (p <= burnoutPressure)
                 return ends(BurnPoint::BurntOut);
         }
+        // A surplus just below and a deficit just above one pressure: the throat's flux
+        // jumps across the balance there (a condensed phase forming at the throat, as
+        // potassium carbonate does near 900 Pa), and the chamber sits at it, burning by its
+        // law; no pressure on either side balances.
+        if (loProbed && hiProbed && hi - lo <= 1e-9 * hi)
+            return balanced(p, piece.a * std::pow(p, piece.n));
         // The balance of this piece if c* did not change with pressure:
         // Ab rho a p^n = At p/c* gives p* = p R^(1/(1-n)).
         double next = p * std::pow(R, 1.0 / (1.0 - piece.n));
