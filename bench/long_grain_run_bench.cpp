@@ -41,10 +41,10 @@ void BM_LongGrainRun(benchmark::State& state)
         }
     }
     state.counters["burn_time_s"] = last ? last->burnTimes.back() : 0.0;
-    state.counters["us_per_sample"]
-            = benchmark::Counter(static_cast<double>(state.range(0)),
-                                 benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["us_per_sample"] = state.counters["us_per_sample"] * 1e6;
+    // Time per sample: the same for every length when the run is linear in its samples.
+    state.counters["samples"] = static_cast<double>(state.range(0));
+    state.counters["per_sample"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     setEngineMessageHandler({});
 }
 BENCHMARK(BM_LongGrainRun)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
