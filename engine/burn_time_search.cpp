@@ -95,7 +95,10 @@ SizingVerdict ODE::burnTimeSearch()
     // reference area chooses among the throats that meet the target.
     const double meanRate = rv.burnDistance[n - 1] / target;
     const BurnTimeStart start = burnTimeStart(rv.vieilleLimits, rv.vieilleA, rv.vieilleN, meanRate, burnoutPressure());
-    if (start.unreachable) {
+    // A burn is never longer than the web at the law's slowest rate; it may be shorter than
+    // the web at its fastest, where the chamber falls to the ambient pressure before the
+    // web is burnt (a star's tail-off), so only a rate below the law's is out of reach.
+    if (start.unreachable && meanRate < start.lowestRate) {
         verdict.outcome = SizingVerdict::Outcome::BurnRateUnreachable;
         verdict.requiredRate = meanRate;
         verdict.lowestRate = start.lowestRate;

@@ -273,30 +273,34 @@ SizingVerdict ODE::sizeForPerformance()
     if (verdict.outcome != SizingVerdict::Outcome::AboveLaw || !(verdict.bestPressure > 0.0))
         return verdict;
     // The optimum's motor rises above the law: the highest "Max Pc" whose optimum keeps it
-    // inside. The motor's chamber scales about as the sized pressure, so the search runs
-    // again below the best pressure by the share it rose above the top, a few times at
-    // most, and the first optimum inside the law is named.
+    // inside, searched as the user would, with the search run again on lower ranges. The
+    // motor's chamber scales about as the sized pressure, so the first guess lies below the
+    // best pressure by the share the motor rose above the top; from a "Max Pc" that keeps
+    // it inside, halvings in ln Max Pc towards the given one, a few searches in all.
     const double givenMax = rv.optMaxPressure;
     const double top = verdict.lawTop;
-    double best = verdict.bestPressure, highest = verdict.highestPressure;
-    for (int attempt = 0; attempt < 4 && !abortRequested(); ++attempt) {
-        const double maxPressure = 0.995 * best * top / highest;
-        if (!(maxPressure > rv.optMinPressure))
+    double above = givenMax, inside = 0.0;
+    double maxPressure = std::min(0.995 * verdict.bestPressure * top / verdict.highestPressure, 0.9 * givenMax);
+    for (int attempt = 0; attempt < 8 && !abortRequested(); ++attempt) {
+        if (!(maxPressure > rv.optMinPressure) || (inside > 0.0 && above / inside < 1.02))
             break;
         rv.optMaxPressure = maxPressure;
         SizingVerdict again;
-        if (!performanceSearch(again))
-            break;
-        const SizingVerdict inside = judgeSizedMotor(SizingTarget::Performance);
-        if (inside.met()) {
+        const bool found = performanceSearch(again);
+        const SizingVerdict judged = found ? judgeSizedMotor(SizingTarget::Performance) : SizingVerdict{};
+        if (judged.met()) {
+            inside = maxPressure;
             verdict.insideMaxPressure = maxPressure;
             verdict.insideBest = rv.optBestValue;
-            break;
+        } else {
+            above = maxPressure;
         }
-        if (inside.outcome != SizingVerdict::Outcome::AboveLaw)
-            break;
-        best = again.bestPressure;
-        highest = inside.highestPressure;
+        if (inside > 0.0)
+            maxPressure = std::sqrt(inside * above);
+        else if (judged.outcome == SizingVerdict::Outcome::AboveLaw && judged.highestPressure > 0.0)
+            maxPressure = std::min(0.995 * again.bestPressure * top / judged.highestPressure, 0.9 * maxPressure);
+        else
+            maxPressure *= 0.8;
     }
     rv.optMaxPressure = givenMax;
     return verdict;
