@@ -305,3 +305,46 @@ TEST_F(PanelSearch, AMaximisationThatLeavesTheLawNamesTheMaxPcThatKeepsItInside)
     for (std::size_t i = 0; i < r->burnPoints; ++i)
         EXPECT_LT(r->burnChamberPressure[i], 11.2e6) << i;
 }
+
+// A pressure target the motor meets at one crossing of the reference area and misses at
+// another: the star passes its mean area on the rise of its area (at the target) and on
+// the fall (on the law's upper branch). The refusal quotes the crossing that misses, the
+// pressure the tab's grain run on the hand-sized throat shows there, not the one at the
+// target. The throat: At = Aref rho r(pt) c*/pt, with c* of the tab's run at pt.
+TEST_F(PanelSearch, APressureRefusalQuotesTheCrossingThatMisses)
+{
+    const double pt = 3.5e6;
+    PanelForm form;
+    form.target = optTarget::ChamberPressure;
+    form.value = 3.5;
+    const OptimisationCompletion done = panel("Step down", "Star", form);
+    ASSERT_EQ(done.outcome, OptimisationOutcome::Failed);
+    const std::vector<double> settles = numbersIn(done.reason, "settles at # Mpa");
+    ASSERT_EQ(settles.size(), 1u) << done.reason.toStdString();
+
+    const auto [y, A] = curveOf("Star");
+    double integral = 0.0;
+    for (std::size_t i = 0; i + 1 < y.size(); ++i)
+        integral += (y[i + 1] - y[i]) * (A[i] + A[i + 1]) / 2.0;
+    const double meanArea = integral / y.back();
+    const std::shared_ptr<RocketVariables> pressureRun = tabPressureRun("Step down", pt);
+    ASSERT_TRUE(pressureRun);
+    const double rate = 6.8e-3 * std::pow(3.5, 0.3); // the interval from 2.2 to 4.8 MPa
+    const double throat = diameterMmOf(meanArea * 1800.0 * rate * pressureRun->cStar / pt);
+    const std::shared_ptr<RocketVariables> r = tabRun("Step down", "Star", throat, 3.0 * throat);
+    ASSERT_TRUE(r);
+    // The crossings of the tab's run, and the one that misses the target.
+    const double tolerance = 2.0 * PRES_TOL / (1.0 - 0.3) + 1e-3;
+    bool quoted = false;
+    for (std::size_t i = 0; i + 1 < r->burnPoints; ++i) {
+        if ((r->burnArea[i] < meanArea) == (r->burnArea[i + 1] < meanArea))
+            continue;
+        const double lo = std::min(r->burnChamberPressure[i], r->burnChamberPressure[i + 1]);
+        const double hi = std::max(r->burnChamberPressure[i], r->burnChamberPressure[i + 1]);
+        const bool atTarget = pt >= lo * (1.0 - tolerance) && pt <= hi * (1.0 + tolerance);
+        const bool named = settles[0] * 1e6 >= lo * (1.0 - tolerance) && settles[0] * 1e6 <= hi * (1.0 + tolerance);
+        quoted = quoted || (named && !atTarget);
+    }
+    EXPECT_TRUE(quoted) << done.reason.toStdString();
+    EXPECT_GT(std::fabs(settles[0] * 1e6 / pt - 1.0), tolerance);
+}
