@@ -8,8 +8,7 @@
 // gone they leave a rounding residue of either sign instead of 0: up to 1.1e-5 of the
 // ignition area over a sweep of star shapes (the literal pi 3.141592 against the exact
 // one, and the single-precision distances of the grain tab). The share is about ten times
-// that. A burn point with no more area than this is no chamber: a grain run does not
-// search its balance.
+// that.
 constexpr double burntOutShare = 1e-4;
 
 // The largest burning area that is no surface on a grain whose area at ignition is
@@ -18,4 +17,14 @@ constexpr double burntOutShare = 1e-4;
 constexpr double burntOutArea(double ignitionArea)
 {
     return burntOutShare * std::max(ignitionArea, 0.0);
+}
+
+// Whether a sample of a burn-back curve has burnt out: one with no area, or the last
+// sample (the end of the web, where the surface is gone) within the residue. The residue
+// marks that sample alone: a finely sampled curve has real surfaces smaller than the
+// share just before its end, and those still burn. A burn point that has burnt out is no
+// chamber: a grain run does not search its balance.
+constexpr bool burntOutSample(double area, double ignitionArea, bool lastSample)
+{
+    return !(area > 0.0) || (lastSample && area <= burntOutArea(ignitionArea));
 }

@@ -155,27 +155,69 @@ std::vector<Breakpoint> breakpoints(const std::vector<double>& y, const std::vec
 
 enum class Rule { Midpoint, Trapezoid, Simpson };
 
+// Adds the segment from u to v to `sum` by the rule; a segment of no length adds nothing
+// (repeated abscissae).
+void addSegment(Rule rule, const std::vector<double>& y, const std::vector<double>& x, const Breakpoint& u,
+                const Breakpoint& v, double& sum)
+{
+    const double length = v.position - u.position;
+    if (!(length > 0.0))
+        return;
+    switch (rule) {
+    case Rule::Midpoint: sum += length * interpolate(y, x, (u.position + v.position) / 2); break;
+    case Rule::Trapezoid: sum += length * (u.value + v.value) / 2; break;
+    case Rule::Simpson:
+        sum += length * (u.value + 4 * interpolate(y, x, (u.position + v.position) / 2) + v.value) / 6;
+        break;
+    }
+}
+
 double integrateBy(Rule rule, const std::vector<double>& y, const std::vector<double>& x, double a, double b)
 {
     if (!(a < b) || commonSize(y, x) == 0)
         return 0.0;
     const std::vector<Breakpoint> points = breakpoints(y, x, a, b);
     double sum = 0.0;
-    for (std::size_t s = 0; s + 1 < points.size(); ++s) {
-        const Breakpoint& u = points[s];
-        const Breakpoint& v = points[s + 1];
-        const double length = v.position - u.position;
-        if (!(length > 0.0))
-            continue; // repeated abscissae: nothing to add
-        switch (rule) {
-        case Rule::Midpoint: sum += length * interpolate(y, x, (u.position + v.position) / 2); break;
-        case Rule::Trapezoid: sum += length * (u.value + v.value) / 2; break;
-        case Rule::Simpson:
-            sum += length * (u.value + 4 * interpolate(y, x, (u.position + v.position) / 2) + v.value) / 6;
-            break;
-        }
-    }
+    for (std::size_t s = 0; s + 1 < points.size(); ++s)
+        addSegment(rule, y, x, points[s], points[s + 1], sum);
     return sum;
+}
+
+std::vector<double> integrateToEachBy(Rule rule, const std::vector<double>& y, const std::vector<double>& x, double a,
+                                      const std::vector<double>& ends)
+{
+    std::vector<double> out(ends.size(), 0.0);
+    const std::size_t n = commonSize(y, x);
+    if (n == 0)
+        return out;
+    // One pass needs both in order; otherwise each end on its own.
+    if (!std::is_sorted(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n))
+        || !std::is_sorted(ends.begin(), ends.end())) {
+        for (std::size_t k = 0; k < ends.size(); ++k)
+            out[k] = integrateBy(rule, y, x, a, ends[k]);
+        return out;
+    }
+    // The sum over the segments between a and the nodes passed so far, and the last of
+    // those breakpoints: each end adds its own last segment to it, as integrateBy does.
+    double sum = 0.0;
+    Breakpoint last{a, interpolate(y, x, a)};
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        const double b = ends[k];
+        if (!(a < b))
+            continue;
+        for (; i < n && x[i] < b; ++i) {
+            if (x[i] > a) {
+                const Breakpoint node{x[i], y[i]};
+                addSegment(rule, y, x, last, node, sum);
+                last = node;
+            }
+        }
+        double total = sum;
+        addSegment(rule, y, x, last, {b, interpolate(y, x, b)}, total);
+        out[k] = total;
+    }
+    return out;
 }
 
 } // namespace
@@ -316,5 +358,16 @@ double integrate(const std::vector<double>& y, const std::vector<double>& x, dou
     case 1: return integrateTrapezoid(y, x, a, b);
     case 2: return integrateSimpson(y, x, a, b);
     default: return 0.0;
+    }
+}
+
+std::vector<double> integrateToEach(const std::vector<double>& y, const std::vector<double>& x, double a,
+                                    const std::vector<double>& ends)
+{
+    switch (INT_METHOD) {
+    case 0: return integrateToEachBy(Rule::Midpoint, y, x, a, ends);
+    case 1: return integrateToEachBy(Rule::Trapezoid, y, x, a, ends);
+    case 2: return integrateToEachBy(Rule::Simpson, y, x, a, ends);
+    default: return std::vector<double>(ends.size(), 0.0);
     }
 }

@@ -57,3 +57,8 @@ double integrateTrapezoid(const std::vector<double>& y, const std::vector<double
 double integrateSimpson(const std::vector<double>& y, const std::vector<double>& x, double a, double b);
 // INT_METHOD 0 midpoint, 1 trapezoid, 2 Simpson; any other value gives 0.
 double integrate(const std::vector<double>& y, const std::vector<double>& x, double a, double b);
+// integrate(y, x, a, b) for each b of `ends` (ascending), in one pass over the nodes: the
+// same segments added in the same order, so each value is integrate()'s to the last bit,
+// in time linear in the nodes and ends instead of their product.
+std::vector<double> integrateToEach(const std::vector<double>& y, const std::vector<double>& x, double a,
+                                    const std::vector<double>& ends);

@@ -16,6 +16,7 @@
 #include "core/physical_limits.h"
 #include "core/preferences.h"
 #include "engine/ode.h"
+#include "engine/throat_flux_table.h"
 
 std::size_t ODE::usableBurnPoints() const
 {
@@ -129,9 +130,9 @@ ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastCham
         failed = true;
         return count;
     }
-    // The end of the burn: a burning area that has burnt out (core/burnout.h), or a
-    // chamber balanced at or below the ambient pressure (and never below the lowest
-    // pressure of a real chamber).
+    // The end of the burn: a sample that has burnt out (core/burnout.h), or a chamber
+    // balanced at or below the ambient pressure (and never below the lowest pressure of a
+    // real chamber).
     const double burntOut = burntOutArea(rv.burnArea[0]);
     const double burnout = burnoutPressure();
     // No chamber pressure balances a grain without a burn rate (a = 0 or not a number),
@@ -167,7 +168,7 @@ ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastCham
         // would drive pc towards 0).
         Balance balance;
         balance.point = BurnPoint::BurntOut;
-        if (rv.burnArea[i] > burntOut)
+        if (!burntOutSample(rv.burnArea[i], rv.burnArea[0], i + 1 == n))
             balance = motorBalance(rv.burnArea[i], held, burnout, rv.area[t], pieces, lastChamber);
         count.status[i] = balance.point;
         switch (balance.point) {
@@ -286,9 +287,12 @@ void ODE::writeBurnTimes(std::size_t n, std::size_t burning, const std::vector<d
     // burnout) at the end of the burn, which it does not lengthen.
     const double first = burningDistance.front(), last = burningDistance.back();
     if (n > 2) {
+        // One pass over the burn, however many points it has.
+        std::vector<double> ends(n);
         for (std::size_t j = 0; j < n; ++j)
-            rv.burnTimes[j]
-                    = integrate(inverseRate, burningDistance, first, std::clamp(rv.burnDistance[j], first, last));
+            ends[j] = std::clamp(rv.burnDistance[j], first, last);
+        const std::vector<double> times = integrateToEach(inverseRate, burningDistance, first, ends);
+        std::copy(times.begin(), times.end(), rv.burnTimes.begin());
     } else {
         rv.burnTimes[0] = 0.0;
         rv.burnTimes[1] = burning == 2 ? rv.burnDistance[1] * inverseRate[1] : 0.0;
@@ -296,6 +300,13 @@ void ODE::writeBurnTimes(std::size_t n, std::size_t burning, const std::vector<d
 }
 
 bool ODE::throatFluxAt(double p, std::optional<Mixture::EquilibriumStart>& lastChamber, double& flux)
+{
+    if (fluxModel)
+        return fluxModel->flux(p, flux);
+    return solveThroatFlux(p, lastChamber, flux);
+}
+
+bool ODE::solveThroatFlux(double p, std::optional<Mixture::EquilibriumStart>& lastChamber, double& flux)
 {
     RocketVariables& rv = *rocket;
     rv.chamberPressure = p;
@@ -395,6 +406,12 @@ ODE::Balance ODE::motorBalance(double burningArea, std::optional<Held> from, dou
             if (p <= burnoutPressure)
                 return ends(BurnPoint::BurntOut);
         }
+        // A surplus just below and a deficit just above one pressure: the throat's flux
+        // jumps across the balance there (a condensed phase forming at the throat, as
+        // potassium carbonate does near 900 Pa), and the chamber sits at it, burning by its
+        // law; no pressure on either side balances.
+        if (loProbed && hiProbed && hi - lo <= 1e-9 * hi)
+            return balanced(p, piece.a * std::pow(p, piece.n));
         // The balance of this piece if c* did not change with pressure:
         // Ab rho a p^n = At p/c* gives p* = p R^(1/(1-n)).
         double next = p * std::pow(R, 1.0 / (1.0 - piece.n));

@@ -269,10 +269,34 @@ private:
     // whose range, reaching up to the next piece, holds p.
     static std::size_t fillingPiece(const std::vector<LawPiece>& pieces, double p);
 
-    // The sizing of the burn-time target: the law's inversion, then the passes.
-    SizingVerdict burnTimePasses();
-    // The performance search of the Part, without a verdict.
-    bool performanceSearch();
+    // The sizing of the combustion-time target over every throat the nozzle allows
+    // (engine/burn_time_search.cpp), judged by the motor.
+    SizingVerdict burnTimeSearch();
+    // One grain run of that search on a throat of area `throat` [m^2] (the contour's throat
+    // station takes it): its burn time, and whether it is a result inside the law (below
+    // `top`, its last limit [Pa]).
+    struct BurnTimeSample {
+        double throat = 0.0;
+        bool valid = false;
+        bool aborted = false;
+        bool unbalancedEverywhere = false; // no point found a balance
+        double time = 0.0; // s
+        double highest = 0.0; // the highest balanced chamber [Pa]
+        double meanPressure = 0.0; // over the burn's time, as the run's summary gives it [Pa]
+    };
+    BurnTimeSample burnTimeSample(double throat, std::optional<Mixture::EquilibriumStart>& chamber, double top,
+                                  BurnCount* burn = nullptr);
+    // While set, the grain runs balance their chambers on this table instead of solving
+    // them (the search's model runs).
+    class ThroatFluxTable* fluxModel = nullptr;
+    // The chamber solve at p and the throat mass flux there, always solved.
+    bool solveThroatFlux(double p, std::optional<Mixture::EquilibriumStart>& lastChamber, double& flux);
+    // A pressure target between two intervals of the law: judged by the motors whose
+    // throats pass the gas of either interval's law at the target.
+    SizingVerdict sizeInLawGap();
+    // The performance search of the Part; false when it found no optimum, with why in
+    // `verdict` (the samples of its first pass, the range it could not narrow).
+    bool performanceSearch(SizingVerdict& verdict);
     // What a sizing's failure says (an exit with no finite area, a target in a gap of the
     // law, or a failed solve).
     static SizingVerdict sizingStopped(SizingFailure failure);

@@ -179,212 +179,134 @@ SizingVerdict ODE::sizeForPressure()
         raiseFlag(flagsV, code::V02);
         return {};
     }
+    SizingVerdict unsolved;
+    unsolved.unsolvedPressure = rv.targetPressure;
     m.reset();
     if (!m.solveEquilibrium(rv.chamberT, rv.targetPressure, true))
-        return {};
-    if (!sizeThroat())
-        return sizingStopped(sizingFailure);
-    return judgeSizedMotor(SizingTarget::Pressure);
+        return unsolved;
+    if (sizeThroat())
+        return judgeSizedMotor(SizingTarget::Pressure);
+    if (sizingFailure == SizingFailure::BurnLaw)
+        return sizeInLawGap();
+    SizingVerdict stopped = sizingStopped(sizingFailure);
+    stopped.unsolvedPressure = rv.targetPressure;
+    return stopped;
+}
+
+SizingVerdict ODE::sizeInLawGap()
+{
+    RocketVariables& rv = *rocket;
+    const unsigned t = rv.throatIndex;
+    const double P = rv.targetPressure;
+    const std::vector<LawPiece> pieces = stableLawPieces();
+    std::size_t below = 0;
+    while (below + 1 < pieces.size() && pieces[below + 1].lower <= P)
+        ++below;
+    SizingVerdict refusal;
+    refusal.unsolvedPressure = P;
+    if (below + 1 >= pieces.size() || !(pieces[below].upper <= P))
+        return refusal;
+    // A chamber that reaches the target from below keeps the law of the interval below the
+    // gap, one from above the law above it: a throat for each, as sizeThroat sizes one in
+    // an interval, from the throat it has solved at the target.
+    struct Option {
+        double throat = 0.0, exit = 0.0;
+    };
+    std::vector<Option> options;
+    for (const std::size_t k : {below, below + 1}) {
+        Option o;
+        o.throat = rv.combustionArea * rv.propellantDensity * pieces[k].a * std::pow(P, pieces[k].n)
+                / (rv.rho[t] * rv.u[t]);
+        if (rv.adaptExit) {
+            const SizingFailure exit = adaptExit(o.throat);
+            if (exit != SizingFailure::None)
+                return sizingStopped(exit);
+        }
+        o.exit = rv.area[rv.stationCount - 1];
+        options.push_back(o);
+    }
+    // The first motor at the target at every crossing is met; otherwise the one that
+    // comes nearest says what the motor does.
+    double nearestMiss = std::numeric_limits<double>::infinity();
+    for (const Option& o : options) {
+        rv.throatArea = o.throat;
+        rv.exitArea = o.exit;
+        SizingVerdict v = judgeSizedMotor(SizingTarget::Pressure);
+        v.gapLower = pieces[below].upper;
+        v.gapUpper = pieces[below + 1].lower;
+        if (v.met() || v.outcome == SizingVerdict::Outcome::Aborted)
+            return v;
+        double miss = std::numeric_limits<double>::max();
+        if (!v.crossings.empty()) {
+            miss = 0.0;
+            for (const SizingVerdict::Crossing& c : v.crossings)
+                miss = std::max(miss,
+                                c.pressure > 0.0 ? std::fabs(std::log(c.pressure / P))
+                                                 : std::numeric_limits<double>::max());
+        }
+        if (miss < nearestMiss || refusal.outcome == SizingVerdict::Outcome::NotSized) {
+            nearestMiss = miss;
+            refusal = v;
+        }
+    }
+    return refusal;
 }
 
 SizingVerdict ODE::sizeForBurnTime()
 {
-    const SizingVerdict passes = burnTimePasses();
-    if (!passes.met())
-        return passes;
-    SizingVerdict verdict = judgeSizedMotor(SizingTarget::BurnTime);
-    verdict.passes = passes.passes;
-    if (verdict.outcome == SizingVerdict::Outcome::BurnTimeMissed) {
-        // The motor's own burn time is the nearest the passes can offer.
-        verdict.shortestTime = std::min(passes.shortestTime, verdict.burnTime);
-        verdict.longestTime = std::max(passes.longestTime, verdict.burnTime);
-        verdict.nearestTime = verdict.burnTime;
-        verdict.nearestThroat = rocket->throatArea;
-    }
-    return verdict;
+    return burnTimeSearch();
 }
 
 SizingVerdict ODE::sizeForPerformance()
 {
-    if (!performanceSearch()) {
-        SizingVerdict verdict;
-        if (abortRequested())
-            verdict.outcome = SizingVerdict::Outcome::Aborted;
-        return verdict;
-    }
-    return judgeSizedMotor(SizingTarget::Performance);
-}
-
-SizingVerdict ODE::burnTimePasses()
-{
     RocketVariables& rv = *rocket;
-    SizingVerdict verdict;
-    const std::size_t n = usableBurnPoints();
-    const std::size_t intervals = std::min({rv.vieilleLimits.size(), rv.vieilleA.size(), rv.vieilleN.size()});
-    if (n < 2 || intervals == 0 || !(rv.targetBurnTime > 0.0) || !usableNozzle()) {
-        raiseFlag(flagsV, code::OPT01);
-        return verdict;
+    SizingVerdict search;
+    if (!performanceSearch(search)) {
+        if (abortRequested())
+            search.outcome = SizingVerdict::Outcome::Aborted;
+        else if (search.searchFault != SizingVerdict::SearchFault::None)
+            search.outcome = SizingVerdict::Outcome::PerformanceNotFound;
+        return search;
     }
-    // A law that produces no gas (or has no stable balance) burns no time.
-    if (!burnLawUsable()) {
-        raiseFlag(flagsV, code::V02);
+    SizingVerdict verdict = judgeSizedMotor(SizingTarget::Performance);
+    verdict.bestPressure = search.bestPressure;
+    if (verdict.outcome != SizingVerdict::Outcome::AboveLaw || !(verdict.bestPressure > 0.0))
         return verdict;
-    }
-    const unsigned t = rv.throatIndex;
-    const unsigned e = rv.stationCount - 1;
-    const double target = rv.targetBurnTime;
-
-    // The law's inversion chooses where the passes start: the pressure of the mean burn
-    // rate the target needs. The passes decide.
-    const double meanRate = rv.burnDistance[n - 1] / target;
-    const BurnTimeStart start = burnTimeStart(rv.vieilleLimits, rv.vieilleA, rv.vieilleN, meanRate, burnoutPressure());
-    if (start.unreachable) {
-        verdict.outcome = SizingVerdict::Outcome::BurnRateUnreachable;
-        verdict.requiredRate = meanRate;
-        verdict.lowestRate = start.lowestRate;
-        verdict.highestRate = start.highestRate;
-        raiseFlag(flagsV, code::OPT01);
-        return verdict;
-    }
-    if (start.belowLaw)
-        raiseFlag(flagsV, code::V00);
-    if (start.aboveLaw)
-        raiseFlag(flagsV, code::V01);
-    const double pc = start.pressure;
-    if (!physical::chamberPressureInRange(pc)) {
-        raiseFlag(flagsV, code::OPT01);
-        return verdict;
-    }
-    rv.chamberPressure = pc;
-    rv.targetPressure = pc;
-    // Every balance pass repeats the grain run's chamber solves at pressures close to the
-    // last pass's: each starts from the last converged chamber, the first pass's from
-    // this sizing chamber.
-    std::optional<Mixture::EquilibriumStart> lastChamber;
-    if (!solveChamber(pc, lastChamber))
-        return sizingStopped(SizingFailure::Equilibrium);
-    if (!sizeThroat())
-        return sizingStopped(sizingFailure);
-    rv.area[t] = rv.throatArea;
-
-    // The throats tried on either side of the target: one whose motor burns longer, one
-    // whose motor burns shorter. Once both exist the next throat lies between them.
-    struct Tried {
-        double throat, time;
-    };
-    std::optional<Tried> longer, shorter;
-    // A motor whose burn time does not change at all with the throat (every point on a
-    // plateau of the law, n = 0) is stalled: the damped update of the Part would creep
-    // along it for every pass. Each stalled pass doubles the step instead (at most a
-    // doubling of the throat area per pass), until the time responds.
-    std::optional<Tried> last;
-    double stride = 1.0;
-    // Passes in a row on the same side of the target while a bracket exists: the update
-    // creeping towards the target from one side (as it does next to a jump of the burn
-    // time) gives way to bisection.
-    int sameSide = 0;
-    verdict.lawTop = rv.vieilleLimits[intervals - 1].second;
-    verdict.shortestTime = std::numeric_limits<double>::infinity();
-    bool met = false;
-    for (uint32_t pass = 0; pass < OPT_MAX_ITER; ++pass) {
-        if (abortRequested()) {
-            verdict.outcome = SizingVerdict::Outcome::Aborted;
-            return verdict;
-        }
-        // Only the pressure balance, the burn rates and the times (the exit is adapted
-        // once at the end).
-        failed = false;
-        const BurnCount burn = grainBurn(lastChamber, BurnOutputs::Balance);
-        if (burn.aborted || abortRequested()) {
-            verdict.outcome = SizingVerdict::Outcome::Aborted;
-            return verdict;
-        }
-        const double At = rv.area[t];
-        const double tb = rv.burnTimes[n - 1];
-        // A throat whose motor gave no burn cannot steer the next: the passes end, saying
-        // what the motor did there.
-        if (failed || !(tb > 0.0) || !std::isfinite(tb)) {
-            describeBurnFault(burn, verdict);
-            verdict.faultThroat = At;
-            verdict.outcome = SizingVerdict::Outcome::BurnTimeMissed;
-            raiseFlag(flagsV, code::OPT01);
-            return verdict;
-        }
-        ++verdict.passes;
-        verdict.shortestTime = std::min(verdict.shortestTime, tb);
-        verdict.longestTime = std::max(verdict.longestTime, tb);
-        if (verdict.passes == 1 || std::fabs(tb - target) < std::fabs(verdict.nearestTime - target)) {
-            verdict.nearestTime = tb;
-            verdict.nearestThroat = At;
-            // The chamber of the nearest motor.
-            verdict.highestPressure = 0.0;
-            for (const std::optional<Held>& h : burn.held)
-                if (h)
-                    verdict.highestPressure = std::max(verdict.highestPressure, h->pressure);
-        }
-        if (std::fabs(tb - target) / target < OPT_TOL) {
-            met = true;
+    // The optimum's motor rises above the law: the highest "Max Pc" whose optimum keeps it
+    // inside, searched as the user would, with the search run again on lower ranges. The
+    // motor's chamber scales about as the sized pressure, so the first guess lies below the
+    // best pressure by the share the motor rose above the top; from a "Max Pc" that keeps
+    // it inside, halvings in ln Max Pc towards the given one, a few searches in all.
+    const double givenMax = rv.optMaxPressure;
+    const double top = verdict.lawTop;
+    double above = givenMax, inside = 0.0;
+    double maxPressure = std::min(0.995 * verdict.bestPressure * top / verdict.highestPressure, 0.9 * givenMax);
+    for (int attempt = 0; attempt < 8 && !abortRequested(); ++attempt) {
+        if (!(maxPressure > rv.optMinPressure) || (inside > 0.0 && above / inside < 1.02))
             break;
+        rv.optMaxPressure = maxPressure;
+        SizingVerdict again;
+        const bool found = performanceSearch(again);
+        const SizingVerdict judged = found ? judgeSizedMotor(SizingTarget::Performance) : SizingVerdict{};
+        if (judged.met()) {
+            inside = maxPressure;
+            verdict.insideMaxPressure = maxPressure;
+            verdict.insideBest = rv.optBestValue;
+        } else {
+            above = maxPressure;
         }
-        const bool sameSideAgain = last && (last->time > target) == (tb > target);
-        (tb > target ? longer : shorter) = Tried{At, tb};
-        const bool stalled = last && last->throat != At && std::fabs(last->time - tb) <= 1e-9 * tb;
-        stride = stalled ? 2.0 * stride : 1.0;
-        last = Tried{At, tb};
-        const double w = At / rv.area[0];
-        const double step = std::clamp(stride * w * std::log(start.exponent <= 1.0 ? target / tb : tb / target),
-                                       -std::log(2.0), std::log(2.0));
-        double next = stride == 1.0
-                ? (start.exponent <= 1.0 ? At * std::pow(target / tb, w) : At * std::pow(tb / target, w))
-                : At * std::exp(step);
-        if (longer && shorter) {
-            const double narrow = std::min(longer->throat, shorter->throat);
-            const double wide = std::max(longer->throat, shorter->throat);
-            // Throats closer than this give the same nozzle to any digit a form shows: a
-            // burn time that still differs across the target between them jumps there.
-            if (wide / narrow - 1.0 < 1e-6) {
-                verdict.jumps = true;
-                verdict.jumpThroat = narrow;
-                const bool longerIsNarrow = longer->throat < shorter->throat;
-                verdict.jumpFrom = longerIsNarrow ? longer->time : shorter->time;
-                verdict.jumpTo = longerIsNarrow ? shorter->time : longer->time;
-                break;
-            }
-            // The update of the Part while it stays between them and crosses the target
-            // now and then; bisection (in ln At) where it would leave them, or after three
-            // passes on one side.
-            sameSide = sameSideAgain ? sameSide + 1 : 0;
-            if (!(next > narrow && next < wide) || sameSide >= 3) {
-                next = std::sqrt(narrow * wide);
-                sameSide = 0;
-            }
-        }
-        if (!(next > 0.0) || !std::isfinite(next))
-            break;
-        rv.area[t] = next;
+        if (inside > 0.0)
+            maxPressure = std::sqrt(inside * above);
+        else if (judged.outcome == SizingVerdict::Outcome::AboveLaw && judged.highestPressure > 0.0)
+            maxPressure = std::min(0.995 * again.bestPressure * top / judged.highestPressure, 0.9 * maxPressure);
+        else
+            maxPressure *= 0.8;
     }
-    if (!met) {
-        // The passes used up (OPT00), or ended early at a jump of the burn time (OPT01).
-        raiseFlag(flagsV, verdict.jumps ? code::OPT01 : code::OPT00);
-        verdict.outcome = SizingVerdict::Outcome::BurnTimeMissed;
-        return verdict;
-    }
-    if (abortRequested()) {
-        verdict.outcome = SizingVerdict::Outcome::Aborted;
-        return verdict;
-    }
-    rv.throatArea = rv.area[t];
-    if (rv.adaptExit) {
-        const SizingFailure exit = adaptExit(rv.area[t]);
-        if (exit != SizingFailure::None)
-            return sizingStopped(exit);
-    }
-    rv.exitArea = rv.area[e];
-    verdict.outcome = SizingVerdict::Outcome::Met;
+    rv.optMaxPressure = givenMax;
     return verdict;
 }
 
-bool ODE::performanceSearch()
+bool ODE::performanceSearch(SizingVerdict& verdict)
 {
     RocketVariables& rv = *rocket;
     if (!usableNozzle()) {
@@ -395,11 +317,17 @@ bool ODE::performanceSearch()
         raiseFlag(flagsV, code::V02);
         return false;
     }
+    using Fault = SizingVerdict::SearchFault;
     const unsigned t = rv.throatIndex;
     const unsigned e = rv.stationCount - 1;
     const int K = NUM_POINTS_OPT >= 2.0 && NUM_POINTS_OPT <= 255.0 ? static_cast<int>(NUM_POINTS_OPT) : 0;
     const double Amin = geometry::pi * rv.optMinThroatRadius * rv.optMinThroatRadius;
     const double fullRange = rv.optMaxPressure - rv.optMinPressure;
+    verdict.samples = K;
+    verdict.rangeFrom = rv.optMinPressure;
+    verdict.rangeTo = rv.optMaxPressure;
+    verdict.minThroat = Amin;
+    verdict.entranceArea = rv.area[0];
 
     std::vector<double> figure(K > 0 ? K : 0, 0.0), sampleThroat(figure.size(), 0.0), sampleExit(figure.size(), 0.0);
     std::optional<Mixture::EquilibriumStart> lastChamber;
@@ -412,37 +340,58 @@ bool ODE::performanceSearch()
             return false;
         // Fewer than two samples, or no pressure range to sample, cannot shrink a range.
         if (K < 2 || !(fullRange > 0.0)) {
+            verdict.searchFault = K < 2 ? Fault::NoSamples : Fault::NoRange;
             raiseFlag(flagsV, code::OPT01);
             return false;
         }
+        // What the first pass's samples were rejected for, over the restrictions' range.
+        const bool first = pass == 0;
         double B1 = 0.0, B2 = 0.0;
         int s = 0;
         b = 0;
         for (int j = 0; j < K; ++j) {
             figure[j] = 0.0;
             const double pcj = lo + static_cast<double>(j) / (K - 1) * (hi - lo);
-            // A lower limit of 0 is allowed: that sample has no chamber and is rejected
-            // without asking the equilibrium solver (which would flag a failure).
-            if (!(pcj > 0.0))
+            // A chamber at or below the ambient pressure blows nothing out of the nozzle (a
+            // lower limit of 0 is allowed): that sample is rejected without a solve.
+            if (!(pcj > 0.0) || !physical::chamberAboveAmbient(pcj, rv.ambientPressure)) {
+                verdict.belowAmbient += first;
                 continue;
+            }
             rv.chamberPressure = pcj;
             rv.targetPressure = pcj;
             // A sample whose chamber, throat or exit could not be solved is rejected.
             // Each chamber starts from the last converged one (a sample's, or the last
             // chamber of a sample's grain run). Every sample sizes its throat for the
             // grain's reference area and adapts its exit itself, below.
-            if (!solveChamber(pcj, lastChamber) || !sizeThroat(SizedExit::Contour))
+            if (!solveChamber(pcj, lastChamber) || !sizeThroat(SizedExit::Contour)) {
+                verdict.unsolved += first;
                 continue;
+            }
             const double At = rv.throatArea;
-            if (At < Amin || At >= rv.area[0])
+            if (first) {
+                if (!(verdict.lowPressure > 0.0)) {
+                    verdict.lowPressure = pcj;
+                    verdict.lowThroat = At;
+                }
+                verdict.highPressure = pcj;
+                verdict.highThroat = At;
+            }
+            if (At < Amin || At >= rv.area[0]) {
+                (At < Amin ? verdict.throatTooNarrow : verdict.throatTooWide) += first;
                 continue;
+            }
             rv.area[t] = At;
             sampleThroat[j] = At;
-            if (!adaptedExitStation())
+            if (!adaptedExitStation()) {
+                verdict.unsolved += first;
                 continue;
+            }
             const double Ae = rv.area[e];
-            if (rv.optMinAreaRatio * rv.throatArea > Ae)
+            if (rv.optMinAreaRatio * rv.throatArea > Ae) {
+                verdict.exitTooNarrow += first;
                 continue;
+            }
             sampleExit[j] = Ae;
             double value = 0.0;
             switch (rv.optTarget) {
@@ -452,8 +401,10 @@ bool ODE::performanceSearch()
                 grainBurn(lastChamber, writeOutputs ? BurnOutputs::Nozzle : BurnOutputs::Balance);
                 if (abortRequested())
                     return false;
-                if (failed)
+                if (failed) {
+                    verdict.noBurn += first;
                     continue;
+                }
                 const std::size_t n = usableBurnPoints();
                 value = integrate(rv.burnThrust, rv.burnTimes, 0.0, rv.burnTimes[n - 1]);
                 break;
@@ -461,8 +412,10 @@ bool ODE::performanceSearch()
             case 3: value = rv.u[e]; break;
             default: value = 0.0;
             }
-            if (!std::isfinite(value))
+            if (!std::isfinite(value)) {
+                verdict.unsolved += first;
                 continue;
+            }
             figure[j] = value;
             if (value >= B1) {
                 s = b;
@@ -475,7 +428,13 @@ bool ODE::performanceSearch()
             }
         }
         best = B1;
+        verdict.lastFrom = lo;
+        verdict.lastTo = hi;
+        verdict.bestPressure = lo + static_cast<double>(b) / (K - 1) * (hi - lo);
         if (!shrinkPerformanceRange(b, s, K, lo, hi)) {
+            verdict.searchFault = !(B1 > 0.0) ? Fault::NoUsableSample
+                    : b == K - 1              ? Fault::BestAtTheTop
+                                              : Fault::BestAtTheBottom;
             raiseFlag(flagsV, code::OPT01);
             return false;
         }
@@ -485,6 +444,9 @@ bool ODE::performanceSearch()
         }
     }
     if (!done) {
+        verdict.searchFault = Fault::PassesUsedUp;
+        verdict.lastFrom = lo;
+        verdict.lastTo = hi;
         raiseFlag(flagsV, code::OPT00);
         return false;
     }
@@ -570,6 +532,7 @@ SizingVerdict ODE::judgeSizedMotor(SizingTarget target) const
     // window discards an aborted result), its motor run too.
     ODE motor(*this);
     motor.rocket = std::make_shared<RocketVariables>(sized);
+    motor.fluxModel = nullptr;
     RocketVariables& rv = *motor.rocket;
     rv.area[rv.throatIndex] = throat;
     rv.area[rv.stationCount - 1] = exit;
@@ -690,8 +653,11 @@ SizingVerdict::Outcome ODE::motorVerdict(SizingTarget target, BurnOutputs output
                 exponent = piece.n;
         const double tolerance = 2.0 * PRES_TOL / (exponent < 1.0 ? 1.0 - exponent : 1.0);
         bool atTarget = !verdict.crossings.empty();
-        for (const SizingVerdict::Crossing& c : verdict.crossings)
-            atTarget = atTarget && c.pressure > 0.0 && std::fabs(c.pressure - goal) <= tolerance * goal;
+        for (std::size_t i = 0; i < verdict.crossings.size() && atTarget; ++i) {
+            const double p = verdict.crossings[i].pressure;
+            atTarget = p > 0.0 && std::fabs(p - goal) <= tolerance * goal;
+            verdict.missedCrossing = i;
+        }
         if (!atTarget)
             return Outcome::PressureMissed;
     }

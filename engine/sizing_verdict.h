@@ -19,6 +19,8 @@ struct SizingVerdict {
         AboveLaw, // the motor's chamber rises above the burn law's top limit (V01)
         NoResult, // the grain run on the sized nozzle is no result
         OutsideNozzleLimits, // the sized throat or exit is beyond the lengths of a nozzle
+        ExitNotAdapted, // no exit expands the motor's chamber to the ambient pressure
+        PerformanceNotFound, // the maximisation found no optimum within the restrictions
     };
     // Why the grain run on the sized nozzle is no result.
     enum class RunFault {
@@ -32,6 +34,9 @@ struct SizingVerdict {
     };
 
     Outcome outcome = Outcome::NotSized;
+    // NotSized: the chamber pressure whose chamber or throat could not be solved [Pa], 0
+    // when the inputs gave none to solve (no usable nozzle, grain or burn law).
+    double unsolvedPressure = 0.0;
     bool met() const { return outcome == Outcome::Met; }
     // The sizing gave a throat (and exit) area, whatever the motor made of them.
     bool sized = false;
@@ -50,17 +55,36 @@ struct SizingVerdict {
         double pressure = 0.0;
     };
     std::vector<Crossing> crossings;
+    // PressureMissed: the first crossing whose pressure misses the target.
+    std::size_t missedCrossing = 0;
+    // A pressure target between two intervals of the law: the gap [Pa] (0 and 0 when the
+    // target lies in an interval).
+    double gapLower = 0.0, gapUpper = 0.0;
+
+    // ExitNotAdapted: the chamber pressure the exit was adapted from and the ambient
+    // pressure it expands to [Pa]; whether the expansion's equilibrium failed (otherwise
+    // the chamber does not lie above the ambient pressure).
+    double exitChamberPressure = 0.0, exitAmbientPressure = 0.0;
+    bool exitEquilibriumFailed = false;
 
     // AboveLaw: the law's top limit.
     double lawTop = 0.0;
     // BurnRateUnreachable: the mean rate the target needs, and the rates the law gives
     // from the ambient pressure to the highest chamber pressure.
     double requiredRate = 0.0, lowestRate = 0.0, highestRate = 0.0;
-    // BurnTimeMissed: the burn times the passes' grain runs gave, the nearest one with its
-    // throat area, and, when the burn time jumps across the target between two throats too
-    // close to tell apart, the times on either side.
-    int passes = 0;
+    // BurnTimeMissed: the throats searched (the range the panel allows: from the narrowest
+    // throat of a nozzle, or the one whose motor rises above the law everywhere, to the
+    // entrance) and those among them whose motor burns a result inside the law, the burn
+    // times over those, the nearest one with its throat area, and, when the burn time
+    // jumps across the target between two throats too close to tell apart, the times on
+    // either side. Areas in m^2.
+    int passes = 0; // grain runs on the motor itself (the search's model runs aside)
+    double searchedFrom = 0.0, searchedTo = 0.0; // narrowest and widest throat searched
+    double burningFrom = 0.0, burningTo = 0.0; // narrowest and widest throat of a result
     double shortestTime = 0.0, longestTime = 0.0, nearestTime = 0.0, nearestThroat = 0.0;
+    // The widest throat whose motor rises above the law's top limit, and its highest
+    // chamber pressure [Pa] (0 when none does).
+    double aboveLawThroat = 0.0, aboveLawPressure = 0.0;
     bool jumps = false;
     double jumpThroat = 0.0; // the throat area where it jumps
     double jumpFrom = 0.0, jumpTo = 0.0; // burn times on the narrower and the wider side
@@ -69,4 +93,30 @@ struct SizingVerdict {
     RunFault fault = RunFault::None;
     double faultFrom = 0.0, faultTo = 0.0;
     double faultThroat = 0.0;
+
+    // PerformanceNotFound: why, with the samples of the search's first pass over the
+    // restrictions' range of chamber pressures.
+    enum class SearchFault {
+        None,
+        NoSamples, // fewer than two samples a pass (NUM_POINTS_OPT)
+        NoRange, // Min Pc and Max Pc leave no range
+        NoUsableSample, // every sample was rejected
+        BestAtTheTop, // the best sample at Max Pc, the second best at Min Pc: no range to narrow
+        BestAtTheBottom, // the best at Min Pc and the second best at Max Pc
+        PassesUsedUp, // OPT_MAX_ITER passes did not narrow the range to OPT_TOL
+    };
+    SearchFault searchFault = SearchFault::None;
+    int samples = 0; // samples a pass (K)
+    double rangeFrom = 0.0, rangeTo = 0.0; // the restrictions' pressures [Pa]
+    double lastFrom = 0.0, lastTo = 0.0; // the range of the last pass [Pa]
+    // Why the samples of the first pass were rejected: how many for each reason.
+    int belowAmbient = 0, unsolved = 0, throatTooNarrow = 0, throatTooWide = 0, exitTooNarrow = 0, noBurn = 0;
+    // The throat areas [m^2] sized at the lowest and highest sampled pressures with a
+    // solved chamber, and those pressures.
+    double lowPressure = 0.0, highPressure = 0.0, lowThroat = 0.0, highThroat = 0.0;
+    double minThroat = 0.0, entranceArea = 0.0; // the restriction's smallest throat and the entrance
+    // AboveLaw for a maximisation: the best sample's chamber pressure, and the highest
+    // "Max Pc" whose optimum keeps the motor inside the law (0 when none was found), with
+    // that optimum.
+    double bestPressure = 0.0, insideMaxPressure = 0.0, insideBest = 0.0;
 };

@@ -168,6 +168,8 @@ QString verdictMetText(const SizingVerdict& verdict, int target, int pressureUni
 // Where the throat the pressure target is judged at comes from: the grain's reference
 // area, the rule OPT_AREA chose it by and where to change it.
 QString referenceAreaText(double area);
+// Why a reference area of 0 sizes nothing: OPT_AREA, the rule it chose and the area.
+QString zeroReferenceAreaText(double area);
 
 // Why the nozzle a successful run sized may not be written (empty when it may): a throat
 // or an exit (when written) outside the lengths of a nozzle, or an exit not wider than the

@@ -87,6 +87,12 @@ PreparedOptimisation OptimisationModel::prepareRun(const OptimisationForm& form,
                                          QStringLiteral("Please check active flags for further detail")};
         return prepared;
     }
+    // Every target sizes its throat (or starts its search) for the grain's reference area.
+    if (!(run->combustionArea > 0.0)) {
+        prepared.start.refusal = Refusal{QStringLiteral("The grain gives no reference area to size the throat for"),
+                                         zeroReferenceAreaText(run->combustionArea)};
+        return prepared;
+    }
     prepared.record = std::move(run);
     return prepared;
 }

@@ -325,3 +325,37 @@ TEST_F(Curves, MismatchedLengthsUseTheCommonPart)
     EXPECT_EQ(out.size(), 5u);
     EXPECT_NEAR(integrate(y, x, 0, 4), 20.0, 1e-12);
 }
+
+// The partial integrals from one start to each of many ends: the hand-worked integrals of
+// x^2 over nodes 0..6 (trapezoid: 0.5, 3, 9.5, 22, 42.5, 73 at x = 1..6; Simpson with
+// exact midpoints: x^3/3), each the very value integrate() gives for that end, for ends at
+// and between nodes, before the start, and past the last node; ends out of order each
+// on its own.
+TEST_F(Curves, PartialIntegralsToEachEnd)
+{
+    const std::vector<double> x = nodes(7);
+    const std::vector<double> y = sample(square, x);
+    const std::vector<double> trapezoid = {0.0, 0.5, 3.0, 9.5, 22.0, 42.5, 73.0};
+    const std::vector<double> ends = {0, 1, 2, 3, 4, 5, 6};
+    INT_METHOD = 1;
+    const std::vector<double> byTrapezoid = integrateToEach(y, x, 0.0, ends);
+    ASSERT_EQ(byTrapezoid.size(), ends.size());
+    for (std::size_t k = 0; k < ends.size(); ++k)
+        EXPECT_NEAR(byTrapezoid[k], trapezoid[k], tolerance(trapezoid[k])) << ends[k];
+    INT_METHOD = 2;
+    const std::vector<double> bySimpson = integrateToEach(y, x, 0.0, ends);
+    for (std::size_t k = 0; k < ends.size(); ++k)
+        EXPECT_NEAR(bySimpson[k], std::pow(ends[k], 3) / 3.0, tolerance(bySimpson[k])) << ends[k];
+    const std::vector<std::vector<double>> endSets
+            = {{-1.0, 0.5, 0.5, 2.25, 3.0, 5.75, 6.0, 7.5}, {3.0, 1.0, 5.5}, {}, {2.0}};
+    for (uint8_t method = 0; method < 4; ++method) {
+        INT_METHOD = method;
+        for (const std::vector<double>& set : endSets) {
+            const std::vector<double> each = integrateToEach(y, x, 0.25, set);
+            ASSERT_EQ(each.size(), set.size());
+            for (std::size_t k = 0; k < set.size(); ++k)
+                EXPECT_EQ(each[k], integrate(y, x, 0.25, set[k])) << int(method) << " to " << set[k];
+        }
+    }
+    INT_METHOD = 1;
+}

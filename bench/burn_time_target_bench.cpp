@@ -1,0 +1,102 @@
+// Speed of the optimisation panel's combustion-time target on a stepped burn law: the
+// potassium nitrate / sucrose of bench/knsu_grain_run.h with a law whose rate steps down
+// at 2.2 MPa and up at 4.8 MPa, a six-pointed star of 100 burn-back points (84 mm case,
+// 44 and 20 mm across its points and inner vertices, 180 mm long, burning on its port),
+// a cone of 80 mm entrance, 1 atm, the exit adapted. Argument: the target in ms; 1800,
+// 2000, 2480 and 2600 are met (2480 by three throats), 4000 is refused (no throat burns
+// that long). The worker's member as the panel runs it, search and motor's verdict.
+#include <cmath>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/knsu_grain_run.h"
+#include "engine/engine_messages.h"
+#include "engine/ode.h"
+#include "nozzle/current_nozzle.h"
+#include "nozzle/nozzle_model.h"
+#include "nozzle/optimisation.h"
+
+namespace {
+
+bool storeStepDownStar()
+{
+    PropellantEntry knsu;
+    knsu.composition = {{"KNO3(a)", 65.0}, {"C12H22O11(cr)", 35.0}};
+    knsu.elements = {"K", "N", "O", "C", "H", "E"};
+    knsu.species = knsu_grain::products;
+    SolidPropellantData solid = knsu_grain::burnLaw();
+    solid.intervals = {{0.1, 2.2, 9.5, 0.3}, {2.2, 4.8, 6.8, 0.3}, {4.8, 200.0, 10.4, 0.3}};
+    knsu.solid = solid;
+    const nlohmann::json star = {{"Comb_type", 1},
+                                 {"Geo_type", 2},
+                                 {"Parameters", {84.0, 44.0, 20.0, 180.0, 1, 6}},
+                                 {"Points", 100},
+                                 {"Units", 0}};
+    return writeJsonFile(PROPELLANT, nlohmann::json{{"Step down", toJson(knsu)}})
+            && writeJsonFile(GRAIN, nlohmann::json{{"Star", star}});
+}
+
+void BM_BurnTimeTarget(benchmark::State& state)
+{
+    setEngineMessageHandler([](const EngineMessage&) {});
+    QTemporaryDir dir;
+    if (!knsu_grain::storeRunData(dir.path()) || !storeStepDownStar()) {
+        state.SkipWithError("run data not stored");
+        return;
+    }
+    const std::shared_ptr<Mixture> mixture = selectOptimisationPropellant("Step down").mixture;
+    RocketVariables grain;
+    if (!mixture || selectOptimisationGrain("Star", grain).value != GrainSelection::Loaded) {
+        state.SkipWithError("propellant or grain not loaded");
+        return;
+    }
+    ConicalForm cone;
+    cone.points = "100";
+    cone.entrance = "80";
+    cone.throat = "25";
+    cone.exit = "80";
+    cone.convergentAngle = "45";
+    cone.divergentAngle = "15";
+    NozzleModel nozzle;
+    if (!nozzle.computeConical(cone, 0).accepted()) {
+        state.SkipWithError("nozzle refused");
+        return;
+    }
+    OptimisationForm form;
+    form.propellantIndex = 0;
+    form.propellant = "Step down";
+    form.grainIndex = 1;
+    form.ambient = "1";
+    form.ambientUnit = 1;
+    form.target = optTarget::CombustionTime;
+    form.targetValue = QString::number(state.range(0));
+    form.targetUnit = 1; // ms
+    form.adaptExit = true;
+    OptimisationSteps steps;
+    steps.loadBurnLaw = [](RocketVariables& r, ViewMessages* refusals) {
+        return optimisationProviders().burnLaw("Step down", r.propellantDensity, r.vieilleLimits, r.vieilleA,
+                                               r.vieilleN, refusals);
+    };
+    steps.rebuildNozzle = [] { return true; };
+    bool met = false;
+    for (auto _ : state) {
+        auto record = std::make_shared<RocketVariables>(grain);
+        const OptimisationStart start = prepareOptimisation(form, steps, currentNozzle, *record);
+        if (!start.started()) {
+            state.SkipWithError("start refused");
+            break;
+        }
+        ODE ode(mixture, record, false, false);
+        met = optimisationMember(start.member)(ode);
+        benchmark::DoNotOptimize(record->throatArea);
+    }
+    state.counters["met"] = met ? 1 : 0;
+    for (std::string* path : {&appDirectory, &SPECIES, &REACTANTS, &KINETICS, &PROPELLANT, &GRAIN, &NOZZLE})
+        path->clear();
+    currentNozzle = CurrentNozzle{};
+    setEngineMessageHandler({});
+}
+BENCHMARK(BM_BurnTimeTarget)->Arg(1800)->Arg(2000)->Arg(2480)->Arg(2600)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+} // namespace

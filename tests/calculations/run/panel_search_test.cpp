@@ -1,0 +1,350 @@
+// The optimisation panel's answers over every throat, judged by the calculation tab's
+// grain runs on potassium nitrate / sucrose motors: a combustion time is met wherever
+// some throat meets it, whatever the shape of the burn time over the throat (steps of
+// the law, a negative exponent, n = 0 on a star), and the nozzle the panel writes burns
+// the target in the tab; a time no throat gives is refused with the times the tab's own
+// sweep of throats sees. The other targets answer with their figures: a pressure inside a
+// gap of the law, a reference area of 0, a maximisation that leaves the law.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/pi.h"
+#include "panel_fixture.h"
+
+using namespace panel_test;
+
+namespace {
+
+// Pressures in MPa, a in mm/s.
+const std::vector<NamedLaw> kLaws = {
+        // The rate steps down at 2.2 MPa and up at 4.8 MPa.
+        {"Step down", {{0.1, 2.2, 9.5, 0.3}, {2.2, 4.8, 6.8, 0.3}, {4.8, 200.0, 10.4, 0.3}}},
+        // A negative exponent: a wider throat, a lower chamber, a faster burn.
+        {"Negative", {{0.1, 200.0, 8.26, -0.3}}},
+        // n = 0: 10 mm/s at any pressure.
+        {"Flat", {{0.1, 200.0, 10.0, 0.0}}},
+        // A gap from 1 to 2 MPa.
+        {"Gap", {{0.1, 1.0, 8.26, 0.319}, {2.0, 200.0, 8.26, 0.319}}},
+        // The published law of this propellant (R. Nakka), up to 11.2 MPa.
+        {"Five intervals",
+         {{0.103, 0.779, 10.708, 0.625},
+          {0.779, 2.572, 8.763, -0.314},
+          {2.572, 5.930, 7.852, -0.013},
+          {5.930, 8.502, 3.907, 0.535},
+          {8.502, 11.20, 9.653, 0.064}}},
+};
+
+// A six-pointed star of 84 mm, 44 and 20 mm across its points and inner vertices, 180 mm
+// long, burning on its port (its area rises, then falls to 0 at burnout); two 50 x 20 x
+// 200 mm BATES charges (progressive).
+const char* const kGrains
+        = R"({"Star": {"Comb_type": 1, "Geo_type": 2, "Parameters": [84.0, 44.0, 20.0, 180.0, 1, 6], "Points": 100,)"
+          R"( "Units": 0},)"
+          R"( "BATES long": {"Comb_type": 0, "Geo_type": 0, "Parameters": [50.0, 20.0, 200.0, 2], "Points": 100,)"
+          R"( "Units": 0}})";
+
+double diameterMmOf(double area)
+{
+    return 1000.0 * geometry::diameterOfArea(area);
+}
+
+class PanelSearch : public PanelFixture {
+public:
+    void SetUp() override { store(kLaws, kGrains); }
+
+    // The tab's burn times over throats from `from` to `to` mm, `step` apart (relative).
+    std::vector<std::pair<double, double>> sweep(const std::string& law, const std::string& grain, double from,
+                                                 double to, double step = 1.04)
+    {
+        std::vector<std::pair<double, double>> out;
+        for (double d = from; d <= to; d *= step)
+            if (const std::optional<double> tb = tabBurnTime(law, grain, d))
+                out.emplace_back(d, *tb);
+        return out;
+    }
+    // A throat (mm) on which the tab's grain run burns `target` within OPT_TOL: the sweep's
+    // first crossing of the target, halved in ln d on the tab's own runs.
+    std::optional<double> throatByOwnSearch(const std::string& law, const std::string& grain, double target,
+                                            double from, double to)
+    {
+        const std::vector<std::pair<double, double>> times = sweep(law, grain, from, to);
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            if (std::fabs(times[i].second - target) / target < OPT_TOL)
+                return times[i].first;
+            if (i + 1 == times.size() || (times[i].second > target) == (times[i + 1].second > target))
+                continue;
+            std::pair<double, double> a = times[i], b = times[i + 1];
+            for (int step = 0; step < 20; ++step) {
+                const double d = std::sqrt(a.first * b.first);
+                const std::optional<double> tb = tabBurnTime(law, grain, d);
+                if (!tb)
+                    break;
+                if (std::fabs(*tb - target) / target < OPT_TOL)
+                    return d;
+                ((*tb > target) == (a.second > target) ? a : b) = {d, *tb};
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+// Combustion times some throat meets: the panel meets each, and the calculation tab's
+// grain run on the nozzle it writes (its throat, and its exit where adapted) burns the
+// target within OPT_TOL. Before each row, the tab's own sweep of throats shows a throat
+// whose motor burns the target within OPT_TOL, so the target can be met.
+TEST_F(PanelSearch, EveryCombustionTimeSomeThroatMeetsIsMet)
+{
+    struct Row {
+        const char* what;
+        const char* law;
+        const char* grain;
+        double target; // s
+        bool adaptExit;
+        double from, to; // the test's sweep, mm
+    };
+    const Row rows[] = {
+            // The exit adapted to the chamber the motor runs at, not to its tail-off.
+            {"step down, star, 1.8 s, exit adapted", "Step down", "Star", 1.8, true, 13.0, 17.0},
+            {"step down, star, 1.8 s, throat alone", "Step down", "Star", 1.8, false, 13.0, 17.0},
+            // Three throats burn 2.48 s: the time falls, then rises again over the throat.
+            {"step down, star, 2.48 s", "Step down", "Star", 2.48, true, 16.0, 30.0},
+            // A negative exponent: the time falls as the throat widens.
+            {"negative exponent, star, 3.06 s", "Negative", "Star", 3.06, true, 18.0, 26.0},
+            // n = 0: the throat sets where the star's tail-off ends the burn.
+            {"n = 0, star, 2.3 s", "Flat", "Star", 2.3, true, 30.0, 45.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(throatByOwnSearch(row.law, row.grain, row.target, row.from, row.to))
+                << "the test's own search finds no throat that burns the target";
+
+        PanelForm form;
+        form.target = optTarget::CombustionTime;
+        form.value = row.target;
+        form.adaptExit = row.adaptExit;
+        const OptimisationCompletion done = panel(row.law, row.grain, form);
+        ASSERT_EQ(done.outcome, OptimisationOutcome::Succeeded) << done.reason.toStdString();
+        EXPECT_TRUE(done.summary.contains("Combustion time target met")) << done.summary.toStdString();
+        const double throat = done.writeBack.throatDiameter;
+        ASSERT_EQ(done.writeBack.exitDiameter.has_value(), row.adaptExit);
+        const double exit = row.adaptExit ? *done.writeBack.exitDiameter : std::min(3.0 * throat, 79.0);
+        const std::shared_ptr<RocketVariables> r = tabRun(row.law, row.grain, throat, exit);
+        ASSERT_TRUE(r) << "the tab keeps no run on the written nozzle";
+        EXPECT_LT(std::fabs(r->burnTime - row.target) / row.target, OPT_TOL) << r->burnTime << " s";
+        if (row.adaptExit) {
+            // Adapted to a chamber above the ambient pressure: wider than the throat.
+            EXPECT_GT(exit, throat);
+        }
+    }
+}
+
+// Where several throats meet the time, the panel takes the one nearest the throat the
+// law's own inversion sizes: the mean rate the time needs (the web over the time) gives a
+// chamber pressure by the law, and the throat passes the gas of the reference area (the
+// mean burning area) at that pressure with the c* of the tab's run there.
+TEST_F(PanelSearch, OfSeveralThroatsTheOneNearestTheLawsInversionIsTaken)
+{
+    const double target = 2.48;
+    const auto [y, A] = curveOf("Star");
+    double integral = 0.0;
+    for (std::size_t i = 0; i + 1 < y.size(); ++i)
+        integral += (y[i + 1] - y[i]) * (A[i] + A[i + 1]) / 2.0;
+    const double meanArea = integral / y.back();
+    const double rate = y.back() / target * 1000.0; // mm/s
+    // 9.5 (p/1 MPa)^0.3 = rate holds in the first interval (below 2.2 MPa).
+    const double p = std::pow(rate / 9.5, 1.0 / 0.3) * 1e6;
+    ASSERT_LT(p, 2.2e6);
+    const std::shared_ptr<RocketVariables> pressureRun = tabPressureRun("Step down", p);
+    ASSERT_TRUE(pressureRun);
+    const double inversion = diameterMmOf(meanArea * 1800.0 * rate * 1e-3 * pressureRun->cStar / p);
+
+    // The tab's own crossings of the target, between throats 2 % apart.
+    std::vector<std::pair<double, double>> brackets;
+    std::optional<std::pair<double, double>> last;
+    for (double d = 16.0; d <= 30.0; d *= 1.02) {
+        const std::optional<double> tb = tabBurnTime("Step down", "Star", d);
+        if (!tb)
+            continue;
+        if (last && (last->second > target) != (*tb > target))
+            brackets.emplace_back(last->first, d);
+        last = std::pair{d, *tb};
+    }
+    ASSERT_GE(brackets.size(), 2u) << "several throats meet the time";
+    PanelForm form;
+    form.target = optTarget::CombustionTime;
+    form.value = target;
+    const OptimisationCompletion done = panel("Step down", "Star", form);
+    ASSERT_EQ(done.outcome, OptimisationOutcome::Succeeded) << done.reason.toStdString();
+    // No crossing the tab's sweep sees lies nearer the inversion than the written throat
+    // (within the 2 % of the sweep's steps).
+    const double written = std::fabs(std::log(done.writeBack.throatDiameter / inversion));
+    for (const auto& b : brackets) {
+        const double nearestEnd
+                = std::min(std::fabs(std::log(b.first / inversion)), std::fabs(std::log(b.second / inversion)));
+        EXPECT_LE(written, nearestEnd + std::log(1.02)) << "a crossing between " << b.first << " and " << b.second;
+    }
+}
+
+// A time no throat gives: the tab's sweep from 12 to 70 mm burns at most about 3 s, so
+// 4 s is refused, naming the longest time and the nearest with its throat, which the
+// tab's runs confirm.
+TEST_F(PanelSearch, ATimeNoThroatGivesIsRefusedWithTheTimesOverTheWholeRange)
+{
+    const std::vector<std::pair<double, double>> times = sweep("Step down", "Star", 12.0, 70.0);
+    ASSERT_FALSE(times.empty());
+    const auto longest = std::max_element(times.begin(), times.end(),
+                                          [](const auto& a, const auto& b) { return a.second < b.second; });
+    ASSERT_LT(longest->second, 4.0 * (1.0 - OPT_TOL));
+
+    PanelForm form;
+    form.target = optTarget::CombustionTime;
+    form.value = 4.0;
+    const OptimisationCompletion done = panel("Step down", "Star", form);
+    ASSERT_EQ(done.outcome, OptimisationOutcome::Failed);
+    const QString& text = done.reason;
+    EXPECT_TRUE(text.contains("No throat from")) << text.toStdString();
+    const std::vector<double> range = numbersIn(text, "it burns from # s to");
+    const std::vector<double> top = numbersIn(text, "s to # s; the nearest");
+    const std::vector<double> nearest = numbersIn(text, "the nearest, # s, with a throat of");
+    const std::vector<double> throat = numbersIn(text, "with a throat of # mm.");
+    ASSERT_EQ(range.size(), 1u) << text.toStdString();
+    ASSERT_EQ(top.size(), 1u) << text.toStdString();
+    ASSERT_EQ(nearest.size(), 1u) << text.toStdString();
+    ASSERT_EQ(throat.size(), 1u) << text.toStdString();
+    // The longest time over the whole range is the nearest to 4 s; the tab's sweep sees no
+    // longer one (within the 4 % steps of its throats), and its run on the named throat
+    // burns the named time.
+    EXPECT_NEAR(top[0], nearest[0], 1e-3 * nearest[0]);
+    EXPECT_GE(nearest[0], longest->second * (1.0 - 2e-3));
+    EXPECT_LT(nearest[0], 4.0 * (1.0 - OPT_TOL));
+    const std::optional<double> tb = tabBurnTime("Step down", "Star", throat[0]);
+    ASSERT_TRUE(tb);
+    EXPECT_NEAR(*tb / nearest[0], 1.0, 2e-3);
+    EXPECT_TRUE(text.contains("No nozzle was written"));
+}
+
+// A pressure target inside the law's gap (1 to 2 MPa): the chamber of a progressive grain
+// rises through 1 MPa keeping the lower interval's law, so the throat sized with that law
+// at 1.5 MPa holds the motor at the target where its burning area passes the reference
+// area, as the tab's grain run on the written nozzle shows.
+TEST_F(PanelSearch, APressureInsideAGapOfTheLawIsJudgedByTheMotor)
+{
+    PanelForm form;
+    form.target = optTarget::ChamberPressure;
+    form.value = 1.5;
+    const OptimisationCompletion done = panel("Gap", "BATES long", form);
+    ASSERT_EQ(done.outcome, OptimisationOutcome::Succeeded) << done.reason.toStdString();
+    const std::shared_ptr<RocketVariables> r
+            = tabRun("Gap", "BATES long", done.writeBack.throatDiameter, *done.writeBack.exitDiameter);
+    ASSERT_TRUE(r);
+    const auto [y, A] = curveOf("BATES long");
+    double integral = 0.0;
+    for (std::size_t i = 0; i + 1 < y.size(); ++i)
+        integral += (y[i + 1] - y[i]) * (A[i] + A[i + 1]) / 2.0;
+    const double meanArea = integral / y.back();
+    bool crossed = false;
+    for (std::size_t i = 0; i + 1 < r->burnPoints; ++i) {
+        if ((r->burnArea[i] < meanArea) == (r->burnArea[i + 1] < meanArea))
+            continue;
+        crossed = true;
+        // Between the two points around the crossing, within the balance's tolerance.
+        const double lo = std::min(r->burnChamberPressure[i], r->burnChamberPressure[i + 1]);
+        const double hi = std::max(r->burnChamberPressure[i], r->burnChamberPressure[i + 1]);
+        EXPECT_GE(1.5e6, lo * (1.0 - 3e-3));
+        EXPECT_LE(1.5e6, hi * (1.0 + 3e-3));
+    }
+    EXPECT_TRUE(crossed);
+}
+
+// A star burns out to no surface: its final and its smallest combustion areas are 0,
+// which sizes no throat. Every target is refused at the start, naming OPT_AREA, the rule
+// and the area.
+TEST_F(PanelSearch, AReferenceAreaOfZeroIsRefusedAtTheStartNamingOptArea)
+{
+    for (const int rule : {1, 2}) {
+        for (const int target : {optTarget::ChamberPressure, optTarget::CombustionTime, optTarget::Thrust}) {
+            SCOPED_TRACE(rule * 10 + target);
+            OPT_AREA = rule;
+            PanelForm form;
+            form.target = target;
+            form.value = target == optTarget::ChamberPressure ? 3.0 : 1.8;
+            const OptimisationCompletion done = panel("Step down", "Star", form);
+            ASSERT_EQ(done.outcome, OptimisationOutcome::Failed);
+            EXPECT_TRUE(done.reason.contains("OPT_AREA")) << done.reason.toStdString();
+            EXPECT_TRUE(done.reason.contains(rule == 1 ? "final combustion area, 0 mm²"
+                                                       : "smallest combustion area, 0 mm²"))
+                    << done.reason.toStdString();
+        }
+    }
+}
+
+// A thrust maximisation up to 11 MPa with the law that ends at 11.2 MPa: the optimum's
+// motor leaves the law (the star's area rises past its reference area, and its chamber
+// with it), and the refusal names a "Max Pc" whose optimum keeps it inside; the panel with
+// that Max Pc finds the optimum, and the tab's run on what it writes stays below 11.2 MPa.
+TEST_F(PanelSearch, AMaximisationThatLeavesTheLawNamesTheMaxPcThatKeepsItInside)
+{
+    PanelForm form;
+    form.target = optTarget::Thrust;
+    form.minPressure = 1.0;
+    form.maxPressure = 11.0;
+    const OptimisationCompletion refused = panel("Five intervals", "Star", form);
+    ASSERT_EQ(refused.outcome, OptimisationOutcome::Failed);
+    const std::vector<double> inside = numbersIn(refused.reason, "With a \"Max Pc\" of # Mpa");
+    ASSERT_EQ(inside.size(), 1u) << refused.reason.toStdString();
+    EXPECT_LT(inside[0], 11.0);
+    form.maxPressure = inside[0];
+    const OptimisationCompletion met = panel("Five intervals", "Star", form);
+    ASSERT_EQ(met.outcome, OptimisationOutcome::Succeeded) << met.reason.toStdString();
+    const std::shared_ptr<RocketVariables> r
+            = tabRun("Five intervals", "Star", met.writeBack.throatDiameter, *met.writeBack.exitDiameter);
+    ASSERT_TRUE(r);
+    for (std::size_t i = 0; i < r->burnPoints; ++i)
+        EXPECT_LT(r->burnChamberPressure[i], 11.2e6) << i;
+}
+
+// A pressure target the motor meets at one crossing of the reference area and misses at
+// another: the star passes its mean area on the rise of its area (at the target) and on
+// the fall (on the law's upper branch). The refusal quotes the crossing that misses, the
+// pressure the tab's grain run on the hand-sized throat shows there, not the one at the
+// target. The throat: At = Aref rho r(pt) c*/pt, with c* of the tab's run at pt.
+TEST_F(PanelSearch, APressureRefusalQuotesTheCrossingThatMisses)
+{
+    const double pt = 3.5e6;
+    PanelForm form;
+    form.target = optTarget::ChamberPressure;
+    form.value = 3.5;
+    const OptimisationCompletion done = panel("Step down", "Star", form);
+    ASSERT_EQ(done.outcome, OptimisationOutcome::Failed);
+    const std::vector<double> settles = numbersIn(done.reason, "settles at # Mpa");
+    ASSERT_EQ(settles.size(), 1u) << done.reason.toStdString();
+
+    const auto [y, A] = curveOf("Star");
+    double integral = 0.0;
+    for (std::size_t i = 0; i + 1 < y.size(); ++i)
+        integral += (y[i + 1] - y[i]) * (A[i] + A[i + 1]) / 2.0;
+    const double meanArea = integral / y.back();
+    const std::shared_ptr<RocketVariables> pressureRun = tabPressureRun("Step down", pt);
+    ASSERT_TRUE(pressureRun);
+    const double rate = 6.8e-3 * std::pow(3.5, 0.3); // the interval from 2.2 to 4.8 MPa
+    const double throat = diameterMmOf(meanArea * 1800.0 * rate * pressureRun->cStar / pt);
+    const std::shared_ptr<RocketVariables> r = tabRun("Step down", "Star", throat, 3.0 * throat);
+    ASSERT_TRUE(r);
+    // The crossings of the tab's run, and the one that misses the target.
+    const double tolerance = 2.0 * PRES_TOL / (1.0 - 0.3) + 1e-3;
+    bool quoted = false;
+    for (std::size_t i = 0; i + 1 < r->burnPoints; ++i) {
+        if ((r->burnArea[i] < meanArea) == (r->burnArea[i + 1] < meanArea))
+            continue;
+        const double lo = std::min(r->burnChamberPressure[i], r->burnChamberPressure[i + 1]);
+        const double hi = std::max(r->burnChamberPressure[i], r->burnChamberPressure[i + 1]);
+        const bool atTarget = pt >= lo * (1.0 - tolerance) && pt <= hi * (1.0 + tolerance);
+        const bool named = settles[0] * 1e6 >= lo * (1.0 - tolerance) && settles[0] * 1e6 <= hi * (1.0 + tolerance);
+        quoted = quoted || (named && !atTarget);
+    }
+    EXPECT_TRUE(quoted) << done.reason.toStdString();
+    EXPECT_GT(std::fabs(settles[0] * 1e6 / pt - 1.0), tolerance);
+}
