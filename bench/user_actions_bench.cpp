@@ -7,7 +7,11 @@
 //     the selection each time (the two propellants alternate);
 //   - the grain run of that propellant as the calculation tab starts it.
 // The tabs run on the offscreen platform.
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -25,6 +29,7 @@
 #include "engine/mixture.h"
 #include "engine/rocket_variables.h"
 #include "engine/threader.h"
+#include "grain/grain_store.h"
 #include "nozzle/optimisation.h"
 #include "propellant/ui/prop_tab.h"
 
@@ -232,5 +237,59 @@ void BM_GrainRunOfStartingDataPropellant(benchmark::State& state)
     setEngineMessageHandler({});
 }
 BENCHMARK(BM_GrainRunOfStartingDataPropellant)->Unit(benchmark::kMillisecond);
+
+// Choosing the propellant while its data files are dated a day ahead, as files copied with
+// their dates from a computer whose clock is ahead are: each change is judged by its bytes
+// once, then by the files' stamps. Their times are set, then left to settle as the set's
+// own files are; they are put back afterwards.
+void BM_SelectPropellantDatedAhead(benchmark::State& state)
+{
+    setEngineMessageHandler([](const EngineMessage&) {});
+    if (!startingData(state))
+        return;
+    namespace fs = std::filesystem;
+    const std::vector<std::string> files = {SPECIES, REACTANTS, KINETICS, PROPELLANT};
+    std::vector<fs::file_time_type> kept;
+    for (const std::string& f : files) {
+        kept.push_back(fs::last_write_time(f));
+        fs::last_write_time(f, fs::file_time_type::clock::now() + std::chrono::hours(24));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    calc::CalculationModel model(nullptr, defaultProviders());
+    for (auto _ : state) {
+        const ViewMessages boxes = model.selectPropellant(starting_data::knsu, false);
+        benchmark::DoNotOptimize(boxes.size());
+    }
+    if (flagsL.load() != 0 || !model.mixture)
+        state.SkipWithError("propellant not loaded");
+    for (std::size_t k = 0; k < files.size(); ++k)
+        fs::last_write_time(files[k], kept[k]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    flagsL = 0;
+    setEngineMessageHandler({});
+}
+BENCHMARK(BM_SelectPropellantDatedAhead)->Unit(benchmark::kMillisecond);
+
+// Saving a grain into the set's Grains.json, as the grain tab's save does (each under a
+// name of its own): the file's lock, its look at the disk, the write.
+void BM_SaveGrain(benchmark::State& state)
+{
+    if (!startingData(state))
+        return;
+    grain::GrainEntry entry;
+    entry.points = 100;
+    entry.parameters = {50.0, 20.0, 100.0, 1};
+    static int k = 0; // every name new, across the runs the benchmark makes
+    for (auto _ : state) {
+        const Reported<grain::SaveOutcome> saved
+                = grain::saveGrainEntry(nullptr, "Bench_" + std::to_string(k++), entry);
+        if (saved.value != grain::SaveOutcome::Saved) {
+            state.SkipWithError("grain not saved");
+            break;
+        }
+    }
+    refreshFlag = 0;
+}
+BENCHMARK(BM_SaveGrain)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -201,6 +201,8 @@ NozzleSelection CalculationModel::selectNozzle(const std::string& name)
     NozzleSelection out;
     clearFlag(flagsL, code::L08);
     const uint32_t before = flagsL.load();
+    // Taken before the load, as the propellant's sources.
+    nozzleSource_ = providers_.nozzleSource ? providers_.nozzleSource() : 0;
     RocketVariables& rv = edited();
     out.loaded = providers_.loadNozzle
             && providers_.loadNozzle(name, rv.x, rv.area, rv.throatDiameter, rv.throatCurvatureRadius, &out.messages);
@@ -223,6 +225,7 @@ Reported<bool> CalculationModel::selectGrain(const std::string& name)
     Reported<bool> out;
     clearFlag(flagsL, code::L09);
     const uint32_t before = flagsL.load();
+    grainSource_ = providers_.grainSource ? providers_.grainSource() : 0;
     RocketVariables& rv = edited();
     // The initial burning area (the first of the curve), negative when not loaded.
     rv.combustionArea = providers_.loadGrainBurnback
@@ -384,8 +387,8 @@ RunStart CalculationModel::prepareRun(const TabForm& form, const FormActions& ac
     // callee showed its own: the autosave, the rereads of the "Current" items, the
     // burn-law loader) is the last thing the view shows.
     const bool passed = nameRun(request, actions, start) && checkPropellant(request, start)
-            && checkNozzle(request, actions, start)
-            && (request.grainMode ? checkGrain(request, actions, start) : checkChamberPressure(request, start))
+            && checkNozzle(request, start)
+            && (request.grainMode ? checkGrain(request, start) : checkChamberPressure(request, start))
             && checkUniformTemperature(request, start) && checkRaisedCodes(start) && checkAmbientAndWall(request, start)
             && checkCombustor(request, start) && checkFrozenPoint(request, start);
     if (!passed)
@@ -438,37 +441,42 @@ bool CalculationModel::checkPropellant(const RunRequest& request, RunStart& star
     return true;
 }
 
-CurrentReread currentReread(bool selected, bool told)
-{
-    if (selected)
-        return CurrentReread::Selected;
-    return told ? CurrentReread::RefusedAndTold : CurrentReread::Unselected;
-}
-
 namespace {
 
-// The item of a list whose first item is "Current" (the nozzle or grain another tab shows
-// now): a stored item stays selected, "Current" is read again through `reread`.
-CurrentReread rereadChoice(int index, const std::function<CurrentReread()>& reread)
+// A stored item is read again when its file is no longer the version it was loaded from.
+bool fileChanged(const std::function<std::uint64_t()>& source, std::uint64_t loadedFrom)
 {
-    if (index != 0)
-        return CurrentReread::Selected;
-    return reread ? reread() : CurrentReread::Unselected;
+    return source && source() != loadedFrom;
 }
 
 } // namespace
 
-bool CalculationModel::checkNozzle(const RunRequest& request, const FormActions& actions, RunStart& start)
+QString RunStart::refusedStatus() const
+{
+    if (messages.empty())
+        return text::runNotStartedStatus;
+    return text::runNotStartedStatus + QStringLiteral(": ") + messages.back().box.text;
+}
+
+bool CalculationModel::checkNozzle(const RunRequest& request, RunStart& start)
 {
     if (request.nozzleIndex < 0)
         return refuseStart(start, text::noNozzle);
-    // "Current" is whatever the nozzle tab shows now; one that is gone refuses the run, and
-    // one the loader refused with its box refuses it without a second box.
-    const CurrentReread currentNozzle = rereadChoice(request.nozzleIndex, actions.rereadCurrentNozzle);
-    if (currentNozzle == CurrentReread::RefusedAndTold)
-        return false;
-    if (currentNozzle == CurrentReread::Unselected)
-        return refuseStart(start, text::noNozzle);
+    // "Current" is whatever the nozzle tab shows now; a stored nozzle is read again when
+    // its file changed since it was chosen. One the loader refuses with a box that says why
+    // refuses the run without a second box; one that is gone without a word is no choice.
+    if (request.nozzleIndex == 0 || fileChanged(providers_.nozzleSource, nozzleSource_)) {
+        NozzleSelection reread = selectNozzle(request.nozzle);
+        const bool told = !reread.messages.empty();
+        start.messages.insert(start.messages.end(), reread.messages.begin(), reread.messages.end());
+        reread.messages.clear();
+        const bool loaded = reread.loaded;
+        start.nozzleReread = std::move(reread);
+        if (!loaded && told)
+            return false;
+        if (!loaded)
+            return refuseStart(start, text::noNozzle);
+    }
     if (flagRaised(flagsL, code::L08))
         return refuseStart(start, "Calculations can not be performed with a critical error in nozzle definition",
                            text::checkFlags);
@@ -481,27 +489,32 @@ bool CalculationModel::checkNozzle(const RunRequest& request, const FormActions&
     return true;
 }
 
-bool CalculationModel::checkGrain(const RunRequest& request, const FormActions& actions, RunStart& start)
+bool CalculationModel::checkGrain(const RunRequest& request, RunStart& start)
 {
     if (request.grainIndex < 0)
         return refuseStart(start, text::noGrain);
-    // "Current" read again: one the grain tab no longer shows leaves no grain selected,
-    // one it shows but no run can take (out of the grain limits) raises L09 and is
-    // refused as every grain with that code is.
-    const CurrentReread currentGrain = rereadChoice(request.grainIndex, actions.rereadCurrentGrain);
-    // The loader's box has said why the grain cannot be used: no second box.
-    if (currentGrain == CurrentReread::RefusedAndTold)
-        return false;
+    // Read again as the nozzle is: "Current" always, a stored grain when its file changed.
+    // One the grain tab shows but no run can take (out of the grain limits) raises L09 and
+    // is refused as every grain with that code is.
+    bool loaded = true;
+    if (request.grainIndex == 0 || fileChanged(providers_.grainSource, grainSource_)) {
+        Reported<bool> reread = selectGrain(request.grain);
+        start.grainReread = true;
+        start.messages.insert(start.messages.end(), reread.messages.begin(), reread.messages.end());
+        loaded = reread.value;
+        // The loader's box has said why the grain cannot be used: no second box.
+        if (!loaded && !reread.messages.empty())
+            return false;
+    }
     if (flagRaised(flagsL, code::L09))
         return refuseStart(start,
                            "Calculations can not be performed with a critical error in grain geometry definition",
                            text::checkFlags);
-    if (currentGrain == CurrentReread::Unselected)
+    if (!loaded)
         return refuseStart(start, text::noGrain);
     RocketVariables& rv = edited();
     rv.grainName = request.grain;
-    // Refused with the loader's box: every check before it ended the start, so no
-    // other box is in the start yet.
+    // Refused with the loader's box, after the boxes of any load above.
     if (!providers_.loadVielleParameters
         || !providers_.loadVielleParameters(rv.propellantName, rv.propellantDensity, rv.vieilleLimits, rv.vieilleA,
                                             rv.vieilleN, &start.messages))

@@ -101,21 +101,10 @@ struct RunRequest {
 };
 RunRequest readRunRequest(const TabForm& form);
 
-// The tab's own operations a run start needs on the way: the autosave and the reading
-// of the "Current" items of the other tabs (each, as the view's own choice does, shows the
-// loader's boxes when it refuses).
-// The values of the fields come in the TabForm and flow one way.
-// A "Current" item read again: it stays selected; it is no longer selected and nothing
-// was said; or the loader refused it and its boxes have told why (the start then adds no
-// box of its own). A loader shows boxes only when it refuses.
-enum class CurrentReread { Selected, Unselected, RefusedAndTold };
-// The reread as a view sees it: whether its list still selects the item, and whether
-// the loader's boxes were shown.
-CurrentReread currentReread(bool selected, bool told);
+// The tab's own operation a run start needs on the way: the autosave. The values of the
+// fields come in the TabForm and flow one way.
 struct FormActions {
     std::function<bool()> save; // the configuration save (autosave before a run)
-    std::function<CurrentReread()> rereadCurrentNozzle;
-    std::function<CurrentReread()> rereadCurrentGrain;
 };
 
 // What a check hands back for the form to show besides its boxes: the pressure field
@@ -170,23 +159,6 @@ struct PreparedRun {
     RunMember member = RunMember::OdeIac;
 };
 
-// The run start: the run when every check passed, else the refusal to show.
-struct RunStart {
-    std::optional<PreparedRun> run;
-    ViewMessages messages;
-    FormEcho echo;
-    // The propellant was loaded again (its files changed since it was chosen): the flag
-    // menus are to show what the load raised, as after a choice.
-    bool propellantReloaded = false;
-};
-
-// The configuration save: true when written or when the user declined to overwrite.
-struct SaveOutcome {
-    bool saved = false;
-    ViewMessages messages; // the refusal, the failed write or "Successful save"
-    FormEcho echo;
-};
-
 // Result of an input choice that loads a nozzle into the record being edited.
 struct NozzleSelection {
     bool loaded = false;
@@ -194,6 +166,32 @@ struct NozzleSelection {
     uint32_t stationCount = 0;
     double entranceArea = 0.0; // [m^2]
     ViewMessages messages; // the nozzle loader's boxes, for the view to show
+};
+
+// The run start: the run when every check passed, else the refusal to show.
+struct RunStart {
+    std::optional<PreparedRun> run;
+    ViewMessages messages;
+    FormEcho echo;
+    // The propellant was loaded again (its files changed since it was chosen).
+    bool propellantReloaded = false;
+    // The nozzle was read again: the nozzle tab's "Current", or a stored nozzle whose file
+    // changed since it was chosen (its boxes are among `messages`). The form's frozen
+    // point then spans its stations.
+    std::optional<NozzleSelection> nozzleReread;
+    // The grain was read again, as the nozzle.
+    bool grainReread = false;
+    // Something was loaded again: the flag menus are to list what the loads raised.
+    bool reloaded() const { return propellantReloaded || nozzleReread || grainReread; }
+    // The status bar's text once the start is over without a run.
+    QString refusedStatus() const;
+};
+
+// The configuration save: true when written or when the user declined to overwrite.
+struct SaveOutcome {
+    bool saved = false;
+    ViewMessages messages; // the refusal, the failed write or "Successful save"
+    FormEcho echo;
 };
 
 class CalculationModel {
@@ -259,8 +257,12 @@ public:
 
     // Run start: the checks in order with their refusals (for a grain run the burn-law
     // loader's box is the refusal), then the run's own copies of the record and the
-    // mixture, the solver and its worker. A propellant whose files changed since it was
-    // chosen is loaded again first (its loader's boxes come before any refusal).
+    // mixture, the solver and its worker. A run never uses data older than its files: a
+    // propellant whose files changed since it was chosen is loaded again, and so is a
+    // stored nozzle or grain whose file changed, and "Current" (the item another tab shows
+    // now) is always read again, each as the user's choice would load it (its loader's
+    // boxes come before any refusal, and one that refuses with a box that says why ends the
+    // start without a box of its own). The lists keep their choice.
     RunStart prepareRun(const TabForm& form, const FormActions& actions);
     // Puts the run's record before the record being edited, notes the codes raised so
     // far and starts the worker; `onFinished` runs in the context's thread.
@@ -296,8 +298,8 @@ private:
     // a callee has shown its own) and returns false.
     bool nameRun(const RunRequest& request, const FormActions& actions, RunStart& start);
     bool checkPropellant(const RunRequest& request, RunStart& start);
-    bool checkNozzle(const RunRequest& request, const FormActions& actions, RunStart& start);
-    bool checkGrain(const RunRequest& request, const FormActions& actions, RunStart& start);
+    bool checkNozzle(const RunRequest& request, RunStart& start);
+    bool checkGrain(const RunRequest& request, RunStart& start);
     bool checkChamberPressure(const RunRequest& request, RunStart& start);
     bool checkUniformTemperature(const RunRequest& request, RunStart& start);
     bool checkAmbientAndWall(const RunRequest& request, RunStart& start);
@@ -324,6 +326,8 @@ private:
     std::shared_ptr<Mixture> runMixture_;
     QPointer<QThread> runThread_;
     MixtureSources mixtureSources_; // what the mixture was built from
+    std::uint64_t nozzleSource_ = 0; // the nozzles file's version the nozzle was loaded from
+    std::uint64_t grainSource_ = 0; // the grains file's version the grain was loaded from
     uint32_t loadCodesAtStart_ = 0;
     uint32_t loadCodesBySelections_ = 0; // L codes the input choices raised during the run
     bool unitAtStart_ = false;
@@ -352,6 +356,7 @@ inline const QString runAborted = QStringLiteral("Calculations aborted");
 inline const QString runFailedStatus = QStringLiteral("Calculation failed");
 inline const QString runAbortedStatus = QStringLiteral("Calculation aborted");
 inline const QString runFinishedStatus = QStringLiteral("Calculation finished");
+inline const QString runNotStartedStatus = QStringLiteral("Calculation not started");
 } // namespace text
 
 } // namespace calc

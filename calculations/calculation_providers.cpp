@@ -2,9 +2,12 @@
 
 #include <map>
 
+#include "core/held_file.h"
 #include "engine/mixture.h"
 #include "grain/grain_provider.h"
+#include "grain/grain_store.h"
 #include "nozzle/nozzle_provider.h"
+#include "nozzle/nozzle_store.h"
 #include "propellant/mixture_loader.h"
 #include "propellant/vielle_loader.h"
 
@@ -25,6 +28,8 @@ CalculationProviders defaultProviders()
         return ::loadNozzle(name, x, area, throatDiameter, throatCurvature, refusals);
     };
     p.propellantSources = currentMixtureSources;
+    p.nozzleSource = [] { return holdJsonFile(nozzleFilePath()).version; };
+    p.grainSource = [] { return holdJsonFile(grain::grainFilePath()).version; };
     return p;
 }
 

@@ -4,6 +4,7 @@
 // this table so that a test can stand in for a store; the program uses the owners'
 // loaders (defaultProviders). A loader shows no box: it appends the boxes it has to
 // `refusals` (never null), and the model hands them to the tab, which shows them.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,11 @@ struct CalculationProviders {
     // The versions of the files a propellant's mixture is built from, as they are now; a
     // run whose mixture was built from others loads the propellant again. None: never.
     std::function<MixtureSources()> propellantSources;
+    // The version of the nozzles file and of the grains file as they are now (core/
+    // held_file.h; 0 when it cannot be read): a run whose stored nozzle or grain was
+    // loaded from another version loads it again. None: never.
+    std::function<std::uint64_t()> nozzleSource;
+    std::function<std::uint64_t()> grainSource;
 };
 
 // The loaders of the propellant, grain and nozzle subsystems.

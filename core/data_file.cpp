@@ -16,47 +16,34 @@ std::vector<std::string> DataFileDocument::names() const
 
 DataFileDocument readDataFile(const std::string& path, code::DataFile file)
 {
-    DataFileDocument doc;
-    doc.path = path;
-    JsonReadResult read = readJsonFile(path);
-    doc.status = read.status;
-    doc.duplicates = std::move(read.duplicates);
-    switch (read.status) {
-    case JsonReadStatus::Missing: raiseFlag(flagsF, code::fileMissing(file)); break;
-    case JsonReadStatus::Unparsable: raiseFlag(flagsF, code::fileCorrupt(file)); break;
-    case JsonReadStatus::CannotOpen: break;
-    case JsonReadStatus::Ok:
-        if (read.document.is_object()) {
-            doc.document = std::move(read.document);
-        } else {
-            // Valid JSON, but not an object of named items: as unusable as text that
-            // does not parse.
-            doc.status = JsonReadStatus::Unparsable;
-            raiseFlag(flagsF, code::fileCorrupt(file));
-        }
-        break;
-    }
-    return doc;
+    return copyOf(holdDataFile(path, file));
 }
+
+namespace {
+
+bool refuseUnreadable(const DataFileDocument& doc, std::string* error)
+{
+    if (doc.writable())
+        return false;
+    if (error)
+        *error = "the file holds data that could not be read";
+    return true;
+}
+
+} // namespace
 
 bool writeDataFile(const DataFileDocument& doc, std::string* error)
 {
-    if (!doc.writable()) {
-        if (error)
-            *error = "the file holds data that could not be read";
+    if (refuseUnreadable(doc, error))
         return false;
-    }
-    return writeJsonFile(doc.path, doc.document, error);
+    return writeJsonFileOver(doc.path, doc.base, doc.document, error);
 }
 
 bool writeDataFileAsRead(DataFileDocument&& doc, std::string* error)
 {
-    if (!doc.writable()) {
-        if (error)
-            *error = "the file holds data that could not be read";
+    if (refuseUnreadable(doc, error))
         return false;
-    }
-    return writeJsonFileAsRead(doc.path, std::move(doc.document), error);
+    return writeJsonFileOverAsRead(doc.path, doc.base, std::move(doc.document), error);
 }
 
 HeldDataFile holdDataFile(const std::string& path, code::DataFile file)
@@ -80,6 +67,7 @@ HeldDataFile holdDataFile(const std::string& path, code::DataFile file)
     doc.content = std::move(held.document);
     doc.duplicates = std::move(held.duplicates);
     doc.version = held.version;
+    doc.bytes = std::move(held.bytes);
     switch (doc.status) {
     case JsonReadStatus::Missing: raiseFlag(flagsF, code::fileMissing(file)); break;
     case JsonReadStatus::Unparsable: raiseFlag(flagsF, code::fileCorrupt(file)); break;
@@ -104,5 +92,6 @@ DataFileDocument copyOf(const HeldDataFile& held)
     doc.path = held.path;
     doc.document = held.document();
     doc.duplicates = held.duplicates;
+    doc.base = JsonBase{held.bytes, held.content};
     return doc;
 }

@@ -18,6 +18,9 @@ struct DataFileDocument {
     std::string path;
     nlohmann::json document = nlohmann::json::object(); // always an object
     std::vector<DuplicateName> duplicates; // names given twice: why the file is Unparsable
+    // What was read: writing puts the changes made to `document` since then into the file
+    // as it is at the write (another window may have saved into it meanwhile).
+    JsonBase base;
 
     // The file could be opened (it may still have been missing or unparsable).
     bool opened() const { return status != JsonReadStatus::CannotOpen; }
@@ -36,6 +39,7 @@ struct HeldDataFile {
     std::shared_ptr<const nlohmann::json> content; // never null; always an object
     std::vector<DuplicateName> duplicates;
     std::uint64_t version = 0; // tells contents apart (core/held_file.h)
+    std::shared_ptr<const std::string> bytes; // the text read; null when none was
 
     const nlohmann::json& document() const { return *content; }
     bool opened() const { return status != JsonReadStatus::CannotOpen; }
@@ -50,16 +54,19 @@ HeldDataFile holdDataFile(const std::string& path, code::DataFile file);
 // A copy of a held file that an operation may change and write back.
 DataFileDocument copyOf(const HeldDataFile& held);
 
-// Reads the file at `path`, raising the not-found code of `file` when it is missing and
-// its corrupted code when it cannot be parsed; a top level other than an object (null
-// aside, which reads as empty) counts as unparsable. A file that exists but cannot be
-// opened raises nothing: the caller says so in its own words.
+// Reads the file at `path` (through its held copy), raising the not-found code of `file`
+// when it is missing and its corrupted code when it cannot be parsed; a top level other
+// than an object (null aside, which reads as empty) counts as unparsable. A file that
+// exists but cannot be opened raises nothing: the caller says so in its own words.
 DataFileDocument readDataFile(const std::string& path, code::DataFile file);
 
-// Atomically replaces the file with the document; false (the file untouched, `error`
-// saying why) when it cannot be written or when the document was read from a file
-// whose content could not be parsed or opened.
+// Writes the document over the file under its lock (writeJsonFileOver): the items added,
+// changed or removed since it was read go into the file as another window may have left
+// it meanwhile, and an item changed there too refuses the write. False (the file
+// untouched, `error` saying why) when nothing was written: the document was read from a
+// file whose content could not be parsed or opened, the lock could not be taken, the file
+// cannot be read now, an item conflicts, or the write failed.
 bool writeDataFile(const DataFileDocument& doc, std::string* error = nullptr);
 // writeDataFile for a copy of a held file changed only by setting booleans, which then
-// becomes the held copy as it is (writeJsonFileAsRead); the document is taken.
+// becomes the held copy as it is (writeJsonFileOverAsRead); the document is taken.
 bool writeDataFileAsRead(DataFileDocument&& doc, std::string* error = nullptr);

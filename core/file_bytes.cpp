@@ -49,13 +49,15 @@ bool readWholeFile(const std::string& path, std::string& bytes, FileStamp* stamp
             *stamp = stampOf(st);
         // One allocation of the file's size (a text grown piece by piece touches several
         // times its size in fresh memory, which dominated the first read of a process),
-        // then whatever the file gained since.
+        // then whatever the file gained since. The end of the file is looked for in a
+        // small buffer of its own: growing the text to look for it would copy it whole.
         bytes.assign(static_cast<std::size_t>(st.st_size), '\0');
         std::size_t filled = 0;
+        char probe[4096];
         for (;;) {
-            if (filled == bytes.size())
-                bytes.resize(bytes.size() + 65536);
-            const ssize_t n = ::read(fd, &bytes[filled], bytes.size() - filled);
+            const bool full = filled == bytes.size();
+            const ssize_t n
+                    = full ? ::read(fd, probe, sizeof probe) : ::read(fd, &bytes[filled], bytes.size() - filled);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
@@ -64,6 +66,8 @@ bool readWholeFile(const std::string& path, std::string& bytes, FileStamp* stamp
             }
             if (n == 0)
                 break;
+            if (full)
+                bytes.append(probe, static_cast<std::size_t>(n));
             filled += static_cast<std::size_t>(n);
         }
         bytes.resize(filled);

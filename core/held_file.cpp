@@ -1,6 +1,8 @@
 #include "core/held_file.h"
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -13,9 +15,10 @@ using Clock = std::chrono::system_clock;
 
 struct Entry {
     FileStamp stamp; // of the file the bytes were read from (or written to)
-    // The stamp alone tells whether the file changed: its times lay more than the settle
-    // time before the moment it was looked at.
-    bool settled = false;
+    // Until this moment (nanoseconds since the epoch) the stamp alone tells whether the
+    // file changed: its times lay more than the settle time away from the moment it was
+    // looked at. The lowest value: never.
+    std::int64_t trustedUntil = std::numeric_limits<std::int64_t>::min();
     HeldJsonFile held; // with the bytes it was parsed from
     std::uint64_t scope = 0; // the scope in which the file was last looked at
 };
@@ -43,12 +46,23 @@ std::int64_t nanosecondsNow()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// `now` is taken before the stamp: any change made after the look gets times at or after
-// it (less one tick of the file system's clock, which the settle time covers).
-bool settledAt(const FileStamp& stamp, std::int64_t now, std::chrono::nanoseconds settle)
+// Until when the stamp alone can be trusted. `now` is taken before the stamp: any change
+// made after the look gets times at or after it (less one tick of the file system's clock,
+// which the settle time covers), so a time more than the settle time before `now` can be
+// told from it, and so can one more than the settle time ahead until the clock comes that
+// near it. A time nearer `now` than that cannot: never trusted.
+std::int64_t trustedUntil(const FileStamp& stamp, std::int64_t now, std::chrono::nanoseconds settle)
 {
-    const std::int64_t limit = now - static_cast<std::int64_t>(settle.count());
-    return stamp.modified < limit && stamp.changed < limit;
+    const std::int64_t margin = static_cast<std::int64_t>(settle.count());
+    std::int64_t until = std::numeric_limits<std::int64_t>::max();
+    for (const std::int64_t time : {stamp.modified, stamp.changed}) {
+        if (time < now - margin)
+            continue;
+        if (time <= now + margin)
+            return std::numeric_limits<std::int64_t>::min();
+        until = std::min(until, time - margin);
+    }
+    return until;
 }
 
 const std::shared_ptr<const nlohmann::json>& emptyDocument()
@@ -100,27 +114,27 @@ void hold(Entry& entry, bool known, std::string&& bytes, const FileStamp& stamp,
     if (!known || !entry.held.bytes || bytes != *entry.held.bytes)
         entry.held = readBack ? readAs(std::move(bytes), std::move(*readBack), s) : parsed(std::move(bytes), s);
     entry.stamp = stamp;
-    entry.settled = settledAt(stamp, now, s.settle);
+    entry.trustedUntil = trustedUntil(stamp, now, s.settle);
     entry.scope = currentScope;
 }
 
 } // namespace
 
-HeldJsonFile holdJsonFile(const std::string& path)
+HeldJsonFile holdJsonFile(const std::string& path, HeldLook look)
 {
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
     auto it = s.entries.find(path);
-    if (it != s.entries.end() && currentScope != 0 && it->second.scope == currentScope)
+    if (look == HeldLook::InScope && it != s.entries.end() && currentScope != 0 && it->second.scope == currentScope)
         return it->second.held; // looked at already in this operation
     const std::int64_t now = nanosecondsNow();
-    const LookedFile look = lookAtFile(path);
-    if (look.kind != FileLook::Regular) {
+    const LookedFile looked = lookAtFile(path);
+    if (looked.kind != FileLook::Regular) {
         if (it != s.entries.end())
             s.entries.erase(it);
-        return unread(look.kind == FileLook::Missing ? JsonReadStatus::Missing : JsonReadStatus::CannotOpen);
+        return unread(looked.kind == FileLook::Missing ? JsonReadStatus::Missing : JsonReadStatus::CannotOpen);
     }
-    if (it != s.entries.end() && it->second.settled && it->second.stamp == look.stamp) {
+    if (it != s.entries.end() && now < it->second.trustedUntil && it->second.stamp == looked.stamp) {
         it->second.scope = currentScope;
         return it->second.held;
     }

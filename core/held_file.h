@@ -13,9 +13,12 @@
 // A stamp cannot tell apart two versions written within one tick of the file system's
 // clock (a few milliseconds; two seconds on FAT) when they have the same size and the
 // second reused the inode. So the stamp alone is trusted only once the file has settled:
-// its modification and status-change times lie more than the settle time (2 s) before the
-// moment it was looked at. Until then every use reads the bytes again and compares them
-// (no parse while they are the same).
+// its modification and status-change times lie more than the settle time (2 s) away from
+// the moment it was looked at. Until then every use reads the bytes again and compares
+// them (no parse while they are the same). A time more than the settle time ahead of the
+// clock (a file dated in the future) is as far from any write the program can see now:
+// judged by its bytes once, the file is then trusted on its stamp until the clock comes
+// within the settle time of that date.
 //
 // The program's own writes (replaceFileAtomically) put what they wrote in place of a
 // held copy at once, as it would read it back.
@@ -46,9 +49,13 @@ struct HeldJsonFile {
     std::uint64_t version = 0;
 };
 
+// Where a use looks for the file: the copy already looked at in the operation under way
+// (HeldFilesScope), or the disk whatever the operation saw (a write under the file's lock).
+enum class HeldLook { InScope, Disk };
+
 // The file at `path` as readJsonFile reads it (names given twice refused), parsed only
 // when its bytes changed since they were last held.
-HeldJsonFile holdJsonFile(const std::string& path);
+HeldJsonFile holdJsonFile(const std::string& path, HeldLook look = HeldLook::InScope);
 
 // Forgets the copy held for `path` (a file no longer in use).
 void releaseHeldFile(const std::string& path);

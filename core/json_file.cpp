@@ -1,21 +1,28 @@
 #include "core/json_file.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <utility>
 
-#include <QFile>
-#include <QSaveFile>
-#include <QString>
-
 #include "core/file_bytes.h"
+#include "core/file_lock.h"
 #include "core/held_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using nlohmann::json;
 
 // The atomic replacement itself, without a word to the held copies.
-bool replaceFile(const std::string& path, const std::string& content, FileContent kind, std::string* error);
+bool replaceFile(const std::string& path, const std::string& content, std::string* error);
 
 // Builds the document as the library's own parser does, and notes every name an object
 // gives more than once (the library's parser silently keeps the last). A member's place
@@ -144,7 +151,9 @@ JsonReadResult readJsonFile(const std::string& path, const JsonReadOptions& opti
         result.status = JsonReadStatus::CannotOpen;
         return result;
     }
-    return parseJsonText(text, options);
+    result = parseJsonText(text, options);
+    result.bytes = std::make_shared<const std::string>(std::move(text));
+    return result;
 }
 
 JsonReadResult parseJsonText(const std::string& text, const JsonReadOptions& options)
@@ -195,7 +204,8 @@ bool writeJsonFile(const std::string& path, const nlohmann::json& document, std:
 
 bool replaceFileAtomically(const std::string& path, const std::string& content, FileContent kind, std::string* error)
 {
-    if (!replaceFile(path, content, kind, error))
+    // Every line feed is the line end of the platform's text files as it is.
+    if (!replaceFile(path, content, error))
         return false;
     noteFileReplaced(path, content, kind == FileContent::Bytes);
     return true;
@@ -204,7 +214,7 @@ bool replaceFileAtomically(const std::string& path, const std::string& content, 
 bool writeJsonFileAsRead(const std::string& path, nlohmann::json&& document, std::string* error)
 {
     const std::string text = serializeJson(document);
-    if (!replaceFile(path, text, FileContent::Bytes, error))
+    if (!replaceFile(path, text, error))
         return false;
     noteFileReplaced(path, text, true, &document);
     return true;
@@ -212,44 +222,304 @@ bool writeJsonFileAsRead(const std::string& path, nlohmann::json&& document, std
 
 namespace {
 
-bool replaceFile(const std::string& path, const std::string& content, FileContent kind, std::string* error)
+// ---- The temporaries of the atomic replacement ---------------------------------------
+// A temporary is named "<file>.kavro-<computer>-<process>-<six letters>.tmp": the name
+// of the file it replaces, then the computer (a hash of its host name) and the process
+// that made it, so that a later save or start can tell a temporary whose process was
+// killed from one a running window is writing, and from any file the program did not make.
+
+const char* const temporaryTag = "kavro-";
+const char* const temporaryEnd = ".tmp";
+
+std::string thisComputer()
 {
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    std::uint32_t hash = 2166136261u; // FNV-1a, 32 bits
+    for (const char* c = host; *c; ++c)
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+    static const char digits[] = "0123456789abcdef";
+    std::string text(8, '0');
+    for (int i = 7; i >= 0; --i, hash >>= 4)
+        text[static_cast<std::size_t>(i)] = digits[hash & 0xF];
+    return text;
+}
+
+std::string temporaryName(const std::string& fileName)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random(std::random_device{}());
+    std::string six(6, 'A');
+    for (char& c : six)
+        c = letters[random() % (sizeof letters - 1)];
+    return fileName + "." + temporaryTag + thisComputer() + "-" + std::to_string(::getpid()) + "-" + six + temporaryEnd;
+}
+
+// The process that made the temporary `name` of the file `fileName`, when the name is one
+// the replacement gives and the computer is this one; 0 otherwise.
+pid_t temporaryProcess(const std::string& name, const std::string& fileName)
+{
+    const std::string head = fileName + "." + temporaryTag + thisComputer() + "-";
+    const std::size_t end = std::strlen(temporaryEnd);
+    if (name.size() <= head.size() + 8 + end || name.compare(0, head.size(), head) != 0
+        || name.compare(name.size() - end, end, temporaryEnd) != 0)
+        return 0;
+    // "<process>-<six letters>" between the head and the end.
+    const std::string middle = name.substr(head.size(), name.size() - head.size() - end);
+    const std::size_t dash = middle.find('-');
+    if (dash == std::string::npos || dash == 0 || dash > 9 || middle.size() - dash - 1 != 6)
+        return 0;
+    pid_t pid = 0;
+    for (std::size_t i = 0; i < dash; ++i) {
+        if (middle[i] < '0' || middle[i] > '9')
+            return 0;
+        pid = pid * 10 + (middle[i] - '0');
+    }
+    for (std::size_t i = dash + 1; i < middle.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(middle[i])))
+            return 0;
+    return pid;
+}
+
+bool processRuns(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// The file an atomic replacement of `path` replaces: the target of a link.
+std::filesystem::path replacedFile(const std::string& path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+        std::filesystem::path target = std::filesystem::canonical(path, ec);
+        if (!ec)
+            return target;
+    }
+    return std::filesystem::path(path);
+}
+
+void removeStrayTemporariesOf(const std::filesystem::path& file)
+{
+    const std::string fileName = file.filename().string();
+    std::filesystem::path folder = file.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec)
+        return;
+    for (const std::filesystem::directory_entry& entry : it) {
+        const pid_t pid = temporaryProcess(entry.path().filename().string(), fileName);
+        if (pid <= 0 || processRuns(pid))
+            continue;
+        std::error_code kind;
+        if (std::filesystem::is_regular_file(entry.symlink_status(kind)))
+            std::filesystem::remove(entry.path(), kind);
+    }
+}
+
+std::string systemError(int number)
+{
+    return std::strerror(number);
+}
+
+bool replaceFile(const std::string& path, const std::string& content, std::string* error)
+{
+    auto fail = [error](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     // The atomic replacement renames a new file over the old one: it must only ever
     // replace a regular file, never a folder, a device or a FIFO that happens to
     // carry the name.
     std::error_code ec;
     const std::filesystem::file_status target = std::filesystem::status(path, ec);
-    if (target.type() == std::filesystem::file_type::none) {
-        if (error)
-            *error = ec.message();
-        return false;
+    if (target.type() == std::filesystem::file_type::none)
+        return fail(ec.message());
+    const bool exists = target.type() != std::filesystem::file_type::not_found;
+    if (exists && !std::filesystem::is_regular_file(target))
+        return fail(std::filesystem::is_directory(target) ? "it is a folder, not a file"
+                                                          : "it is not a regular file (a device or a FIFO)");
+    const std::filesystem::path file = replacedFile(path);
+    removeStrayTemporariesOf(file);
+
+    struct stat old { };
+    const bool keepMode = exists && ::stat(file.c_str(), &old) == 0;
+    std::filesystem::path temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+        temporary = file.parent_path() / temporaryName(file.filename().string());
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
     }
-    if (target.type() != std::filesystem::file_type::not_found && !std::filesystem::is_regular_file(target)) {
-        if (error)
-            *error = std::filesystem::is_directory(target) ? "it is a folder, not a file"
-                                                           : "it is not a regular file (a device or a FIFO)";
-        return false;
+    if (fd < 0)
+        return fail(systemError(errno));
+    auto abandon = [&](int number) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return fail(systemError(number));
+    };
+    if (keepMode && ::fchmod(fd, old.st_mode & 07777) != 0)
+        return abandon(errno);
+    std::size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return abandon(n < 0 ? errno : EIO);
+        written += static_cast<std::size_t>(n);
     }
-    QSaveFile file(QString::fromStdString(path));
-    const QIODevice::OpenMode mode
-            = kind == FileContent::Text ? QIODevice::WriteOnly | QIODevice::Text : QIODevice::WriteOnly;
-    if (!file.open(mode)) {
-        if (error)
-            *error = file.errorString().toStdString();
-        return false;
+    // On the disk before it takes the file's place: a crash then leaves the old file or
+    // the new one, never an empty one.
+    if (::fsync(fd) != 0)
+        return abandon(errno);
+    if (::close(fd) != 0) {
+        const int number = errno;
+        ::unlink(temporary.c_str());
+        return fail(systemError(number));
     }
-    if (file.write(content.data(), static_cast<qint64>(content.size())) != static_cast<qint64>(content.size())) {
-        if (error)
-            *error = file.errorString().toStdString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString().toStdString();
-        return false;
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        const int number = errno;
+        ::unlink(temporary.c_str());
+        return fail(systemError(number));
     }
     return true;
 }
 
+// ---- Writing over what was read --------------------------------------------------------
+
+bool sameMember(const nlohmann::json* a, const nlohmann::json* b)
+{
+    if (!a || !b)
+        return a == b;
+    return *a == *b;
+}
+
+const nlohmann::json* member(const nlohmann::json& object, const std::string& name)
+{
+    const auto it = object.find(name);
+    return it == object.end() ? nullptr : &*it;
+}
+
+// Applies to `now` (the file as it is now) the members `changed` adds, changes or removes
+// against `base`; the names changed on both sides go into `conflicts`.
+void applyChanges(nlohmann::json& now, const nlohmann::json& base, const nlohmann::json& changed,
+                  std::vector<std::string>& conflicts)
+{
+    std::vector<std::string> names;
+    for (auto it = base.begin(); it != base.end(); ++it)
+        names.push_back(it.key());
+    for (auto it = changed.begin(); it != changed.end(); ++it)
+        if (!base.contains(it.key()))
+            names.push_back(it.key());
+    for (const std::string& name : names) {
+        const nlohmann::json* before = member(base, name);
+        const nlohmann::json* mine = member(changed, name);
+        if (sameMember(before, mine))
+            continue;
+        const nlohmann::json* theirs = member(now, name);
+        if (!sameMember(theirs, before) && !sameMember(theirs, mine)) {
+            conflicts.push_back(name);
+            continue;
+        }
+        if (mine)
+            now[name] = *mine;
+        else
+            now.erase(name);
+    }
+}
+
+std::string namesText(const std::vector<std::string>& names)
+{
+    std::vector<DuplicateName> listed;
+    for (const std::string& name : names)
+        listed.push_back({{}, name});
+    return describeDuplicateNames(listed);
+}
+
+// The file as it is now, under its lock: read through the held copy for the item files
+// (a file unchanged since the operation read it costs one look), directly otherwise.
+struct FileNow {
+    JsonReadStatus status = JsonReadStatus::Missing;
+    std::shared_ptr<const std::string> bytes;
+    std::shared_ptr<const nlohmann::json> document;
+};
+
+FileNow lookNow(const std::string& path, const JsonReadOptions& options)
+{
+    FileNow now;
+    if (options.repeatedNames == RepeatedNames::Refused) {
+        HeldJsonFile held = holdJsonFile(path, HeldLook::Disk);
+        now.status = held.status;
+        now.bytes = std::move(held.bytes);
+        now.document = std::move(held.document);
+        return now;
+    }
+    JsonReadResult read = readJsonFile(path, options);
+    now.status = read.status;
+    now.bytes = std::move(read.bytes);
+    now.document = std::make_shared<const nlohmann::json>(std::move(read.document));
+    return now;
+}
+
+bool sameText(const std::shared_ptr<const std::string>& a, const std::shared_ptr<const std::string>& b)
+{
+    if (a == b)
+        return true;
+    return a && b && *a == *b;
+}
+
+bool writeOver(const std::string& path, const JsonBase& base, nlohmann::json* taken, const nlohmann::json& document,
+               std::string* error, const JsonReadOptions& options)
+{
+    auto fail = [error](const std::string& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const FileWriteLock lock(path);
+    if (!lock.held())
+        return fail(lock.failure());
+    const FileNow now = lookNow(path, options);
+    if (now.status == JsonReadStatus::CannotOpen)
+        return fail("it can no longer be opened; nothing was written");
+    const bool missing = now.status == JsonReadStatus::Missing;
+    if (missing ? !base.bytes : sameText(now.bytes, base.bytes)) {
+        // As it was read: the document is written as it is.
+        if (taken)
+            return writeJsonFileAsRead(path, std::move(*taken), error);
+        return writeJsonFile(path, document, error);
+    }
+    if (!missing && (now.status != JsonReadStatus::Ok || !now.document->is_object()))
+        return fail("it was changed since it was read and can no longer be read as a document; nothing was written");
+    static const nlohmann::json empty = nlohmann::json::object();
+    nlohmann::json merged = missing ? empty : *now.document;
+    std::vector<std::string> conflicts;
+    applyChanges(merged, base.document ? *base.document : empty, document, conflicts);
+    if (!conflicts.empty())
+        return fail("another window of the program changed " + namesText(conflicts)
+                    + " in it since it was read; nothing was written, try again");
+    return writeJsonFile(path, merged, error);
+}
+
 } // namespace
+
+bool writeJsonFileOver(const std::string& path, const JsonBase& base, const nlohmann::json& document,
+                       std::string* error, const JsonReadOptions& options)
+{
+    return writeOver(path, base, nullptr, document, error, options);
+}
+
+bool writeJsonFileOverAsRead(const std::string& path, const JsonBase& base, nlohmann::json&& document,
+                             std::string* error)
+{
+    return writeOver(path, base, &document, document, error, {});
+}
+
+void removeStrayTemporaries(const std::string& path)
+{
+    removeStrayTemporariesOf(replacedFile(path));
+}

@@ -2,6 +2,9 @@
 // The one place where JSON data files are read and written. Reading tells a missing
 // file from one that cannot be opened or parsed; writing serialises first and then
 // replaces the file atomically, so a failed write never leaves a half-written file.
+// A file that another window of the program may change is written over what was read
+// of it, under its lock (writeJsonFileOver).
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,7 @@ struct JsonReadResult {
     JsonReadStatus status = JsonReadStatus::Missing;
     nlohmann::json document = nlohmann::json::object(); // empty object unless status is Ok
     std::vector<DuplicateName> duplicates; // why an otherwise valid text is Unparsable
+    std::shared_ptr<const std::string> bytes; // the text read (readJsonFile); null when none was
 };
 
 // What a name given twice in one object of the text does.
@@ -62,6 +66,36 @@ JsonReadResult parseJsonText(const std::string& text, const JsonReadOptions& opt
 // could not be written.
 bool writeJsonFile(const std::string& path, const nlohmann::json& document, std::string* error = nullptr);
 
+// What an operation read of a file before changing its document: the file's text and the
+// document it gave. Default: there was no file (an empty document).
+struct JsonBase {
+    std::shared_ptr<const std::string> bytes; // null: nothing was at the path
+    std::shared_ptr<const nlohmann::json> document; // null: an empty object
+};
+
+// Writes `document`, the document of `base` as an operation changed it, under the file's
+// lock (core/file_lock.h), so that no other window's change made since `base` was read is
+// lost. When the file still holds the text of `base`, `document` is written as
+// writeJsonFile writes. When another window wrote the file meanwhile, the members that
+// `document` adds, changes or removes against `base` are applied to the file as it is now
+// and that is written; a member changed both there and here is a conflict: nothing is
+// written. Nothing is written either when the lock cannot be taken in time or the file
+// can no longer be read as a document (read with `options`). False with the reason in
+// `error` when nothing was written.
+bool writeJsonFileOver(const std::string& path, const JsonBase& base, const nlohmann::json& document,
+                       std::string* error = nullptr, const JsonReadOptions& options = {});
+
+// writeJsonFileOver for a document of the program's held copy of the file (core/held_file.h)
+// changed only by setting booleans (writeJsonFileAsRead below); the document is taken.
+bool writeJsonFileOverAsRead(const std::string& path, const JsonBase& base, nlohmann::json&& document,
+                             std::string* error = nullptr);
+
+// Removes the temporaries that the atomic replacement of the file at `path` left behind
+// when its process was killed during a save: files named as the replacement names its
+// temporaries, made on this computer by a process that no longer runs. Every save and
+// every start of the program does it; nothing else beside the file is touched.
+void removeStrayTemporaries(const std::string& path);
+
 // writeJsonFile for a document read from a file and changed only by setting booleans (a
 // propellant load's selection of species): such a document reads back exactly as it is
 // (every value the parser made survives a write and a read unchanged, and so does a
@@ -81,8 +115,10 @@ std::string serializeJson(const nlohmann::json& document);
 enum class FileContent { Bytes, Text };
 
 // The atomic replacement under writeJsonFile, for every file the program writes whole:
-// `content` goes to a new file that then takes the place of the one at `path`, which
-// must be a regular file (or a link to one) or not exist yet. Returns false, leaving
-// whatever is at the path untouched, when the file could not be written.
+// `content` goes to a new file beside it (its temporary, named recognisably as the
+// program's own, with the computer and the process that made it) that then takes the
+// place of the one at `path`, which must be a regular file (or a link to one, whose
+// target is replaced) or not exist yet; the file's permissions are kept. Returns false,
+// leaving whatever is at the path untouched, when the file could not be written.
 bool replaceFileAtomically(const std::string& path, const std::string& content, FileContent kind,
                            std::string* error = nullptr);

@@ -213,13 +213,13 @@ ViewMessage preferencesFileBox(const QString& text, const QString& informativeTe
     return ViewMessage{box, true};
 }
 
-// Replaces the file at `path` with `document`; a failed write is reported in `messages`
-// (with `cause`, when known, as the reason).
-bool writePreferences(const std::string& path, const json& document, ViewMessages& messages,
+// Writes `document` over the file at `path` as `base` read it; a failed write is reported
+// in `messages` (with `cause`, when known, as the reason).
+bool writePreferences(const std::string& path, const JsonBase& base, const json& document, ViewMessages& messages,
                       const std::string& cause = {})
 {
     std::string error;
-    if (writeJsonFile(path, document, &error))
+    if (writePreferencesOver(path, base, document, &error))
         return true;
     messages.push_back(preferencesFileBox(QStringLiteral("The preferences file could not be written: ")
                                                   + QString::fromStdString(path),
@@ -254,11 +254,30 @@ ViewMessage unparsableLeftUnchanged(const std::string& path)
 
 } // namespace
 
-JsonReadResult readPreferencesFile(const std::string& path)
+namespace {
+
+JsonReadOptions preferencesReadOptions()
 {
     JsonReadOptions options;
     options.repeatedNames = RepeatedNames::LastValueStands;
-    return readJsonFile(path, options);
+    return options;
+}
+
+} // namespace
+
+JsonReadResult readPreferencesFile(const std::string& path)
+{
+    return readJsonFile(path, preferencesReadOptions());
+}
+
+JsonBase preferencesBase(const JsonReadResult& read)
+{
+    return JsonBase{read.bytes, std::make_shared<const json>(read.document)};
+}
+
+bool writePreferencesOver(const std::string& path, const JsonBase& base, const json& document, std::string* error)
+{
+    return writeJsonFileOver(path, base, document, error, preferencesReadOptions());
 }
 
 Reported<bool> loadPreferences()
@@ -267,9 +286,12 @@ Reported<bool> loadPreferences()
     const std::string defaultPath = defaultPreferencesPath();
     std::string folderError;
     const bool folderReady = ensureDefaultDataFolder(folderError);
+    // A temporary that a save killed halfway left beside the file goes.
+    removeStrayTemporaries(defaultPath);
     JsonReadResult read = readPreferencesFile(defaultPath);
     if (read.status == JsonReadStatus::CannotOpen)
         return result;
+    JsonBase base = preferencesBase(read); // of the file in use
     bool unparsable = false; // the file in use exists but is no document: never rewritten
     if (read.status == JsonReadStatus::Missing) {
         raiseFlag(flagsF, code::fileMissingDefault(code::PreferencesFile));
@@ -294,6 +316,7 @@ Reported<bool> loadPreferences()
     }
     bool defaultFileInUse = true;
     if (PREFERENCES != defaultPath) {
+        removeStrayTemporaries(PREFERENCES);
         JsonReadResult redirected = readPreferencesFile(PREFERENCES);
         if (redirected.status == JsonReadStatus::Missing) {
             raiseFlag(flagsF, code::fileMissing(code::PreferencesFile));
@@ -304,6 +327,7 @@ Reported<bool> loadPreferences()
             return result;
         } else {
             defaultFileInUse = false;
+            base = preferencesBase(redirected);
             unparsable = !documentUsable(redirected);
             if (unparsable)
                 raiseFlag(flagsF, code::fileCorrupt(code::PreferencesFile));
@@ -337,7 +361,7 @@ Reported<bool> loadPreferences()
     // (its code is raised), anything else is written back complete.
     // A Data folder that could not be created is reported once: as the reason why the
     // default file could not be written, or on its own when another file is in use.
-    const bool written = unparsable || writePreferences(PREFERENCES, document, result.messages, folderError);
+    const bool written = unparsable || writePreferences(PREFERENCES, base, document, result.messages, folderError);
     if (!folderReady && written)
         result.messages.push_back(preferencesFileBox(QStringLiteral("The data folder could not be created"),
                                                      QString::fromStdString(folderError)));
@@ -351,9 +375,10 @@ namespace {
 // message) when it exists but cannot be opened, or (F30, with the message) when it is
 // not a JSON object: such a file is never replaced. A missing file raises F14 and the
 // operation starts from an empty document.
-bool readFileInUse(json& document, ViewMessages& messages)
+bool readFileInUse(json& document, JsonBase& base, ViewMessages& messages)
 {
     JsonReadResult read = readPreferencesFile(PREFERENCES);
+    base = preferencesBase(read);
     switch (read.status) {
     case JsonReadStatus::CannotOpen:
         messages.push_back(preferencesFileBox(QString::fromUtf8(preferencesOpenFailed)));
@@ -379,14 +404,15 @@ Reported<bool> saveDataFilePaths()
 {
     Reported<bool> result;
     json document;
-    if (!readFileInUse(document, result.messages))
+    JsonBase base;
+    if (!readFileInUse(document, base, result.messages))
         return result;
 #define KAVRO_STORE_PATH(key, suffix)                                                                                  \
     if (std::string_view(#key) != "PREFERENCES")                                                                       \
         store(document, "Files", #key, key);
     KAVRO_PATH_PREFERENCES(KAVRO_STORE_PATH)
 #undef KAVRO_STORE_PATH
-    result.value = writePreferences(PREFERENCES, document, result.messages);
+    result.value = writePreferences(PREFERENCES, base, document, result.messages);
     return result;
 }
 
@@ -394,7 +420,8 @@ Reported<bool> restoreDefaultPreferences()
 {
     Reported<bool> result;
     json document;
-    const bool readable = readFileInUse(document, result.messages);
+    JsonBase base;
+    const bool readable = readFileInUse(document, base, result.messages);
 
     // Everything but the file locations and the lock of the restricted interface. Only
     // values that differ are written: a running solver reads the others without a lock.
@@ -415,7 +442,7 @@ Reported<bool> restoreDefaultPreferences()
         store(document, #section, #key, key);
     KAVRO_VALUE_PREFERENCES(KAVRO_WRITE_VALUE)
 #undef KAVRO_WRITE_VALUE
-    result.value = writePreferences(PREFERENCES, document, result.messages);
+    result.value = writePreferences(PREFERENCES, base, document, result.messages);
     return result;
 }
 

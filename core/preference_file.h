@@ -23,6 +23,15 @@
 // the rest of the file stays in force.
 JsonReadResult readPreferencesFile(const std::string& path);
 
+// What a read of the preferences file gives a later write over it (writeJsonFileOver):
+// taken before the document is changed.
+JsonBase preferencesBase(const JsonReadResult& read);
+// Writes `document`, the document of `base` as an operation changed it, under the file's
+// lock: the sections another window changed meanwhile stay as it left them (one changed
+// on both sides refuses the write). False with the reason when nothing was written.
+bool writePreferencesOver(const std::string& path, const JsonBase& base, const nlohmann::json& document,
+                          std::string* error = nullptr);
+
 // Creates the Data folder beside the executable when it is missing (only a failure to
 // create it is reported), fills all preference values and rewrites the file in use
 // (unless it is unparsable: then the values are the defaults and the file is left

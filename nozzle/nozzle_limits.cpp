@@ -33,8 +33,10 @@ QString stationsFault(const StationsSI& s)
     for (std::size_t i = 0; i < s.x.size(); ++i) {
         if (!(std::fabs(s.x[i]) <= physical::maxLength))
             return QStringLiteral("Every station must lie within %1 m of the throat").arg(number(physical::maxLength));
-        if (i > 0 && !(s.x[i] >= s.x[i - 1]))
-            return QStringLiteral("Each station must lie no nearer the entrance than the one before");
+        if (i > 0 && !(s.x[i] > s.x[i - 1]))
+            return QStringLiteral("Each station must lie nearer the exit than the one before: a fillet radius so "
+                                  "small that two stations of its arc fall at one x leaves no length between them "
+                                  "(give the fillet radius 0 for no fillet, or a larger one)");
         if (!physical::lengthInRange(std::sqrt(4.0 * s.A[i] / geometry::pi)))
             return QStringLiteral("The diameter of every station must lie between %1 m and %2 m")
                     .arg(number(physical::minLength), number(physical::maxLength));

@@ -59,6 +59,9 @@ struct OptimisationProviders {
     // The versions of the files a propellant's mixture is built from, as they are now; a
     // start whose mixture was built from others loads the propellant again. None: never.
     std::function<MixtureSources()> propellantSources;
+    // The version of the grains file as it is now: a start whose stored grain was loaded
+    // from another loads it again. None: never.
+    std::function<std::uint64_t()> grainSource;
 };
 // The providers in use (the standard ones unless replaced).
 OptimisationProviders& optimisationProviders();

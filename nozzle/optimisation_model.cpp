@@ -51,6 +51,9 @@ ViewMessages OptimisationModel::reloadChangedPropellant(const std::string& name)
 
 Reported<GrainSelection> OptimisationModel::selectGrain(const std::string& name)
 {
+    const auto& source = optimisationProviders().grainSource;
+    optGrainName = name;
+    optGrainSource = source ? source() : 0;
     return selectOptimisationGrain(name, *optRecord);
 }
 
@@ -66,7 +69,26 @@ double OptimisationModel::bestValue() const
 
 PreparedOptimisation OptimisationModel::prepareRun(const OptimisationForm& form,
                                                    const std::function<bool()>& rebuildNozzle,
-                                                   const CurrentNozzle& nozzle) const
+                                                   const CurrentNozzle& nozzle)
+{
+    // A stored grain (the grain tab's "Current" has no file) chosen again as its selection
+    // does; a choice it then refuses stays, and the checks below refuse the start.
+    ViewMessages reloaded;
+    if (form.propellantIndex >= 0)
+        reloaded = reloadChangedPropellant(form.propellant);
+    const auto& grainSource = optimisationProviders().grainSource;
+    if (form.grainIndex > 0 && grainSource && grainSource() != optGrainSource) {
+        const ViewMessages boxes = selectGrain(optGrainName).messages;
+        reloaded.insert(reloaded.end(), boxes.begin(), boxes.end());
+    }
+    PreparedOptimisation prepared = prepareChecked(form, rebuildNozzle, nozzle);
+    prepared.start.messages.insert(prepared.start.messages.begin(), reloaded.begin(), reloaded.end());
+    return prepared;
+}
+
+PreparedOptimisation OptimisationModel::prepareChecked(const OptimisationForm& form,
+                                                       const std::function<bool()>& rebuildNozzle,
+                                                       const CurrentNozzle& nozzle) const
 {
     PreparedOptimisation prepared;
     prepared.target = form.target;

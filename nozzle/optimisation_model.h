@@ -95,6 +95,8 @@ public:
     // again, so that a run never uses a copy older than its file; the loader's boxes come
     // back (the start's checks then refuse a propellant with a load code).
     ViewMessages reloadChangedPropellant(const std::string& name);
+    // Grain selection; as for the propellant, the grains file's version is taken before
+    // the load, so that a start loads a stored grain again once its file changed.
     Reported<GrainSelection> selectGrain(const std::string& name);
     // A new target: the optimum of the last maximisation no longer applies.
     void targetChanged();
@@ -104,10 +106,12 @@ public:
     // The checks of a start in their order, on a copy of the panel's record: the burn law
     // of the form's propellant into it, the nozzle rebuilt from the form (rebuildNozzle,
     // false when the form holds no full nozzle; it shows its own message), then `nozzle`
-    // in SI and the form's values. A refusal comes back in `start` for the view to show,
-    // after the burn-law loader's boxes (`start.messages`).
+    // in SI and the form's values. First the propellant and a stored grain whose files
+    // changed since they were chosen are chosen again (reloadChangedPropellant), so that
+    // no run uses a copy older than its file. A refusal comes back in `start` for the view
+    // to show, after the boxes of those loads and of the burn-law loader (`start.messages`).
     PreparedOptimisation prepareRun(const OptimisationForm& form, const std::function<bool()>& rebuildNozzle,
-                                    const CurrentNozzle& nozzle) const;
+                                    const CurrentNozzle& nozzle);
     // Clears the warning words the run will fill, keeps what the completion needs, builds
     // the solver and starts its worker; `onFinished` runs in the context's thread.
     QThread* startRun(PreparedOptimisation run, QObject* context, std::function<void(bool)> onFinished);
@@ -125,6 +129,9 @@ public:
     double targetValue() const { return optTargetValue; }
 
 private:
+    // prepareRun's checks, on the propellant and grain as they are.
+    PreparedOptimisation prepareChecked(const OptimisationForm& form, const std::function<bool()>& rebuildNozzle,
+                                        const CurrentNozzle& nozzle) const;
     double optTargetValue = 0.0;
     int16_t optNozzleType = 0; // comb_type when the running optimisation started
     int16_t optTarget = 0; // combo_opt_target when it started
@@ -132,6 +139,8 @@ private:
     QPointer<QThread> optThread; // the last run's thread (gone once it has finished)
     std::shared_ptr<RocketVariables> optRunRecord; // the running run's own record
     MixtureSources optMixtureSources; // what optMixture was built from
+    std::string optGrainName; // the grain last chosen, and the grains file's version then
+    std::uint64_t optGrainSource = 0;
     std::shared_ptr<SizingVerdict> optVerdict; // the running run's verdict, filled by its worker
     bool optRunning = false;
     bool optAbortRequested = false; // this panel set the abort byte for its run

@@ -1,4 +1,6 @@
+#include "core/held_file.h"
 #include "grain/grain_provider.h"
+#include "grain/grain_store.h"
 #include "nozzle/optimisation.h"
 #include "propellant/mixture_loader.h"
 #include "propellant/vielle_loader.h"
@@ -12,5 +14,6 @@ OptimisationProviders standardOptimisationProviders()
     p.burnLaw = loadVielleParameters;
     p.grainBurnback = loadGrainBurnback;
     p.propellantSources = currentMixtureSources;
+    p.grainSource = [] { return holdJsonFile(grain::grainFilePath()).version; };
     return p;
 }

@@ -164,8 +164,11 @@ void writeBack(const DataFileLayout& layout, const std::string& path, const Chec
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
         return;
+    // Written over what was read: another window saving into the file meanwhile keeps its
+    // items (and one that changed an item deleted here refuses the write).
     std::string error;
-    if (writeJsonFile(path, document, &error))
+    const JsonBase base{doc.existed ? doc.text : nullptr, doc.existed ? doc.read : nullptr};
+    if (writeJsonFileOver(path, base, document, &error))
         return;
     if (doc.changed || !doc.existed) {
         MessageRequest request; // titled "KAVRO", with the program's icon
@@ -232,7 +235,8 @@ Reported<bool> checkDataFile(const DataFileLayout& layout, std::string path, Dat
     const code::DataFile k = layout.file;
     CheckedDocument doc;
 
-    // Find and read the file.
+    // Find and read the file. A temporary that a save killed halfway left beside it goes.
+    removeStrayTemporaries(path);
     if (exists(path)) {
         switch (readExisting(layout, path, code::fileCorrupt(k), options, doc, result.messages)) {
         case ReadOutcome::CannotOpen:
@@ -243,6 +247,7 @@ Reported<bool> checkDataFile(const DataFileLayout& layout, std::string path, Dat
         raiseFlag(flagsF, code::fileMissing(k));
         path = defaultPath;
         *layout.preference = defaultPath;
+        removeStrayTemporaries(defaultPath);
         if (exists(defaultPath)) {
             switch (readExisting(layout, defaultPath, code::fileCorruptDefault(k), options, doc, result.messages)) {
             case ReadOutcome::CannotOpen:

@@ -134,6 +134,7 @@ Reported<PreferencesSwitchOutcome> switchPreferencesFile(const std::string& chos
 
     const std::string defaultPath = appDirectory + "/Data/Preferences.json";
     JsonReadResult read = readPreferencesFile(defaultPath);
+    const JsonBase base = preferencesBase(read);
     json document = json::object();
     switch (read.status) {
     case JsonReadStatus::CannotOpen: return {PreferencesSwitchOutcome::DefaultUnreadable, {}};
@@ -160,15 +161,18 @@ Reported<PreferencesSwitchOutcome> switchPreferencesFile(const std::string& chos
 
     const json redirect = chosen;
     setRedirect(document, &redirect);
-    if (!writeJsonFile(defaultPath, document))
+    if (!writePreferencesOver(defaultPath, base, document))
         return {PreferencesSwitchOutcome::RedirectWriteFailed, {}};
+    // What the file holds now, for the redirect to be put back over it.
+    const JsonBase redirected{std::make_shared<const std::string>(serializeJson(document)),
+                              std::make_shared<const json>(document)};
     PREFERENCES = chosen;
     Reported<bool> loaded = load ? load() : loadPreferences();
     if (loaded.value)
         return {PreferencesSwitchOutcome::Changed, std::move(loaded.messages)};
 
     setRedirect(document, previousRedirect ? &*previousRedirect : nullptr);
-    writeJsonFile(defaultPath, document);
+    writePreferencesOver(defaultPath, redirected, document);
     PREFERENCES = previousInUse;
     return {PreferencesSwitchOutcome::LoadFailed, std::move(loaded.messages)};
 }

@@ -232,6 +232,7 @@ std::optional<PreferenceRefusal> savePreferences(const PreferenceEntries& entrie
 
     const QString path = QString::fromStdString(PREFERENCES);
     JsonReadResult file = readPreferencesFile(PREFERENCES);
+    const JsonBase base = preferencesBase(file);
     json document = json::object();
     switch (file.status) {
     case JsonReadStatus::CannotOpen: return PreferenceRefusal{QString::fromUtf8(preferencesCannotBeOpened), path};
@@ -258,7 +259,7 @@ std::optional<PreferenceRefusal> savePreferences(const PreferenceEntries& entrie
         storePreference(document, s.key);
     }
     std::string error;
-    if (!writeJsonFile(PREFERENCES, document, &error)) {
+    if (!writePreferencesOver(PREFERENCES, base, document, &error)) {
         for (const StagedPreference& s : previous)
             assign(s.key, s.value);
         return PreferenceRefusal{QStringLiteral("The preferences file could not be written: ") + path,

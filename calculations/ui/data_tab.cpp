@@ -131,23 +131,27 @@ void DataTab::OnSelNozzle(QString nam)
     chooseNozzle(nam);
 }
 
-bool DataTab::chooseNozzle(const QString& nam)
+void DataTab::chooseNozzle(const QString& nam)
 {
     if (ui->comb_nozzle->currentIndex() < 0)
-        return false;
-    // Reading the same nozzle again ("Current" before a run, a list refresh, a clear)
-    // keeps the frozen point and the chamber area the user set; a new choice resets them.
-    const bool reread = nam == loadedNozzle_;
+        return;
     const NozzleSelection sel = model_.selectNozzle(nam.toStdString());
-    const bool told = !sel.messages.empty();
     showViewMessages(this, sel.messages);
     if (!sel.loaded) {
         loadedNozzle_.clear();
         ui->comb_nozzle->setCurrentIndex(-1);
         emit FlagsUpdated(true, false);
-        return told;
+        return;
     }
     emit FlagsUpdated(true, false);
+    showNozzleStations(nam, sel);
+}
+
+void DataTab::showNozzleStations(const QString& nam, const NozzleSelection& sel)
+{
+    // Reading the same nozzle again ("Current" before a run, a list refresh, a clear)
+    // keeps the frozen point and the chamber area the user set; a new choice resets them.
+    const bool reread = nam == loadedNozzle_;
     loadedNozzle_ = nam;
     {
         // A range that clamps the handle must not write over the position the user typed:
@@ -164,24 +168,15 @@ bool DataTab::chooseNozzle(const QString& nam)
         ui->combo_unitsA->setCurrentIndex(areaUnitSquareMetres);
     }
     ui->Slider_frozen->setTickInterval(static_cast<int>(sel.throatIndex));
-    return told;
 }
 
 void DataTab::OnSelGrain(QString nam)
 {
-    chooseGrain(nam);
-}
-
-bool DataTab::chooseGrain(const QString& nam)
-{
     if (ui->comb_grain->currentIndex() < 0)
-        return false;
-    const Reported<bool> selection = model_.selectGrain(nam.toStdString());
-    const bool told = !selection.messages.empty();
-    if (!showReported(this, selection))
+        return;
+    if (!showReported(this, model_.selectGrain(nam.toStdString())))
         ui->comb_grain->setCurrentIndex(-1);
     emit FlagsUpdated(true, false);
-    return told;
 }
 
 bool DataTab::OnSelPres()
@@ -397,14 +392,6 @@ FormActions DataTab::formActions()
 {
     FormActions a;
     a.save = [this] { return save(); };
-    a.rereadCurrentNozzle = [this] {
-        const bool told = chooseNozzle(currentItem);
-        return calc::currentReread(ui->comb_nozzle->currentIndex() >= 0, told);
-    };
-    a.rereadCurrentGrain = [this] {
-        const bool told = chooseGrain(currentItem);
-        return calc::currentReread(ui->comb_grain->currentIndex() >= 0, told);
-    };
     return a;
 }
 
@@ -417,12 +404,17 @@ void DataTab::calculate()
     }
     emit StatusMessage("Calculating...", 0);
     RunStart start = model_.prepareRun(readForm(), formActions());
+    // The nozzle read again brings its stations: the frozen point spans them before it is
+    // placed on one. A list keeps its choice whatever the start made of it.
+    if (start.nozzleReread && start.nozzleReread->loaded)
+        showNozzleStations(ui->comb_nozzle->currentText(), *start.nozzleReread);
     showFormEcho(start.echo, start.messages);
-    if (start.propellantReloaded)
-        emit FlagsUpdated(true, false);
+    // The menus list what the loads raised; a run that never started pops nothing up.
+    if (start.reloaded())
+        emit FlagsUpdated(false, false);
     if (!start.run) {
-        // Nothing calculates: the refusal's box has said why.
-        emit StatusMessage(QString(), 0);
+        // Nothing calculates: the refusal's box has said why, and the status bar says so.
+        emit StatusMessage(start.refusedStatus(), 10000);
         return;
     }
     model_.startRun(std::move(*start.run), this, [this](bool res) {

@@ -111,9 +111,10 @@ private:
 
     calc::TabForm readForm() const;
     calc::FormActions formActions();
-    // The choices of OnSelNozzle and OnSelGrain; true when the loader's boxes were shown.
-    bool chooseNozzle(const QString& nam);
-    bool chooseGrain(const QString& nam);
+    // The choice of OnSelNozzle: a nozzle that fails to load leaves no item chosen.
+    void chooseNozzle(const QString& nam);
+    // The frozen point's slider and the chamber area for the nozzle `nam` now loaded.
+    void showNozzleStations(const QString& nam, const calc::NozzleSelection& sel);
     // In force: the table view (the plot's variable lists are disabled there).
     bool tableView() const;
     // The finished run behind item `item` of the selector, or null.

@@ -649,8 +649,6 @@ void NozzleTab::OptimizeODE()
         tabMessage(this, Msg::Critical, "Optimization aborted");
         return;
     }
-    if (ui->comb_prop->currentIndex() >= 0)
-        showViewMessages(this, optimisation.reloadChangedPropellant(ui->comb_prop->currentText().toStdString()));
     PreparedOptimisation run = optimisation.prepareRun(
             optimisationForm(), [this] { return calculate(true); }, currentNozzle);
     if (!run.ready()) {
@@ -662,6 +660,7 @@ void NozzleTab::OptimizeODE()
             emit FlagsUpdated(true, true);
         return;
     }
+    showViewMessages(this, run.start.messages); // a propellant or grain loaded again
     ui->but_opt_ode->setEnabled(false);
     ui->but_opt_ode->setText("Optimizing...");
     parameterArea(run.nozzleType)->setEnabled(false);

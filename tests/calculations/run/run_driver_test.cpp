@@ -74,21 +74,11 @@ public:
         calc_test::resetCalculationGlobals();
     }
 
-    // The tab's input slots as the window performs them, on the current form.
+    // The tab's own operation on the way, the autosave, answering as the test sets it.
     FormActions actions()
     {
         FormActions a;
         a.save = [this] { return saveResult; };
-        a.rereadCurrentNozzle = [this] {
-            const NozzleSelection selection = model->selectNozzle("Current");
-            showViewMessages(nullptr, selection.messages);
-            return currentReread(selection.loaded, !selection.messages.empty());
-        };
-        a.rereadCurrentGrain = [this] {
-            const Reported<bool> selection = model->selectGrain("Current");
-            const bool told = !selection.messages.empty();
-            return currentReread(showReported(nullptr, selection), told);
-        };
         return a;
     }
 

@@ -233,3 +233,30 @@ TEST(HeldFile, AnOperationSeesOneStateOfEachFile)
     }
     EXPECT_EQ(*holdJsonFile(path).document, json({{"D", 4}}));
 }
+
+// A file dated in the future (copied from a computer whose clock is ahead, with its dates
+// kept) is judged by its bytes once and then trusted on its stamp like any file that
+// settled: the uses that follow read nothing until another program changes it.
+TEST(HeldFile, AFileDatedInTheFutureIsReadOncePerChange)
+{
+    TempAppDir app;
+    const std::string path = app.dataFile("Species.json");
+    overwriteInPlace(path, R"({"H2": {"isActive": true}})");
+    const timespec aDayAhead{std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::system_clock::now().time_since_epoch() + std::chrono::hours(24))
+                                     .count(),
+                             0};
+    setModified(path, aDayAhead);
+    const SettleTime settled(std::chrono::nanoseconds(0)); // its status-change time is trusted at once
+    const HeldFileCounts start = heldFileCounts();
+    const HeldJsonFile first = holdJsonFile(path);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(holdJsonFile(path).version, first.version);
+    EXPECT_EQ(heldFileCounts().reads - start.reads, 1u);
+    EXPECT_EQ(heldFileCounts().parses - start.parses, 1u);
+
+    // Written by another program now: its stamp moves, and the change is seen.
+    overwriteInPlace(path, R"({"H2": {"isActive": false}})");
+    EXPECT_EQ((*holdJsonFile(path).document)["H2"]["isActive"], false);
+    EXPECT_EQ(heldFileCounts().reads - start.reads, 2u);
+}

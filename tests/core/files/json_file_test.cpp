@@ -283,3 +283,83 @@ TEST(JsonFile, OnlyRegularFilesAreReadOrReplaced)
     EXPECT_TRUE(writeJsonFile(link, json{{"a", 1}}));
     EXPECT_EQ(readJsonFile(link).document, json({{"a", 1}}));
 }
+
+// A window writes over what it read of a file: what another window saved in between stays,
+// and an item that both changed refuses the write, which then leaves the file as it is.
+// Read: {"A": 1, "B": 2}; this window's document is that read, changed.
+TEST(JsonFile, AWriteOverWhatWasReadKeepsWhatAnotherWindowSaved)
+{
+    TempAppDir app;
+    const std::string path = app.dataFile("Grains.json");
+    const std::string read = R"({"A": 1, "B": 2})";
+    struct Case {
+        const char* what;
+        const char* between; // the file another window leaves after the read; nullptr: removed
+        json mine;
+        const char* expected; // the file's document after the write; nullptr: not written
+        const char* conflict = ""; // a name the refusal gives
+    };
+    const Case cases[] = {
+            {"nothing in between", read.c_str(), {{"A", 1}, {"B", 2}, {"C", 3}}, R"({"A": 1, "B": 2, "C": 3})"},
+            {"another item saved there",
+             R"({"A": 1, "B": 2, "D": 4})",
+             {{"A", 1}, {"B", 2}, {"C", 3}},
+             R"({"A": 1, "B": 2, "C": 3, "D": 4})"},
+            {"an item deleted there", R"({"A": 1})", {{"A", 1}, {"B", 2}, {"C", 3}}, R"({"A": 1, "C": 3})"},
+            {"an item changed there, another here", R"({"A": 7, "B": 2})", {{"A", 1}}, R"({"A": 7})"},
+            {"the same change on both sides",
+             R"({"A": 1, "B": 2, "C": 3})",
+             {{"A", 1}, {"B", 2}, {"C", 3}},
+             R"({"A": 1, "B": 2, "C": 3})"},
+            {"the file reformatted there", "{\n\"B\":2,\"A\":1}", {{"A", 1}, {"C", 3}}, R"({"A": 1, "C": 3})"},
+            {"the item deleted here changed there", R"({"A": 1, "B": 5})", {{"A", 1}}, nullptr, "B"},
+            {"the item saved here saved there too",
+             R"({"A": 1, "B": 2, "C": 9})",
+             {{"A", 1}, {"B", 2}, {"C", 3}},
+             nullptr,
+             "C"},
+            {"the file removed", nullptr, {{"A", 1}, {"B", 2}, {"C", 3}}, R"({"C": 3})"},
+            {"the file no longer JSON", R"({"A": )", {{"A", 1}, {"B", 2}, {"C", 3}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.write("Data/Grains.json", read);
+        const JsonReadResult before = readJsonFile(path);
+        ASSERT_EQ(before.status, JsonReadStatus::Ok);
+        const JsonBase base{before.bytes, std::make_shared<const json>(before.document)};
+        // Another window's save: a new file renamed over the old one.
+        std::filesystem::remove(path);
+        if (c.between) {
+            app.write("Data/Other.json", c.between);
+            std::filesystem::rename(app.dataFile("Other.json"), path);
+        }
+        std::string error;
+        const bool written = writeJsonFileOver(path, base, c.mine, &error);
+        EXPECT_EQ(written, c.expected != nullptr) << error;
+        if (c.expected) {
+            EXPECT_EQ(app.read("Data/Grains.json"), serializeJson(json::parse(c.expected)));
+        } else {
+            EXPECT_EQ(app.read("Data/Grains.json"), c.between);
+            EXPECT_NE(error.find("nothing was written"), std::string::npos) << error;
+            EXPECT_NE(error.find(c.conflict), std::string::npos) << error;
+        }
+    }
+}
+
+// A file written whole keeps its permissions, also through a link, whose target is the
+// file replaced; the link stays a link.
+TEST(JsonFile, AReplacedFileKeepsItsPermissionsAndLinks)
+{
+    TempAppDir app;
+    app.write("Data/Target.json", "{}");
+    const std::string target = app.dataFile("Target.json");
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    const std::string link = app.dataFile("Link.json");
+    std::filesystem::create_symlink(target, link);
+    ASSERT_TRUE(writeJsonFile(link, json{{"a", 1}}));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readJsonFile(target).document, json({{"a", 1}}));
+    struct stat st { };
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}

@@ -496,13 +496,17 @@ TEST(NozzleLimits, NumbersBeyondThePhysicalRangeAreRefusedWithTheFieldsMessageAn
 // (1e-300 mm: their radius is Rt + 1e-300 (1 - cos theta), which is Rt in double
 // precision) leaves stations as narrow as the throat beside it, which no run can
 // compute: refused with the stations' reason. An entrance or exit fillet that small
-// only doubles the end stations, and the throat stays the narrowest.
+// puts the first two stations of its arc at one x (x0 + 1e-300 sin theta is x0): no
+// length between them, refused with that reason.
 TEST(NozzleLimits, FilletsAreJudgedByTheirStations)
 {
     const QString stations = "Incoherent values: the contour's stations cannot be computed";
     const QString narrowest = "The throat (the station at x = 0) must be narrower than every other station: a "
                               "fillet radius so small that the stations of its arc fall on the throat leaves them "
                               "as narrow as the throat (give the fillet radius 0 for no fillet, or a larger one)";
+    const QString rising = "Each station must lie nearer the exit than the one before: a fillet radius so small "
+                           "that two stations of its arc fall at one x leaves no length between them (give the "
+                           "fillet radius 0 for no fillet, or a larger one)";
     struct Fillet {
         std::string label;
         std::function<void(ConicalForm&)> conical; // null: a Bezier case
@@ -521,7 +525,7 @@ TEST(NozzleLimits, FilletsAreJudgedByTheirStations)
             {"conical throat fillet 0.0005 mm", cone(nullptr, "0.0005"), {}, "", ""},
             {"conical entrance and exit fillets 0.0005 mm", cone("0.0005", nullptr), {}, "", ""},
             {"conical throat fillet 1e-9 mm", cone(nullptr, "1e-9"), {}, "", ""},
-            {"conical entrance and exit fillets 1e-300 mm", cone("1e-300", nullptr), {}, "", ""},
+            {"conical entrance and exit fillets 1e-300 mm", cone("1e-300", nullptr), {}, stations, rising},
             {"Bezier divergent fillet 0.0005 mm", {}, [](BezierForm& f) { f.divergentFillet = "0.0005"; }, "", ""},
             {"Bezier divergent fillet 1e-9 mm", {}, [](BezierForm& f) { f.divergentFillet = "1e-9"; }, "", ""},
             {"conical throat fillet 1e-300 mm", cone(nullptr, "1e-300"), {}, stations, narrowest},

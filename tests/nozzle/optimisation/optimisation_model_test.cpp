@@ -31,7 +31,7 @@ protected:
         EXPECT_EQ(model->selectGrain("G").value, GrainSelection::Loaded);
         return model;
     }
-    PreparedOptimisation prepare(const OptimisationModel& model, const OptimisationForm& form)
+    PreparedOptimisation prepare(OptimisationModel& model, const OptimisationForm& form)
     {
         return model.prepareRun(
                 form,

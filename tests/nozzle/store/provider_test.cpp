@@ -469,7 +469,11 @@ TEST_F(ProviderTest, CurrentARunCannotComputeSaysWhy)
         QString rule; // the one the stations break, in metres
     } cases[] = {
             {"infinite station", {-2.0, 0.0, inf}, "Every station must lie within 1000 m of the throat"},
-            {"falling station", {-2.0, 0.0, -1.0}, "Each station must lie no nearer the entrance than the one before"},
+            {"falling station",
+             {-2.0, 0.0, -1.0},
+             "Each station must lie nearer the exit than the one before: a fillet radius so small that two "
+             "stations of its arc fall at one x leaves no length between them (give the fillet radius 0 for no "
+             "fillet, or a larger one)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

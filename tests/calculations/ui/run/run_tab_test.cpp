@@ -161,7 +161,7 @@ TEST_F(RunTab, TheStatusBarLeavesCalculatingHoweverTheRunEnds)
     const Case cases[] = {
             {"refused at the start",
              [](RunTab& t) { t.line("line_name")->clear(); },
-             "",
+             "Calculation not started: Must enter a name for the configuration",
              {"Must enter a name for the configuration"},
              0},
             {"kept", [](RunTab&) {}, "Calculation finished", {}, 0},

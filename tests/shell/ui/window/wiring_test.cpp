@@ -126,17 +126,26 @@ TEST_F(TabWiring, ARefusedCurrentNozzleStopsTheRunWithTheNozzleTabsReason)
     ASSERT_EQ(messages.texts(), QStringList{refusal});
     messages.clear();
     flagsL.store(0);
+    flagLists.clear();
+    raiseFlag(flagsODE, code::ODE07); // left by an earlier run that failed
+    window->UpdateFlags(false, false);
     emit in<QPushButton>(f.DataWin, "but_run")->released();
-    EXPECT_EQ(
-            messages.texts(),
-            QStringList{"Nozzle load failed for 'Current', the nozzle definition tab refuses its fields: " + refusal});
+    const QString told = "Nozzle load failed for 'Current', the nozzle definition tab refuses its fields: " + refusal;
+    EXPECT_EQ(messages.texts(), QStringList{told});
     EXPECT_FALSE(f.DataWin->model().running);
     EXPECT_EQ(f.DataWin->model().results.size(), results);
     EXPECT_TRUE(flagRaised(flagsL, code::L08));
+    // No run ran: nothing pops up; the menu lists the nozzle's code and no longer the
+    // earlier run's; the choice stays and the status bar says nothing was calculated.
+    EXPECT_TRUE(flagLists.empty());
+    const QStringList critical = entries(f.menuCritical_Errors);
+    EXPECT_EQ(critical.filter("L08 - ").size(), 1) << critical.join("|").toStdString();
+    EXPECT_TRUE(critical.filter("ODE07").isEmpty()) << critical.join("|").toStdString();
+    EXPECT_EQ(in<QComboBox>(f.DataWin, "comb_nozzle")->currentText(), "Current");
+    EXPECT_EQ(f.statusbar->currentMessage(), "Calculation not started: " + told);
 
     // The exit the form was drawn with: the nozzle check passes and the run starts.
     type(f.NozzleWin, "line_exit_bezier", "100");
-    choose(f.DataWin, "comb_nozzle", "Current");
     messages.clear();
     emit in<QPushButton>(f.DataWin, "but_run")->released();
     EXPECT_TRUE(f.DataWin->model().running) << messages.texts().join("|").toStdString();
