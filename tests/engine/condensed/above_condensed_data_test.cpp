@@ -317,3 +317,53 @@ TEST_F(AboveCondensedData, TheLoaderNotesTheNextPhaseOfEveryCondensedProduct)
     for (const auto& [name, next] : phases)
         EXPECT_EQ(findSpecies(*m, name)->higherPhase, next) << name;
 }
+
+// The chambers from 300 to 500 bar, every 10 bar, each from the usual start: at 350,
+// 400 and 460 bar the Newton iteration went round near the all-liquid state (7447 K)
+// until its iteration limit. Every one is the independent minimum, so the figures run
+// smoothly with the pressure.
+TEST_F(AboveCondensedData, EveryChamberFrom300To500BarIsTheIndependentMinimum)
+{
+    const BerylliaByHand hand;
+    auto m = oxidePropellant(BERYLLIUM, {"Be", "O"});
+    ASSERT_TRUE(m);
+    for (int bar = 300; bar <= 500; bar += 10) {
+        const std::string at = " at " + std::to_string(bar) + " bar";
+        flagsSP = 0;
+        m->reset();
+        double T = T_SEED;
+        ASSERT_TRUE(m->solveEquilibrium(T, bar * 1e5, true)) << at;
+        const beryllia::State st = hand.system.ofEnthalpy(hand.h0, bar * 1e5, 3000.0, 9000.0);
+        ASSERT_TRUE(st.liquid) << at;
+        EXPECT_NEAR(T, st.T, 1e-6 * st.T) << at;
+        EXPECT_NEAR(findSpecies(*m, "BeO(L)")->moleFraction, st.fraction("BeO(L)"), 1e-5) << at;
+        EXPECT_NEAR(findSpecies(*m, "BeO")->moleFraction, st.fraction("BeO"), 1e-6) << at;
+        if (bar == 350) {
+            // The figures of the independent minimisation as the issue of this case gave them.
+            EXPECT_NEAR(T, 6971.52, 0.0005 * 6971.52);
+            EXPECT_NEAR(findSpecies(*m, "BeO(L)")->moleFraction, 0.9151, 1e-3);
+        }
+    }
+}
+
+// Stoichiometric magnesium and oxygen: the gaseous products alone cannot take up the
+// reactants' energy at any temperature (magnesia condenses), and the iteration on the
+// gases runs towards 0 K before a condensed phase is ever tested. The solve ends early,
+// says that it found no temperature, and does not count as an iteration limit.
+TEST_F(AboveCondensedData, ASolveThatGoesRoundEndsEarlyWithoutATemperature)
+{
+    // Mg 24.305 and O 15.9994 g/mol: one atom of each.
+    auto m = oxidePropellant({{"Mg(cr)", 24.305}, {"O2(L)", 15.9994}}, {"Mg", "O"});
+    ASSERT_TRUE(m);
+    ASSERT_EQ(MAX_ITER_EQ, 8000u);
+    m->reset();
+    double T = T_SEED;
+    EXPECT_FALSE(m->solveEquilibrium(T, 10e5, true));
+    EXPECT_EQ(T, T_SEED);
+    EXPECT_TRUE(flagRaised(flagsSP, code::SP10));
+    const Mixture::EquilibriumFailure& f = m->lastFailure;
+    EXPECT_EQ(f.reason, Mixture::EquilibriumFailure::Reason::Stalled);
+    EXPECT_LT(f.iterations, MAX_ITER_EQ / 8);
+    EXPECT_LT(f.temperature, 1.0);
+    EXPECT_TRUE(f.chamber);
+}
