@@ -493,17 +493,17 @@ bool Mixture::checkConvergence()
     const int E = nElements;
     const int cs = correctionSize;
     const double N = allMoles;
-    if (std::fabs(corrections[cs - 1]) > TOL_T)
+    if (std::fabs(corrections[cs - 1]) > TOL_T * convergenceScale)
         return false;
     for (uint16_t j = 0; j < nGas; ++j) {
-        if (std::fabs(corrections[j]) * species[j]->moles / N > TOL_N)
+        if (std::fabs(corrections[j]) * species[j]->moles / N > TOL_N * convergenceScale)
             return false;
     }
     for (std::size_t k = 0; k < activeCondensed.size(); ++k) {
-        if (std::fabs(corrections[nGas + k]) / N > TOL_N)
+        if (std::fabs(corrections[nGas + k]) / N > TOL_N * convergenceScale)
             return false;
     }
-    if (std::fabs(corrections[cs - 2]) * totalMoles / N > TOL_N)
+    if (std::fabs(corrections[cs - 2]) * totalMoles / N > TOL_N * convergenceScale)
         return false;
     double maxTarget = 0.0;
     for (int i = 0; i < E; ++i)
@@ -511,10 +511,11 @@ bool Mixture::checkConvergence()
     for (int i = 0; i < E; ++i) {
         if (chargeBalance && i == E - 1)
             continue;
-        if (elementTargets[i] > 1e-6 && std::fabs(elementTargets[i] - elementTotals[i]) > TOL_b * maxTarget)
+        if (elementTargets[i] > 1e-6
+            && std::fabs(elementTargets[i] - elementTotals[i]) > TOL_b * convergenceScale * maxTarget)
             return false;
     }
-    if (!fixedEnthalpy && std::fabs(entropyTarget - entropySum) > TOL_S)
+    if (!fixedEnthalpy && std::fabs(entropyTarget - entropySum) > TOL_S * convergenceScale)
         return false;
     if (MIN_SP_LOG_N < TRACE_TEST_LIMIT) {
         for (int i = 0; i < E; ++i) {

@@ -164,6 +164,10 @@ public:
         std::string element; // NoCarrier: its symbol
     };
     EquilibriumFailure lastFailure;
+    // Factor on the convergence tolerances of the solves (TOL_T, TOL_N, TOL_b, TOL_S):
+    // below 1 where a state must be known closer than they say (the stations of a flow
+    // whose kinetic energy is a millionth of its enthalpy).
+    double convergenceScale = 1.0;
 
     // Chemical equilibrium. False, with ODE08, for a state far above the top of the
     // species data (physical::withinSpeciesData); false with SP10 when it cannot

@@ -318,6 +318,47 @@ TEST_F(AboveCondensedData, TheLoaderNotesTheNextPhaseOfEveryCondensedProduct)
         EXPECT_EQ(findSpecies(*m, name)->higherPhase, next) << name;
 }
 
+// Above 500 bar the chamber is almost wholly liquid (BeO(L) above 0.99 of the moles)
+// and expands with an isentropic exponent of a few hundredths: it chokes within a few
+// percent of its pressure, where the flux of its isentrope rises and falls within a
+// fraction of a percent of ln p. Each row is a result whose stations carry the throat's
+// mass flow, and its c* and vacuum specific impulse are those of the independent nozzle
+// (the largest flux of the isentrope, searched up to 0.9999 of the chamber pressure, and
+// the exit where the flux is the throat's over 40).
+TEST_F(AboveCondensedData, NearlyAllLiquidChambersExpandAsOneFlow)
+{
+    const BerylliaByHand hand;
+    for (double bar : {550.0, 600.0, 700.0, 800.0, 1000.0}) {
+        const std::string at = " at " + std::to_string(static_cast<int>(bar)) + " bar";
+        flagsSP = 0;
+        flagsODE = 0;
+        auto m = oxidePropellant(BERYLLIUM, {"Be", "O"});
+        ASSERT_TRUE(m);
+        const NozzleRun run = runNozzle(m, bar * 1e5);
+        ASSERT_FALSE(run.failed) << at;
+        EXPECT_FALSE(flagRaised(flagsODE, code::ODE10)) << at;
+        // From 600 bar on the flow is found by solving the stations again, and the
+        // warnings of the first solves go with them (at 550 bar the first solves form the
+        // flow, the throat within 2e-4 of Mach 1 and its iteration limit, ODE00, kept).
+        if (bar >= 600.0) {
+            EXPECT_FALSE(flagRaised(flagsODE, code::ODE00 | code::ODE01)) << at;
+        }
+        EXPECT_FALSE(flagRaised(flagsSP, code::SP10)) << at;
+        const RocketVariables& rv = *run.rv;
+        EXPECT_GT(fraction(rv, "BeO(L)", false), 0.99) << at;
+        const unsigned t = rv.throatIndex;
+        const double mdot = rv.rho[t] * rv.u[t] * rv.area[t];
+        for (unsigned k = 0; k < rv.stationCount; ++k)
+            EXPECT_NEAR(rv.rho[k] * rv.u[k] * rv.area[k] / mdot, 1.0, 1e-3) << "station " << k << at;
+        EXPECT_NEAR(rv.u[t] / rv.soundSpeed[t], 1.0, 1e-3) << at;
+        const beryllia::Nozzle nz = beryllia::expand(hand.system, hand.h0, bar * 1e5, 40.0, 3000.0, 9000.0, 0.9999);
+        std::printf("%5.0f bar: c* %.4f (by hand %.4f)  Ivac %.4f (by hand %.4f)  throat at %.5f pc (%.5f)\n", bar,
+                    run.cStar, nz.cStar, run.ivac, nz.ivac, rv.p[t] / (bar * 1e5), nz.throat.p / (bar * 1e5));
+        EXPECT_NEAR(run.cStar / nz.cStar, 1.0, 1e-5) << "c*" << at;
+        EXPECT_NEAR(run.ivac / nz.ivac, 1.0, 1e-5) << "Ivac" << at;
+    }
+}
+
 // The chambers from 300 to 500 bar, every 10 bar, each from the usual start: at 350,
 // 400 and 460 bar the Newton iteration went round near the all-liquid state (7447 K)
 // until its iteration limit. Every one is the independent minimum, so the figures run
