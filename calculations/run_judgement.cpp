@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include "engine/burn_judgement.h"
 #include "engine/mixture.h"
 #include "engine/rocket_variables.h"
+#include "engine/station_flow.h"
 
 namespace calc {
 
@@ -162,6 +164,24 @@ QString names(const std::vector<std::string>& list)
     return out.join(", ");
 }
 
+// A temperature the iteration can be said to have stood at.
+bool hasTemperature(double T)
+{
+    return std::isfinite(T) && T >= 1.0;
+}
+
+// Where a solve that did not converge stood: its temperature and condensed products, or
+// that it had found no temperature yet.
+QString whereItStood(const Mixture::EquilibriumFailure& f)
+{
+    if (!hasTemperature(f.temperature))
+        return QStringLiteral("it had found no temperature yet (the one it tried kept falling)");
+    QString text = "it stood at " + kelvin(f.temperature);
+    if (!f.condensed.empty())
+        text += " with the condensed products " + names(f.condensed);
+    return text;
+}
+
 QString notConverged(const Mixture::EquilibriumFailure& f)
 {
     using Reason = Mixture::EquilibriumFailure::Reason;
@@ -199,13 +219,23 @@ QString notConverged(const Mixture::EquilibriumFailure& f)
         return QStringLiteral("No equilibrium could be started: the propellant's reactant amounts or the pressure "
                               "are not usable numbers. Check the propellant and the chamber pressure.");
     case Reason::IterationLimit: {
-        QString text = place(f) + " did not converge within " + QString::number(f.iterations)
-                + " iterations ('Maximum iterations' of the equilibrium, MAX_ITER_EQ); it stood at "
-                + kelvin(f.temperature);
-        if (!f.condensed.empty())
-            text += " with the condensed products " + names(f.condensed);
-        return text + ". ";
+        // Still converging when the limit came: more iterations would help (the SP10
+        // advice follows).
+        return place(f) + " did not converge within " + QString::number(f.iterations)
+                + " iterations ('Maximum iterations' of the equilibrium, MAX_ITER_EQ); " + whereItStood(f) + ". ";
     }
+    case Reason::Stalled:
+        return place(f) + " could not settle: its iteration went round without converging, " + whereItStood(f)
+                + ", and a new start went round too, so more iterations would not help. "
+                + (hasTemperature(f.temperature)
+                           ? QStringLiteral("Check that the propellant's species include the condensed phases that "
+                                            "can take up its elements at such temperatures (and not a phase that "
+                                            "cannot form there), or try a somewhat different pressure or mixture "
+                                            "ratio.")
+                           : QStringLiteral("The gaseous products alone cannot take up the propellant's energy at "
+                                            "any temperature: select the condensed products that can form (the "
+                                            "liquid and solid oxides of its metals, for instance), or try a "
+                                            "somewhat different mixture ratio."));
     default: return QString();
     }
 }
@@ -247,6 +277,82 @@ QString beyondData(const Mixture::EquilibriumFailure& f, const Mixture* m)
     return text;
 }
 
+// Station k of n as the box names it: its number, x, area ratio and side of the throat.
+QString stationPlace(const StationFlowFault& f)
+{
+    const QString side = f.station < f.throatIndex ? QStringLiteral("before the throat")
+            : f.station > f.throatIndex            ? QStringLiteral("after the throat")
+                                                   : QStringLiteral("the throat");
+    return "station " + QString::number(f.station + 1) + " of " + QString::number(f.stationCount)
+            + " (x = " + formatNumber(f.x, 4) + " m, area ratio " + formatNumber(f.areaRatio, 5) + ", " + side + ")";
+}
+
+// The condensed species that makes up the largest share of the chamber's moles, and that share.
+std::pair<QString, double> largestCondensed(const RocketVariables& run, const Mixture* m)
+{
+    std::pair<QString, double> out{QString(), 0.0};
+    if (!m)
+        return out;
+    for (std::size_t i = m->nGas; i < run.chamberMoleFractions.size() && i < run.speciesNames.size(); ++i) {
+        if (run.chamberMoleFractions[i] > out.second)
+            out = {QString::fromStdString(run.speciesNames[i]), run.chamberMoleFractions[i]};
+    }
+    return out;
+}
+
+QString flowFaultExplanation(const RocketVariables& run, const Mixture* m)
+{
+    const StationFlowFault& f = run.flowFault;
+    using Figure = StationFlowFault::Figure;
+    QString text;
+    if (f.burnPoint >= 0)
+        text = "At burn point " + QString::number(f.burnPoint + 1) + " of the grain (chamber pressure "
+                + bar(f.chamberPressure) + "), ";
+    QString place = stationPlace(f);
+    if (text.isEmpty())
+        place[0] = place[0].toUpper();
+    text += place;
+    switch (f.figure) {
+    case Figure::MassFlow:
+        if (std::isfinite(f.value) && f.value > 0.0)
+            text += " carries " + formatNumber(100.0 * f.value, 5) + " % of the throat's mass flow";
+        else
+            text += " carries no mass flow that is a number";
+        text += ", where every station must carry it within " + formatNumber(100.0 * flow::massFlowTolerance, 3) + " %";
+        break;
+    case Figure::ThroatMach:
+        text += " is not sonic: its Mach number on the flow's own sound speed is " + formatNumber(f.value, 5)
+                + ", where it must be 1 within " + formatNumber(flow::throatMachTolerance, 3);
+        break;
+    case Figure::Entropy:
+        text += " has an entropy of " + formatNumber(f.value, 6) + " J/(kg K) against the chamber's "
+                + formatNumber(f.expected, 6) + ": its state is not on the chamber's isentrope";
+        break;
+    case Figure::TotalEnthalpy:
+        text += " has a total enthalpy h + u^2/2 of " + formatNumber(f.value, 6) + " J/kg against the chamber's "
+                + formatNumber(f.expected, 6);
+        break;
+    case Figure::None: break;
+    }
+    if (f.failingStations > 1)
+        text += " (" + QString::number(f.failingStations) + " stations break a rule of the flow)";
+    text += ". The stations do not form one flow of this nozzle, so the run is no result. ";
+    const auto [condensed, share] = largestCondensed(run, m);
+    if (f.kinetic) {
+        text += "The finite-rate flow could not carry the throat's flow through this contour: use a contour whose "
+                "area grows steadily from the throat (no flat part or narrowing after it), or the equilibrium or "
+                "frozen model.";
+    } else if (share > 0.99) {
+        text += "The chamber is almost wholly condensed (" + formatNumber(100.0 * share, 4) + " % of its moles are "
+                + condensed
+                + "), so next to no gas expands through the nozzle: try a lower chamber pressure, a mixture ratio "
+                  "that leaves more gas, or the frozen model.";
+    } else {
+        text += "Try more stations around that place, a contour whose area changes smoothly, or the other flow model.";
+    }
+    return text;
+}
+
 QString aboveChamber(const RocketVariables& run, int k)
 {
     const std::size_t s = static_cast<std::size_t>(k);
@@ -271,6 +377,8 @@ QString failedRunExplanation(const FailedRun& run)
     }
     if (flagRaised(flagsODE, code::ODE08) && f && f->reason == Reason::BeyondSpeciesData)
         return beyondData(*f, run.mixture);
+    if (run.record && flagRaised(flagsODE, code::ODE10) && run.record->flowFault.any())
+        return flowFaultExplanation(*run.record, run.mixture);
     if (run.record && (flagRaised(flagsODK, code::ODK01) || flagRaised(flagsODE, code::ODE06))) {
         const int k = stationAboveChamber(*run.record);
         if (k >= 0)

@@ -55,7 +55,8 @@ struct FailedRun {
 };
 
 // The informative text of the box of a failed run: what failed, naming the species or
-// reactant and the temperature or value involved, then what to do. Reads the flag words
+// reactant and the temperature or value involved (for stations that form no flow, ODE10,
+// the station, its x and area ratio and the figure that broke), then what to do. Reads the flag words
 // as they stand; the code's own explanation (the menu's advice) where nothing more
 // particular is known.
 QString failedRunExplanation(const FailedRun& run);

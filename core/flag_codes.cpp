@@ -2,7 +2,7 @@
 
 // Message lines are shown to the user exactly as written here, spelling included.
 // clang-format off
-const std::array<FlagCode, 85> flagCodes = {{
+const std::array<FlagCode, 86> flagCodes = {{
     {"SP00", FlagWord::SP, 1u << 0, Severity::Warning,
      "SP00 - Unknown error",
      "An unexpected condition was met while a species' properties were evaluated, for instance a temperature that falls in a gap between two of its definition intervals, or one that is not a number. The values computed before were kept, so the results of the last calculation may be inaccurate. Check the temperature intervals of the species in the database browser and run the calculation again."},
@@ -87,6 +87,9 @@ const std::array<FlagCode, 85> flagCodes = {{
     {"ODE09", FlagWord::ODE, 1u << 9, Severity::Warning,
      "ODE09 - Negative thrust: the exit pressure lies far below ambient, the ideal figures describe a flow that would separate",
      "The run gave a negative thrust (for a grain run, at one point of the burn at least): the pressure at the nozzle exit lies so far below the ambient pressure that the pressure term of the thrust outweighs the momentum of the jet. The figures were kept, but they are those of an ideal expansion down to the exit, which a real nozzle does not reach: the flow separates from the wall once the wall pressure falls well below ambient (Summerfield's criterion puts it near 0.4 times ambient), and the real thrust is then higher than shown. Use a nozzle of smaller exit area, a higher chamber pressure or a lower ambient pressure."},
+    {"ODE10", FlagWord::ODE, 1u << 10, Severity::Critical,
+     "ODE10 - Nozzle stations do not form one flow: a station misses the throat's mass flow, the throat is not sonic or a station left the chamber's isentrope",
+     "Before a run is reported its stations are judged: every station of a steady nozzle flow carries the throat's mass flow (within 0.1 %), and a flow in equilibrium or of frozen composition is sonic at its throat (Mach 1 within 0.001, on its own sound speed) and keeps the chamber's entropy and total enthalpy h + u^2/2 at every station. A station broke one of these rules even after the solver took it up again, so the run describes no flow of its nozzle and was not kept. The box of the failed run names the station (its x and area ratio), the figure and what to try: a contour whose area grows smoothly from the throat (no narrowing or flat part after it), more stations near that place, a lower chamber pressure for a chamber that is almost wholly condensed, or the other flow model."},
     {"ODK00", FlagWord::ODK, 1u << 0, Severity::Critical,
      "ODK00 - Error during initialization of differential equations solver",
      "Failure during initialization of the differential equations solver (CVodes). This prevents the solver from functioning and the ODK calculation is aborted. There is no way to solve it, a bug report must be sent to the developer."},
@@ -281,8 +284,8 @@ std::atomic<uint32_t>* wordOf(FlagWord word)
 
 // Critical part of the kinetic-flow word; the rest of it are warnings.
 constexpr uint32_t criticalODK = 0x7;
-// Critical part of the nozzle-flow word (ODE05..ODE08: a run that is no result).
-constexpr uint32_t criticalODE = 0x1E0;
+// Critical part of the nozzle-flow word (ODE05..ODE08 and ODE10: a run that is no result).
+constexpr uint32_t criticalODE = 0x5E0;
 // File codes: even bits are warnings, odd bits critical.
 constexpr uint32_t criticalF = 0xAAAAAAAAu;
 constexpr uint32_t warningF = 0x55555555u;

@@ -3,6 +3,7 @@
 // charge-balance row and condensed species through the condensed-phase step.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <Eigen/LU>
 
@@ -18,6 +19,11 @@ constexpr double LOG_TRACE_REENTRY = 9.2103404;
 constexpr double TRACE_TEST_LIMIT = -18.420681;
 constexpr double ABSENT_ELEMENT_POTENTIAL = -1000.0;
 constexpr uint32_t RANGE_CODES = code::SP01 | code::SP02 | code::SP03 | code::SP04 | code::SP05 | code::SP06;
+// Newton steps without a new smallest correction (relative to the convergence
+// tolerances) after which an iteration counts as going round rather than converging. A
+// converging iteration makes a new smallest correction every step or two once it is near
+// its solution, and a few dozen while it is still finding the condensed set.
+constexpr uint32_t STALL_WINDOW = 200;
 } // namespace
 
 void Mixture::resizeMatrix()
@@ -393,6 +399,22 @@ bool Mixture::applyCorrections()
         lambda = std::min(lambda, 2.0 / big);
     lambda = std::min(lambda, lambda2);
 
+    // A stalled solve tried again holds each condensed phase's growth to half of what
+    // its scarcest element has left over (the last assembly's totals): near a state made
+    // almost wholly of one condensed phase the Newton step asks for several times the
+    // whole amount of its elements, and the gas then shrinks to nothing to make up for it.
+    if (guardedSteps) {
+        condensedGrowth.assign(activeCondensed.size(), std::numeric_limits<double>::infinity());
+        for (std::size_t k = 0; k < activeCondensed.size(); ++k) {
+            const uint16_t c = activeCondensed[k];
+            for (int i = 0; i < nElements; ++i) {
+                if (elementMatrix[i][c] > 0.0 && !(chargeBalance && i == nElements - 1))
+                    condensedGrowth[k]
+                            = std::min(condensedGrowth[k],
+                                       0.5 * std::max(0.0, elementTargets[i] - elementTotals[i]) / elementMatrix[i][c]);
+            }
+        }
+    }
     logMoles += lambda * dlnn;
     totalMoles = std::exp(logMoles);
     // Sums in locals: a member summed through the species' stores would be reloaded at
@@ -420,7 +442,8 @@ bool Mixture::applyCorrections()
     allMoles = gasMoles;
     for (std::size_t k = 0; k < activeCondensed.size(); ++k) {
         Species& sp = *species[activeCondensed[k]];
-        sp.moles += lambda * corrections[nGas + k];
+        const double step = lambda * corrections[nGas + k];
+        sp.moles += guardedSteps ? std::min(step, condensedGrowth[k]) : step;
         allMoles += sp.moles;
     }
     logTemperature += lambda * dlnT;
@@ -470,17 +493,17 @@ bool Mixture::checkConvergence()
     const int E = nElements;
     const int cs = correctionSize;
     const double N = allMoles;
-    if (std::fabs(corrections[cs - 1]) > TOL_T)
+    if (std::fabs(corrections[cs - 1]) > TOL_T * convergenceScale)
         return false;
     for (uint16_t j = 0; j < nGas; ++j) {
-        if (std::fabs(corrections[j]) * species[j]->moles / N > TOL_N)
+        if (std::fabs(corrections[j]) * species[j]->moles / N > TOL_N * convergenceScale)
             return false;
     }
     for (std::size_t k = 0; k < activeCondensed.size(); ++k) {
-        if (std::fabs(corrections[nGas + k]) / N > TOL_N)
+        if (std::fabs(corrections[nGas + k]) / N > TOL_N * convergenceScale)
             return false;
     }
-    if (std::fabs(corrections[cs - 2]) * totalMoles / N > TOL_N)
+    if (std::fabs(corrections[cs - 2]) * totalMoles / N > TOL_N * convergenceScale)
         return false;
     double maxTarget = 0.0;
     for (int i = 0; i < E; ++i)
@@ -488,10 +511,11 @@ bool Mixture::checkConvergence()
     for (int i = 0; i < E; ++i) {
         if (chargeBalance && i == E - 1)
             continue;
-        if (elementTargets[i] > 1e-6 && std::fabs(elementTargets[i] - elementTotals[i]) > TOL_b * maxTarget)
+        if (elementTargets[i] > 1e-6
+            && std::fabs(elementTargets[i] - elementTotals[i]) > TOL_b * convergenceScale * maxTarget)
             return false;
     }
-    if (!fixedEnthalpy && std::fabs(entropyTarget - entropySum) > TOL_S)
+    if (!fixedEnthalpy && std::fabs(entropyTarget - entropySum) > TOL_S * convergenceScale)
         return false;
     if (MIN_SP_LOG_N < TRACE_TEST_LIMIT) {
         for (int i = 0; i < E; ++i) {
@@ -792,9 +816,7 @@ bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
     const uint32_t earlierRangeCodes = flagsSP.load() & RANGE_CODES;
     markAbsentSpecies();
     markTopPhases();
-    phaseEntries.assign(nSpecies, 0);
-    phaseExits.assign(nSpecies, 0.0);
-    unsettledPhase = -1;
+    startIteration();
     removeAbsentSpecies();
     findGaslessElements();
     carrierlessElement = -1;
@@ -802,12 +824,55 @@ bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
     evaluateSpecies(temperature);
 
     uint32_t iteration = 0;
+    switch (iterate(iteration, earlierRangeCodes)) {
+    case IterationEnd::Converged: return finishConverged(T, iteration);
+    case IterationEnd::Failed: return false;
+    case IterationEnd::Limit:
+        raiseFlag(flagsSP, code::SP10);
+        noteFailure(EquilibriumFailure::Reason::IterationLimit, iteration);
+        return false;
+    case IterationEnd::Stalled: break;
+    }
+    // The Newton iteration goes round without settling: near a state made almost wholly
+    // of one condensed phase its steps overshoot into the corner where the gas vanishes
+    // (a liquid larger than its elements allow, a gas shrinking to nothing to make up for
+    // it), and a gas that cannot hold the reactants' energy at any temperature drives T
+    // towards 0 before a condensed phase is ever tested. The solve starts again from the
+    // initial estimate, each condensed phase's growth held within what its elements have
+    // left; the failure reported is the first attempt's.
+    noteFailure(EquilibriumFailure::Reason::Stalled, iteration);
+    const EquilibriumFailure stalled = lastFailure;
+    uint32_t used = 0;
+    if (retryGuarded(guess, used, earlierRangeCodes))
+        return finishConverged(T, iteration + used);
+    raiseFlag(flagsSP, code::SP10);
+    lastFailure = stalled;
+    lastFailure.iterations = iteration + used;
+    return false;
+}
+
+void Mixture::startIteration()
+{
+    phaseEntries.assign(nSpecies, 0);
+    phaseExits.assign(nSpecies, 0.0);
+    unsettledPhase = -1;
+    rankTestFailed = false;
+}
+
+Mixture::IterationEnd Mixture::iterate(uint32_t& iteration, uint32_t earlierRangeCodes)
+{
+    // Stall watch: the largest Newton correction, each relative to its convergence
+    // tolerance. A converging iteration makes a new smallest one within a few steps; one
+    // that has made none for STALL_WINDOW steps with the same condensed set is going
+    // round, and more iterations would not help.
+    double smallest = std::numeric_limits<double>::infinity();
+    uint32_t smallestAt = iteration;
     for (; iteration < MAX_ITER_EQ; ++iteration) {
         if (!assembleMatrix()) {
             reportCarrierlessElement();
             raiseFlag(flagsSP, code::SP10);
             noteFailure(EquilibriumFailure::Reason::NoCarrier, iteration);
-            return false;
+            return IterationEnd::Failed;
         }
         previousSolution = solution;
         luWork.solve(iterationMatrix, rightHandSide, solution);
@@ -845,58 +910,109 @@ bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
         corrections[correctionSize - 2] = dlnn;
         corrections[correctionSize - 1] = dlnT;
 
-        if (applyCorrections())
+        if (applyCorrections()) {
+            // The charge balance has just been switched off: a new system.
+            smallest = std::numeric_limits<double>::infinity();
+            smallestAt = iteration;
             continue;
+        }
         // A temperature that is no longer a number is a breakdown the check restarts
         // from; evaluating the species there would only leave their gap code (SP00).
         if (std::isfinite(temperature))
             evaluateSpecies(temperature);
-        if (checkConvergence()) {
-            // Far above the top of the species data the state is no equilibrium the data
-            // describe: no result.
-            if (!physical::withinSpeciesData(temperature, speciesDataTop())) {
-                raiseFlag(flagsODE, code::ODE08);
-                noteFailure(EquilibriumFailure::Reason::BeyondSpeciesData, iteration);
-                return false;
-            }
-            evaluateSpecies(temperature);
-            if (fixedEnthalpy) {
-                enthalpy = enthalpySum * R_UNIVERSAL * temperature;
-                entropyTarget = entropySum;
-                entropy = entropySum * R_UNIVERSAL;
-            }
-            transportMoles = 0.0;
-            for (uint16_t j = 0; j < nSpecies; ++j) {
-                if (species[j]->hasTransport)
-                    transportMoles += species[j]->moles;
-            }
-            for (uint16_t j = 0; j < nSpecies; ++j) {
-                Species& sp = *species[j];
-                sp.moleFraction = sp.moles / allMoles;
-                sp.mass = sp.molarMass * sp.moles;
-                sp.transportFraction = sp.hasTransport && transportMoles > 0.0 ? sp.moles / transportMoles : 0.0;
-            }
-            T = temperature;
-            gasConstant = R_UNIVERSAL * totalMoles;
-            // The derivatives work on the iteration matrix: build it at the converged
-            // state, not the one from before the last step.
-            assembleMatrix();
-            return true;
-        }
+        const double size = correctionMeasure();
+        condensedBefore = activeCondensed;
+        if (checkConvergence())
+            return IterationEnd::Converged;
         if (rankTestFailed)
-            return false;
+            return IterationEnd::Failed;
         // A condensed set that keeps changing back and forth will not settle in the
         // iterations left: end now, naming the species.
         if (unsettledPhase >= 0) {
             raiseFlag(flagsSP, code::SP10);
             noteFailure(EquilibriumFailure::Reason::PhasesUnsettled, iteration + 1);
-            return false;
+            return IterationEnd::Failed;
         }
         // Range warnings of the intermediate temperatures do not survive; that of a
         // reactant evaluated outside its fit does, and so do those of earlier states.
         clearFlag(flagsSP, RANGE_CODES & ~earlierRangeCodes);
+        if (activeCondensed != condensedBefore || !std::isfinite(size)) {
+            // A new condensed set, or a restart after a breakdown: a new iteration.
+            smallest = std::numeric_limits<double>::infinity();
+            smallestAt = iteration;
+        } else if (size < smallest) {
+            smallest = size;
+            smallestAt = iteration;
+        } else if (iteration - smallestAt >= STALL_WINDOW) {
+            ++iteration;
+            return IterationEnd::Stalled;
+        }
     }
-    raiseFlag(flagsSP, code::SP10);
-    noteFailure(EquilibriumFailure::Reason::IterationLimit, iteration);
-    return false;
+    return IterationEnd::Limit;
+}
+
+double Mixture::correctionMeasure() const
+{
+    // The quantities of the convergence test, each over its tolerance.
+    const int cs = correctionSize;
+    const double N = allMoles;
+    double size = std::fabs(corrections[cs - 1]) / TOL_T;
+    double amounts = std::fabs(corrections[cs - 2]) * totalMoles / N;
+    for (uint16_t j = 0; j < nGas; ++j)
+        amounts = std::max(amounts, std::fabs(corrections[j]) * species[j]->moles / N);
+    for (std::size_t k = 0; k < activeCondensed.size() && nGas + k < static_cast<std::size_t>(cs - 2); ++k)
+        amounts = std::max(amounts, std::fabs(corrections[nGas + k]) / N);
+    return std::max(size, amounts / TOL_N);
+}
+
+bool Mixture::retryGuarded(double guess, uint32_t& iterations, uint32_t earlierRangeCodes)
+{
+    // From the start again, with every condensed step held within the elements.
+    guardedSteps = true;
+    activeCondensed.clear();
+    removedCondensed.clear();
+    releasePhasePair();
+    resizeMatrix();
+    initialEstimate();
+    temperature = guess;
+    logTemperature = std::log(guess);
+    startIteration();
+    evaluateSpecies(temperature);
+    const IterationEnd end = iterate(iterations, earlierRangeCodes);
+    guardedSteps = false;
+    return end == IterationEnd::Converged;
+}
+
+bool Mixture::finishConverged(double& T, uint32_t iteration)
+{
+    // Far above the top of the species data the state is no equilibrium the data
+    // describe: no result.
+    if (!physical::withinSpeciesData(temperature, speciesDataTop())) {
+        raiseFlag(flagsODE, code::ODE08);
+        noteFailure(EquilibriumFailure::Reason::BeyondSpeciesData, iteration);
+        return false;
+    }
+    evaluateSpecies(temperature);
+    if (fixedEnthalpy) {
+        enthalpy = enthalpySum * R_UNIVERSAL * temperature;
+        entropyTarget = entropySum;
+        entropy = entropySum * R_UNIVERSAL;
+    }
+    transportMoles = 0.0;
+    for (uint16_t j = 0; j < nSpecies; ++j) {
+        if (species[j]->hasTransport)
+            transportMoles += species[j]->moles;
+    }
+    for (uint16_t j = 0; j < nSpecies; ++j) {
+        Species& sp = *species[j];
+        sp.moleFraction = sp.moles / allMoles;
+        sp.mass = sp.molarMass * sp.moles;
+        sp.transportFraction = sp.hasTransport && transportMoles > 0.0 ? sp.moles / transportMoles : 0.0;
+    }
+    T = temperature;
+    gasConstant = R_UNIVERSAL * totalMoles;
+    // The derivatives work on the iteration matrix: build it at the converged state, not
+    // the one from before the last step.
+    assembleMatrix();
+    return true;
 }

@@ -201,6 +201,8 @@ ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastCham
         }
         if (outputs == BurnOutputs::Nozzle)
             burnPointFigures(i, pc);
+        if (!burnPointFlows(i, pc, outputs == BurnOutputs::Nozzle))
+            return count;
         rv.burnRate[i] = balance.rate;
         burningDistance.push_back(rv.burnDistance[i]);
         inverseRate.push_back(1.0 / balance.rate);

@@ -143,6 +143,10 @@ public:
             PhasesUnsettled, // a condensed phase kept entering and leaving the set (SP10)
             NoCarrier, // an element no usable product can hold (SP10)
             BeyondSpeciesData, // converged far above the top of the species data (ODE08)
+            // The iteration went round without settling, and so did a new start with the
+            // condensed phases held within their elements (SP10): more iterations would
+            // not help. `temperature` and `condensed` are where the first attempt went round.
+            Stalled,
         };
         Reason reason = Reason::None;
         bool chamber = false; // enthalpy held (a chamber); else entropy held (a nozzle station)
@@ -160,10 +164,15 @@ public:
         std::string element; // NoCarrier: its symbol
     };
     EquilibriumFailure lastFailure;
+    // Factor on the convergence tolerances of the solves (TOL_T, TOL_N, TOL_b, TOL_S):
+    // below 1 where a state must be known closer than they say (the stations of a flow
+    // whose kinetic energy is a millionth of its enthalpy).
+    double convergenceScale = 1.0;
 
     // Chemical equilibrium. False, with ODE08, for a state far above the top of the
     // species data (physical::withinSpeciesData); false with SP10 when it cannot
-    // converge. Either way lastFailure says why.
+    // converge (an iteration that goes round is first started once more, guarded).
+    // Either way lastFailure says why.
     bool solveEquilibrium(double& T, double p, bool fixedEnthalpy);
     // The state the last solve converged to (call right after a successful solve).
     EquilibriumStart convergedState() const;
@@ -233,6 +242,26 @@ private:
     // The highest temperature the Cp fits of the products that can form reach, K; 0 when
     // none has a fit.
     double speciesDataTop() const;
+    // The Newton iteration of a solve, from iteration `iteration` (counted on) up to
+    // MAX_ITER_EQ: converged, failed (its code raised and lastFailure noted), going round
+    // without settling, or at the limit while still converging.
+    enum class IterationEnd { Converged, Failed, Stalled, Limit };
+    IterationEnd iterate(uint32_t& iteration, uint32_t earlierRangeCodes);
+    // Per attempt of a solve: the phase counts and the rank test start afresh.
+    void startIteration();
+    // The largest correction of the last Newton step, each over its convergence tolerance.
+    double correctionMeasure() const;
+    // The solve again from the initial estimate at `guess`, the growth of its condensed
+    // phases held within what their elements have left (guardedSteps); true when it
+    // converged. `iterations` counts its Newton steps.
+    bool retryGuarded(double guess, uint32_t& iterations, uint32_t earlierRangeCodes);
+    // The end of a converged solve: the refusal far above the species data (ODE08), the
+    // mixture's enthalpy, fractions and gas constant, and the iteration matrix at the state.
+    bool finishConverged(double& T, uint32_t iteration);
+    // Set while a stalled solve is tried again (retryGuarded).
+    bool guardedSteps = false;
+    std::vector<double> condensedGrowth; // per active condensed species, kmol/kg
+    std::vector<uint16_t> condensedBefore; // the condensed set before the last check
     // Marks the species holding an element that no reactant brings (absentSpecies):
     // they can only ever have zero moles.
     void markAbsentSpecies();

@@ -6,6 +6,7 @@
 // flux matches the throat's. Results go into the run's RocketVariables; problems are
 // reported through the flag words only, the members never throw.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -124,8 +125,44 @@ public:
     // Set by solveThroat when its equilibrium solve failed.
     bool throatFailed = false;
 
+    // The judgement of the finished run's stations (judgeStationFlow); stations that
+    // form no flow, or whose equilibrium failed in the sweep (which set `failed`), are
+    // solved again by bracketing (solveStationsPrecisely) and judged again. True when
+    // they form one flow (`failed` then cleared, and the codes of the sweep's stations
+    // given up for those of the new solves: `speciesCodes` is flagsSP before the sweep);
+    // otherwise the run has failed, with ODE10 raised and the fault in flowFault.
+    bool judgeFlow(uint32_t speciesCodes, bool infiniteArea);
+    // The same for burn point i of a grain run at chamber pressure pc: its throat, and
+    // with `nozzle` the stations solved at the point (the exit, and the freezing station).
+    bool burnPointFlows(std::size_t i, double pc, bool nozzle);
+
 private:
     void construct();
+    // The stations of a run whose flow the judgement refused, solved again by bracketing
+    // with equilibria converged closer (ode_bracketed.cpp): the chamber of an
+    // infinite-area combustor, the sonic point of the throat, then every station's flux
+    // balance in sweep order, with their outputs; a flow that freezes ahead of the throat
+    // keeps the throat and freezing station of its frozen-throat balance. False when a
+    // station found no bracket or an equilibrium failed.
+    bool solveStationsPrecisely(bool infiniteArea);
+    // Station j by bracketing ln(pc/p) on its side of the throat; false when no bracket
+    // was found or the miss stays above flow::stationSolveTolerance (the station is then
+    // put back as it was), or an equilibrium failed (`solveFailed`).
+    bool bracketStation(unsigned j, bool frozen, bool& solveFailed);
+    // The throat's sonic point (Mach 1 on the model's sound speed) by bracketing
+    // ln(pc/p) from the throat's present state; false when none was found within
+    // flow::throatMachTolerance or an equilibrium failed there.
+    bool sonicThroat(bool frozen);
+    // The station a flow that freezes ahead of the throat is sonic at when no frozen
+    // throat can choke (frozenThroatBalance): the freezing station. Cleared where a run
+    // solves its throat (throatAndFreezing).
+    bool sonicAtFreezingStation = false;
+    unsigned sonicStation() const;
+    // The model's sound speed at the sonic station as the station outputs found it
+    // (ONLY_FROZ then records the frozen one); NaN before.
+    double sonicSoundSpeed = std::numeric_limits<double>::quiet_NaN();
+    // Records a fault of the stations: ODE10, failed, the record's flowFault.
+    void flowFailed(const StationFlowFault& fault);
     // The user asked the running calculation to stop (the process-wide abort byte), and
     // this solver listens to it.
     bool abortRequested() const;

@@ -24,6 +24,9 @@ void ODE::stationOutputs(unsigned j, bool frozen)
     }
     rv.h[j] = m.enthalpy;
     rv.s[j] = m.entropy;
+    // The sonic station is judged on the flow's own sound speed, which ONLY_FROZ replaces.
+    if (j == sonicStation())
+        sonicSoundSpeed = rv.soundSpeed[j];
     if (ONLY_FROZ) {
         m.frozenProperties(T);
         rv.soundSpeed[j] = m.soundSpeed;

@@ -6,6 +6,7 @@
 // grain burn is in grain_burn.cpp.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/flags.h"
 #include "core/preferences.h"
@@ -27,6 +28,8 @@ bool ODE::usableNozzle() const
 
 bool ODE::startRun()
 {
+    rocket->flowFault = {};
+    sonicSoundSpeed = std::numeric_limits<double>::quiet_NaN();
     // A contour the run cannot use is refused with the nozzle code before any work:
     // besides missing stations or areas, one whose throat is not its narrowest station
     // (downstream stations narrower than the throat would carry part of its flow only).
@@ -223,6 +226,7 @@ ODE::FreezingStation ODE::frozenThroatBalance(bool finiteArea)
             throatFluxError(0.5 * (yLo + yHi));
         }
         lnPressureRatio = std::log(pc / rv.p[t]);
+        sonicAtFreezingStation = true;
         return FreezingStation::Held;
     }
     double yHi = throatY, fHi = F;
@@ -279,6 +283,7 @@ ODE::FreezingStation ODE::throatAndFreezing(bool finiteArea)
 {
     RocketVariables& rv = *rocket;
     const unsigned t = rv.throatIndex;
+    sonicAtFreezingStation = false;
     if (!throatIteration(false))
         return FreezingStation::Failed;
     lnPressureRatio = std::log(rv.chamberPressure / rv.p[t]);
@@ -326,8 +331,11 @@ void ODE::calculateIAC()
     }
     if (writeOutputs)
         stationOutputs(t, frozenIndex < t);
+    const uint32_t speciesCodes = flagsSP.load();
     if (!stationSweep(freezing))
         failed = true;
+    else if (writeOutputs)
+        judgeFlow(speciesCodes, true);
 }
 
 bool ODE::solveChamber(double pc, std::optional<Mixture::EquilibriumStart>& start)
@@ -485,8 +493,11 @@ void ODE::calculateFAC()
         }
     }
     lnPressureRatio = std::log(pc / rv.p[t]);
+    const uint32_t speciesCodes = flagsSP.load();
     if (!stationSweep(freezing))
         failed = true;
+    else if (writeOutputs)
+        judgeFlow(speciesCodes, false);
 }
 
 void ODE::calculateFACGrain()

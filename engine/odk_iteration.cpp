@@ -9,6 +9,7 @@
 #include "engine/bartz.h"
 #include "engine/ode.h"
 #include "engine/odk.h"
+#include "engine/station_flow.h"
 #include "engine/station_outputs.h"
 
 namespace {
@@ -698,11 +699,24 @@ bool ODK::runKinetic()
 
 void ODK::calculateIAC()
 {
+    rocket->flowFault = {};
     const bool completed = runKinetic();
     // A run without its final pass, or with a critical code, has no results to show;
     // an aborted run is the caller's to discard and is no failure of its own.
     const bool critical = flagRaised(flagsODK, code::ODK00 | code::ODK01 | code::ODK02);
     failed = critical || (!completed && !aborted());
+    if (completed && !failed) {
+        // A finite-rate flow's sonic point lies near, not at, the throat station, and
+        // its entropy grows as it reacts: its stations are judged by their mass flow.
+        FlowRules rules;
+        rules.isentropic = false;
+        const StationFlowFault fault = judgeStationFlow(*rocket, rules);
+        if (fault.any()) {
+            rocket->flowFault = fault;
+            raiseFlag(flagsODE, code::ODE10);
+            failed = true;
+        }
+    }
 }
 
 void ODK::stationOutputs(unsigned k)

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/station_flow.h"
+
 class RocketVariables {
 public:
     // Names and run options.
@@ -141,6 +143,9 @@ public:
     std::vector<double> odkSpeciesSource;
     std::vector<double> stationScale; // 1.0 at every station
     std::vector<double> stationScaleSlope;
+
+    // Why the run's stations form no flow (judgeStationFlow); none for a run that does.
+    StationFlowFault flowFault;
 
     // chamberT takes the current T_SEED preference.
     RocketVariables();

@@ -629,6 +629,15 @@ TEST(RunJudgement, CriticalCodesFirstThenConvergenceThenAbortThenTheSolversWord)
                  return r;
              }(),
              RunOutcome::CriticalError},
+            // Stations that form no flow (a station's equilibrium may have failed in the
+            // attempt too): the named failure, not a non-converged equilibrium.
+            {"stations that form no flow",
+             [&] {
+                 RunReport r = report(false, false, false, 0, 0, code::SP10);
+                 r.flowCodes = code::ODE01 | code::ODE10;
+                 return r;
+             }(),
+             RunOutcome::CriticalError},
     };
     for (const Case& c : cases)
         EXPECT_EQ(judgeRun(c.report), c.outcome) << c.what;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,9 @@
 #include "calculations/performance_summary.h"
 #include "calculations/run_judgement.h"
 #include "core/flags.h"
+#include "engine/mixture.h"
 #include "engine/rocket_variables.h"
+#include "engine/station_flow.h"
 
 using namespace calc;
 
@@ -297,4 +301,100 @@ TEST(RunJudgement, ANegativeThrustIsTold)
     ASSERT_GT(grain.thrust, 0.0);
     EXPECT_TRUE(negativeThrust(grain));
     EXPECT_EQ(judgeRunFigures(grain), RunFault::None);
+}
+
+// The informative text of a failed run's box: what failed, where, and what would help.
+TEST(RunJudgement, AFailedRunsBoxSaysWhatFailedAndWhatWouldHelp)
+{
+    using Reason = Mixture::EquilibriumFailure::Reason;
+    using Figure = StationFlowFault::Figure;
+    const uint32_t odeKept = flagsODE.load();
+    struct Case {
+        std::string what;
+        bool converged; // false: the run ended on a non-converged equilibrium (SP10)
+        std::function<void(Mixture&, RocketVariables&)> set;
+        std::vector<std::string> says, never;
+    };
+    const std::string moreIterations = "the maximum iterations are limited";
+    auto failure = [](Reason reason, double T, std::vector<std::string> condensed) {
+        return [=](Mixture& m, RocketVariables&) {
+            m.lastFailure.reason = reason;
+            m.lastFailure.chamber = true;
+            m.lastFailure.pressure = 350e5;
+            m.lastFailure.temperature = T;
+            m.lastFailure.iterations = reason == Reason::IterationLimit ? 8000 : 465;
+            m.lastFailure.condensed = condensed;
+        };
+    };
+    // Station 26 of 200 on a flat divergent: 0.9957 of the throat's mass flow.
+    auto flowFault = [](bool kinetic, Figure figure, double value, int burnPoint) {
+        return [=](Mixture& m, RocketVariables& rv) {
+            m.nGas = 2;
+            rv.speciesNames = {"BeO", "O", "BeO(L)"};
+            rv.chamberMoleFractions = {4e-4, 2e-4, 0.9994};
+            StationFlowFault& f = rv.flowFault;
+            f.figure = figure;
+            f.kinetic = kinetic;
+            f.station = 25;
+            f.stationCount = 200;
+            f.throatIndex = 24;
+            f.x = 0.0033;
+            f.areaRatio = 1.0;
+            f.value = value;
+            f.failingStations = 72;
+            f.burnPoint = burnPoint;
+            f.chamberPressure = 20e5;
+            flagsODE.fetch_or(code::ODE10);
+        };
+    };
+    const Case cases[] = {
+            {"a gas that holds the energy at no temperature",
+             false,
+             failure(Reason::Stalled, 1.2e-4, {}),
+             {"could not settle", "found no temperature yet", "more iterations would not help",
+              "select the condensed products"},
+             {"0 K", "stood at", moreIterations}},
+            {"a solve going round near the all-liquid state",
+             false,
+             failure(Reason::Stalled, 7446.66, {"BeO(L)"}),
+             {"The chamber equilibrium at 350 bar could not settle",
+              "stood at 7447 K with the condensed products BeO(L)", "more iterations would not help"},
+             {moreIterations}},
+            {"a solve still converging at the limit",
+             false,
+             failure(Reason::IterationLimit, 5012.3, {}),
+             {"did not converge within 8000 iterations", "stood at 5012 K", moreIterations},
+             {"found no temperature"}},
+            {"a kinetic station off the flow",
+             true,
+             flowFault(true, Figure::MassFlow, 0.99574, -1),
+             {"Station 26 of 200 (x = 0.0033 m, area ratio 1, after the throat)",
+              "carries 99.574 % of the throat's mass flow", "within 0.1 %", "72 stations",
+              "area grows steadily from the throat"},
+             {"burn point"}},
+            {"a nearly all-liquid throat",
+             true,
+             flowFault(false, Figure::ThroatMach, 1.3143, -1),
+             {"is not sonic", "Mach number on the flow's own sound speed is 1.3143",
+              "almost wholly condensed (99.94 % of its moles are BeO(L))", "lower chamber pressure"},
+             {}},
+            {"a grain point",
+             true,
+             flowFault(false, Figure::MassFlow, 0.5, 2),
+             {"At burn point 3 of the grain (chamber pressure 20 bar), station 26 of 200", "carries 50 %"},
+             {}},
+    };
+    for (const Case& c : cases) {
+        flagsODE = 0;
+        Mixture m;
+        RocketVariables rv;
+        c.set(m, rv);
+        const std::string text = failedRunExplanation({c.converged, &rv, &m}).toStdString();
+        for (const std::string& s : c.says)
+            EXPECT_NE(text.find(s), std::string::npos) << c.what << ": no \"" << s << "\" in\n" << text;
+        for (const std::string& s : c.never)
+            EXPECT_EQ(text.find(s), std::string::npos) << c.what << ": \"" << s << "\" in\n" << text;
+    }
+    flagsODE = odeKept;
+    flagsL = 0; // the empty mixture's load code
 }

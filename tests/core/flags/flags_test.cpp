@@ -83,6 +83,9 @@ TEST_F(FlagCodes, MessageLinesExactlyAsWritten)
             // Our own line: a kept run of negative thrust.
             "ODE09 - Negative thrust: the exit pressure lies far below ambient, the ideal figures describe a flow "
             "that would separate",
+            // Our own line: a run whose stations form no flow.
+            "ODE10 - Nozzle stations do not form one flow: a station misses the throat's mass flow, the throat is "
+            "not sonic or a station left the chamber's isentrope",
             "ODK00 - Error during initialization of differential equations solver",
             "ODK01 - Error during calculations of differential equations solver",
             "ODK02 - Error during closure of differential equations solver",
@@ -173,6 +176,7 @@ TEST_F(FlagCodes, WordBitAndSeverityOfEveryCode)
             {"ODE07", FlagWord::ODE, 0x80, Severity::Critical},
             {"ODE08", FlagWord::ODE, 0x100, Severity::Critical},
             {"ODE09", FlagWord::ODE, 0x200, Severity::Warning},
+            {"ODE10", FlagWord::ODE, 0x400, Severity::Critical},
             {"ODK00", FlagWord::ODK, 0x1, Severity::Critical},
             {"ODK02", FlagWord::ODK, 0x4, Severity::Critical},
             {"ODK03", FlagWord::ODK, 0x8, Severity::Warning},
@@ -222,7 +226,7 @@ TEST_F(FlagCodes, WordBitAndSeverityOfEveryCode)
         }
     }
     EXPECT_EQ(perWord[int(FlagWord::SP)], 18);
-    EXPECT_EQ(perWord[int(FlagWord::ODE)], 10);
+    EXPECT_EQ(perWord[int(FlagWord::ODE)], 11);
     EXPECT_EQ(perWord[int(FlagWord::ODK)], 9);
     EXPECT_EQ(perWord[int(FlagWord::V)], 5);
     EXPECT_EQ(perWord[int(FlagWord::L)], 10);
@@ -295,7 +299,7 @@ TEST_F(FlagCodes, ClearingAllOnes)
     setAll();
     clearWarnings();
     EXPECT_EQ(flagsSP.load(), 0u);
-    EXPECT_EQ(flagsODE.load(), 0x1E0u); // ODE05..ODE08 are critical
+    EXPECT_EQ(flagsODE.load(), 0x5E0u); // ODE05..ODE08 and ODE10 are critical
     EXPECT_EQ(flagsV.load(), 0u);
     EXPECT_EQ(flagsODK.load(), 7u);
     EXPECT_EQ(flagsL.load(), 0xFFFFFFFFu);
@@ -311,7 +315,7 @@ TEST_F(FlagCodes, ClearingAllOnes)
     EXPECT_EQ(flagsL.load(), 0u);
     EXPECT_EQ(unitFlag.load(), 0);
     EXPECT_EQ(flagsODK.load(), 0xFFFFFFF8u);
-    EXPECT_EQ(flagsODE.load(), 0xFFFFFE1Fu);
+    EXPECT_EQ(flagsODE.load(), 0xFFFFFA1Fu);
     EXPECT_EQ(flagsF.load(), 0x55555555u);
     EXPECT_EQ(flagsSP.load(), 0xFFFFFFFFu);
 }

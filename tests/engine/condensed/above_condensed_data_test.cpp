@@ -317,3 +317,94 @@ TEST_F(AboveCondensedData, TheLoaderNotesTheNextPhaseOfEveryCondensedProduct)
     for (const auto& [name, next] : phases)
         EXPECT_EQ(findSpecies(*m, name)->higherPhase, next) << name;
 }
+
+// Above 500 bar the chamber is almost wholly liquid (BeO(L) above 0.99 of the moles)
+// and expands with an isentropic exponent of a few hundredths: it chokes within a few
+// percent of its pressure, where the flux of its isentrope rises and falls within a
+// fraction of a percent of ln p. Each row is a result whose stations carry the throat's
+// mass flow, and its c* and vacuum specific impulse are those of the independent nozzle
+// (the largest flux of the isentrope, searched up to 0.9999 of the chamber pressure, and
+// the exit where the flux is the throat's over 40).
+TEST_F(AboveCondensedData, NearlyAllLiquidChambersExpandAsOneFlow)
+{
+    const BerylliaByHand hand;
+    for (double bar : {550.0, 600.0, 700.0, 800.0, 1000.0}) {
+        const std::string at = " at " + std::to_string(static_cast<int>(bar)) + " bar";
+        flagsSP = 0;
+        flagsODE = 0;
+        auto m = oxidePropellant(BERYLLIUM, {"Be", "O"});
+        ASSERT_TRUE(m);
+        const NozzleRun run = runNozzle(m, bar * 1e5);
+        ASSERT_FALSE(run.failed) << at;
+        EXPECT_FALSE(flagRaised(flagsODE, code::ODE10)) << at;
+        // From 600 bar on the flow is found by solving the stations again, and the
+        // warnings of the first solves go with them (at 550 bar the first solves form the
+        // flow, the throat within 2e-4 of Mach 1 and its iteration limit, ODE00, kept).
+        if (bar >= 600.0) {
+            EXPECT_FALSE(flagRaised(flagsODE, code::ODE00 | code::ODE01)) << at;
+        }
+        EXPECT_FALSE(flagRaised(flagsSP, code::SP10)) << at;
+        const RocketVariables& rv = *run.rv;
+        EXPECT_GT(fraction(rv, "BeO(L)", false), 0.99) << at;
+        const unsigned t = rv.throatIndex;
+        const double mdot = rv.rho[t] * rv.u[t] * rv.area[t];
+        for (unsigned k = 0; k < rv.stationCount; ++k)
+            EXPECT_NEAR(rv.rho[k] * rv.u[k] * rv.area[k] / mdot, 1.0, 1e-3) << "station " << k << at;
+        EXPECT_NEAR(rv.u[t] / rv.soundSpeed[t], 1.0, 1e-3) << at;
+        const beryllia::Nozzle nz = beryllia::expand(hand.system, hand.h0, bar * 1e5, 40.0, 3000.0, 9000.0, 0.9999);
+        std::printf("%5.0f bar: c* %.4f (by hand %.4f)  Ivac %.4f (by hand %.4f)  throat at %.5f pc (%.5f)\n", bar,
+                    run.cStar, nz.cStar, run.ivac, nz.ivac, rv.p[t] / (bar * 1e5), nz.throat.p / (bar * 1e5));
+        EXPECT_NEAR(run.cStar / nz.cStar, 1.0, 1e-5) << "c*" << at;
+        EXPECT_NEAR(run.ivac / nz.ivac, 1.0, 1e-5) << "Ivac" << at;
+    }
+}
+
+// The chambers from 300 to 500 bar, every 10 bar, each from the usual start: at 350,
+// 400 and 460 bar the Newton iteration went round near the all-liquid state (7447 K)
+// until its iteration limit. Every one is the independent minimum, so the figures run
+// smoothly with the pressure.
+TEST_F(AboveCondensedData, EveryChamberFrom300To500BarIsTheIndependentMinimum)
+{
+    const BerylliaByHand hand;
+    auto m = oxidePropellant(BERYLLIUM, {"Be", "O"});
+    ASSERT_TRUE(m);
+    for (int bar = 300; bar <= 500; bar += 10) {
+        const std::string at = " at " + std::to_string(bar) + " bar";
+        flagsSP = 0;
+        m->reset();
+        double T = T_SEED;
+        ASSERT_TRUE(m->solveEquilibrium(T, bar * 1e5, true)) << at;
+        const beryllia::State st = hand.system.ofEnthalpy(hand.h0, bar * 1e5, 3000.0, 9000.0);
+        ASSERT_TRUE(st.liquid) << at;
+        EXPECT_NEAR(T, st.T, 1e-6 * st.T) << at;
+        EXPECT_NEAR(findSpecies(*m, "BeO(L)")->moleFraction, st.fraction("BeO(L)"), 1e-5) << at;
+        EXPECT_NEAR(findSpecies(*m, "BeO")->moleFraction, st.fraction("BeO"), 1e-6) << at;
+        if (bar == 350) {
+            // The figures of the independent minimisation as the issue of this case gave them.
+            EXPECT_NEAR(T, 6971.52, 0.0005 * 6971.52);
+            EXPECT_NEAR(findSpecies(*m, "BeO(L)")->moleFraction, 0.9151, 1e-3);
+        }
+    }
+}
+
+// Stoichiometric magnesium and oxygen: the gaseous products alone cannot take up the
+// reactants' energy at any temperature (magnesia condenses), and the iteration on the
+// gases runs towards 0 K before a condensed phase is ever tested. The solve ends early,
+// says that it found no temperature, and does not count as an iteration limit.
+TEST_F(AboveCondensedData, ASolveThatGoesRoundEndsEarlyWithoutATemperature)
+{
+    // Mg 24.305 and O 15.9994 g/mol: one atom of each.
+    auto m = oxidePropellant({{"Mg(cr)", 24.305}, {"O2(L)", 15.9994}}, {"Mg", "O"});
+    ASSERT_TRUE(m);
+    ASSERT_EQ(MAX_ITER_EQ, 8000u);
+    m->reset();
+    double T = T_SEED;
+    EXPECT_FALSE(m->solveEquilibrium(T, 10e5, true));
+    EXPECT_EQ(T, T_SEED);
+    EXPECT_TRUE(flagRaised(flagsSP, code::SP10));
+    const Mixture::EquilibriumFailure& f = m->lastFailure;
+    EXPECT_EQ(f.reason, Mixture::EquilibriumFailure::Reason::Stalled);
+    EXPECT_LT(f.iterations, MAX_ITER_EQ / 8);
+    EXPECT_LT(f.temperature, 1.0);
+    EXPECT_TRUE(f.chamber);
+}

@@ -388,7 +388,11 @@ inline double massFlux(const State& st, double h0)
     return rho * u;
 }
 
-inline Nozzle expand(const System& sys, double h0, double pc, double areaRatio, double Tlo, double Thi)
+// The throat is searched between 0.3 pc and `highestThroat` pc: the flux of the
+// isentrope rises to one maximum there and falls after it. A chamber almost wholly
+// condensed chokes within a few percent of its pressure (highestThroat near 1).
+inline Nozzle expand(const System& sys, double h0, double pc, double areaRatio, double Tlo, double Thi,
+                     double highestThroat = 0.8)
 {
     Nozzle nz;
     nz.chamber = sys.ofEnthalpy(h0, pc, Tlo, Thi);
@@ -396,7 +400,7 @@ inline Nozzle expand(const System& sys, double h0, double pc, double areaRatio, 
     const double Tc = nz.chamber.T;
     auto stateAt = [&](double p) { return sys.ofEntropy(s0, p, 0.3 * Tc, Tc + 1.0); };
     // Golden section on ln p for the largest flux.
-    double a = std::log(0.3 * pc), b = std::log(0.8 * pc);
+    double a = std::log(0.3 * pc), b = std::log(highestThroat * pc);
     const double k = 0.5 * (std::sqrt(5.0) - 1.0);
     double c = b - k * (b - a), d = a + k * (b - a);
     double fc = massFlux(stateAt(std::exp(c)), h0), fd = massFlux(stateAt(std::exp(d)), h0);

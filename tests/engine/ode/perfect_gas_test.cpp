@@ -1131,3 +1131,30 @@ TEST_F(PerfectGas, BurnTimeTargetWithAPlateauLaw)
         }
     }
 }
+
+// The stations a grain point solves (its throat and its exit) are judged as those of a
+// run at a given pressure: an exit left after one Newton pass from its estimate misses
+// the throat's mass flow by percents, and the run is refused at its first burning point,
+// naming the exit and the point.
+TEST_F(PerfectGas, AGrainPointWhoseExitMissesTheFlowIsNamed)
+{
+    setBurnLaw(*rocket);
+    rocket->burnPoints = 2;
+    rocket->burnDistance = {0.0, 0.01};
+    rocket->burnArea = {0.05, 0.05};
+    MAX_ITER_ODE = 1;
+    ODE ode(mixture, rocket, false, false);
+    ode.calculateIACGrain();
+    EXPECT_TRUE(ode.failed);
+    EXPECT_TRUE(flagRaised(flagsODE, code::ODE10));
+    const RocketVariables& rv = *rocket;
+    const StationFlowFault& f = rv.flowFault;
+    const unsigned t = rv.throatIndex, e = rv.stationCount - 1;
+    EXPECT_EQ(f.figure, StationFlowFault::Figure::MassFlow);
+    EXPECT_EQ(f.burnPoint, 0);
+    EXPECT_EQ(f.station, e);
+    EXPECT_EQ(f.chamberPressure, rv.burnChamberPressure[0]);
+    const double share = rv.rho[e] * rv.u[e] * rv.area[e] / (rv.rho[t] * rv.u[t] * rv.area[t]);
+    EXPECT_GT(std::fabs(share - 1.0), 1e-3);
+    EXPECT_NEAR(f.value, share, 1e-12);
+}

@@ -401,19 +401,20 @@ TEST_F(ReferenceRun, FrozenCompositionIsTheSameAtEveryStationFromTheFreezingPoin
         const char* label;
         uint32_t frozen;
         bool finiteArea;
+        double entrance; // area ratio of the first station
     };
-    // Throat at station 2; the first station so wide that its equilibrium is the
-    // chamber's.
-    const Case cases[] = {{"frozen at the entrance", 0, false},
-                          {"frozen between the entrance and the throat", 1, false},
-                          {"frozen at the throat", 2, false},
-                          {"frozen at the entrance, finite-area combustor", 0, true}};
+    // Throat at station 2; a first station so wide that its equilibrium is the chamber's,
+    // or, for the finite-area combustor, a chamber four times the throat.
+    const Case cases[] = {{"frozen at the entrance", 0, false, 400.0},
+                          {"frozen between the entrance and the throat", 1, false, 400.0},
+                          {"frozen at the throat", 2, false, 400.0},
+                          {"frozen at the entrance, finite-area combustor", 0, true, 4.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         flagsODE = 0;
         auto rv = std::make_shared<RocketVariables>();
         rv->chamberPressure = PC;
-        setNozzle(*rv, {400.0, 1.58, 1.0, 2.0, 5.0, 10.0, 25.0}, 2);
+        setNozzle(*rv, {c.entrance, 1.58, 1.0, 2.0, 5.0, 10.0, 25.0}, 2);
         rv->chamberArea = rv->area[0];
         ODE ode(mixture, rv, c.frozen, false, false);
         if (c.finiteArea)
@@ -430,9 +431,36 @@ TEST_F(ReferenceRun, FrozenCompositionIsTheSameAtEveryStationFromTheFreezingPoin
         }
         for (unsigned j = f + 1; j < rv->stationCount; ++j)
             EXPECT_EQ(rv->molecularWeight[j], rv->molecularWeight[f]) << "station " << j;
-        // The throat stays the frozen sonic point.
+        // The throat stays the frozen sonic point, and every station carries its flow.
         EXPECT_NEAR(rv->mach[2], 1.0, 1e-4);
+        for (unsigned j = 0; j < rv->stationCount; ++j)
+            EXPECT_NEAR(rv->massFlow[j] / rv->massFlow[2], 1.0, 1e-3) << "station " << j;
     }
+}
+
+// A finite-area combustor 400 times as wide as the throat, its flow frozen at the nozzle
+// entry: the entry station lies at Mach 0.0015, where its velocity, from the difference
+// between the injector's enthalpy and its own (about a joule per kilogram), is below what
+// the chamber solves agree to. The station the sweep leaves there carries several times
+// the throat's flow, and the run is refused, naming it.
+TEST_F(ReferenceRun, AnEntryStationThatMissesTheFlowIsNamed)
+{
+    auto rv = std::make_shared<RocketVariables>();
+    rv->chamberPressure = PC;
+    setNozzle(*rv, {400.0, 1.58, 1.0, 2.0, 5.0, 10.0, 25.0}, 2);
+    rv->chamberArea = rv->area[0];
+    ODE ode(mixture, rv, 0u, false, false);
+    ode.calculateFAC();
+    EXPECT_TRUE(ode.failed);
+    EXPECT_TRUE(flagRaised(flagsODE, code::ODE10));
+    const StationFlowFault& f = rv->flowFault;
+    EXPECT_EQ(f.figure, StationFlowFault::Figure::MassFlow);
+    EXPECT_EQ(f.station, 0u);
+    EXPECT_NEAR(f.areaRatio, 400.0, 1e-9);
+    // What the record shows of that station, over the throat's mass flow.
+    const double share = rv->rho[0] * rv->u[0] * rv->area[0] / (rv->rho[2] * rv->u[2] * rv->area[2]);
+    EXPECT_GT(std::fabs(share - 1.0), 1e-3);
+    EXPECT_NEAR(f.value, share, 1e-12);
 }
 
 TEST_F(ReferenceRun, FiniteAreaEntryMomentumBalance)

@@ -12,8 +12,8 @@ namespace {
 
 // Every code as the menus must show it, derived from the rules of the code families:
 // bit n of a word is code n of its family; the burn-law word carries V00..V02 and then
-// OPT00, OPT01; ODE05..ODE08 (not the warning ODE09), ODK00..ODK02, U, the L codes and the
-// odd F codes are critical.
+// OPT00, OPT01; ODE05..ODE08 and ODE10 (not the warning ODE09), ODK00..ODK02, U, the L
+// codes and the odd F codes are critical.
 struct Expected {
     std::string code;
     std::atomic<uint32_t>* word; // null: unitFlag
@@ -31,8 +31,8 @@ std::vector<Expected> expectedCodes()
     std::vector<Expected> all;
     for (int n = 0; n <= 17; ++n)
         all.push_back({numbered("SP", n), &flagsSP, n, Severity::Warning});
-    for (int n = 0; n <= 9; ++n)
-        all.push_back({numbered("ODE", n), &flagsODE, n, n >= 5 && n <= 8 ? Severity::Critical : Severity::Warning});
+    for (int n = 0; n <= 10; ++n)
+        all.push_back({numbered("ODE", n), &flagsODE, n, n >= 5 && n != 9 ? Severity::Critical : Severity::Warning});
     for (int n = 0; n <= 8; ++n)
         all.push_back({numbered("ODK", n), &flagsODK, n, n <= 2 ? Severity::Critical : Severity::Warning});
     for (int n = 0; n <= 2; ++n)
@@ -76,7 +76,7 @@ protected:
 TEST_F(FlagDisplay, EachBitAloneListsItsOwnCode)
 {
     const std::vector<Expected> all = expectedCodes();
-    ASSERT_EQ(all.size(), 85u);
+    ASSERT_EQ(all.size(), 86u);
     for (const Expected& e : all) {
         SCOPED_TRACE(e.code);
         zeroAll();
@@ -107,7 +107,7 @@ TEST_F(FlagDisplay, SeveralCodesInMenuOrder)
 
     zeroAll();
     flagsSP = 1u << 18;
-    flagsODE = 1u << 10;
+    flagsODE = 1u << 11;
     flagsODK = 1u << 9;
     flagsV = 1u << 5;
     flagsL = 1u << 10;

@@ -1,0 +1,300 @@
+// The throat and the stations solved again by bracketing, where the Newton solves of
+// ode_stations.cpp leave them off the flow: a chamber almost wholly condensed expands
+// with an isentropic exponent of a few hundredths, its sonic point lies within a few
+// percent of the chamber pressure, and the flux of the isentrope rises and falls there
+// far faster than the area-ratio estimates and the Newton steps (made for exponents near
+// 1.2) can follow. On each side of the sonic point the flux rho u of the isentrope is
+// monotonic in y = ln(pc/p), rising to the throat's from the chamber and falling after
+// it, so a bracket of y holds exactly one root of a station's flux balance; the sonic
+// point is the root of ln M. Both are found by regula falsi in its Illinois form (Dowell
+// and Jarratt, BIT 11 (1971) 168-174).
+#include <algorithm>
+#include <cmath>
+
+#include "core/flags.h"
+#include "engine/ode.h"
+#include "engine/station_flow.h"
+
+namespace {
+
+// Largest y = ln(pc/p) searched (p = pc e^-40): no expansion of a nozzle goes further.
+constexpr double Y_LIMIT = 40.0;
+// Where the march to the sonic point starts, y = ln(pc/p): p a hundred-thousandth below
+// the chamber's, closer than any flow's sonic point lies.
+constexpr double THROAT_SEARCH_START = 1e-5;
+// Bracket width in y at which a search stops; f is then as near its root as the
+// equilibrium's own tolerances let it be.
+constexpr double Y_WIDTH = 1e-13;
+// |f| at which a search stops: ln of the mass-flux share, or of the Mach number (the
+// states of the search scatter by some 1e-8 in them).
+constexpr double F_TOLERANCE = 1e-7;
+constexpr int SEARCH_LIMIT = 200;
+
+// The equilibria of a search converged a thousand times closer than the tolerances
+// say: near the chamber of a flow whose sound speed is some ten metres a second the
+// kinetic energy of a station is a millionth of its enthalpy, and the flux of states
+// converged to the tolerances scatters by percents there.
+constexpr double PRECISE_SOLVES = 1e-3;
+class PreciseSolves {
+public:
+    explicit PreciseSolves(Mixture& m) : m_(m), kept_(m.convergenceScale) { m_.convergenceScale = PRECISE_SOLVES; }
+    ~PreciseSolves() { m_.convergenceScale = kept_; }
+    PreciseSolves(const PreciseSolves&) = delete;
+    PreciseSolves& operator=(const PreciseSolves&) = delete;
+
+private:
+    Mixture& m_;
+    double kept_;
+};
+
+struct Point {
+    double y, f, lnT;
+};
+
+// Illinois regula falsi on [a, b] with f(a) <= 0 <= f(b) (in either order of y); `at`
+// evaluates f at y and returns false when it cannot. The root is the point it ends on,
+// whose state `at` leaves behind, evaluated last; false when an evaluation failed. The
+// species' range codes are those of that state alone: the flags as they stood before the
+// search are put back first, and the trial states' codes go with them.
+template <class At>
+bool illinois(Point a, Point b, At at, double& f, uint32_t speciesCodes)
+{
+    int kept = 0;
+    Point x = std::fabs(a.f) < std::fabs(b.f) ? a : b;
+    for (int pass = 0; pass < SEARCH_LIMIT && std::fabs(b.y - a.y) > Y_WIDTH * std::max(1.0, std::fabs(a.y)); ++pass) {
+        double y = (a.y * b.f - b.y * a.f) / (b.f - a.f);
+        if (!(y > std::min(a.y, b.y) && y < std::max(a.y, b.y)))
+            y = 0.5 * (a.y + b.y);
+        // The temperature of the nearer end starts the solve.
+        const double w = (y - a.y) / (b.y - a.y);
+        x.y = y;
+        x.lnT = a.lnT + w * (b.lnT - a.lnT);
+        if (!at(x))
+            return false;
+        if (std::fabs(x.f) <= F_TOLERANCE)
+            break;
+        if (x.f < 0.0) {
+            a = x;
+            if (kept == -1)
+                b.f *= 0.5;
+            kept = -1;
+        } else {
+            b = x;
+            if (kept == 1)
+                a.f *= 0.5;
+            kept = 1;
+        }
+    }
+    f = x.f;
+    flagsSP.store(speciesCodes);
+    return at(x);
+}
+
+} // namespace
+
+bool ODE::bracketStation(unsigned j, bool frozen, bool& solveFailed)
+{
+    RocketVariables& rv = *rocket;
+    const unsigned t = rv.throatIndex;
+    const double pc = rv.chamberPressure;
+    const uint32_t speciesCodes = flagsSP.load();
+    solveFailed = false;
+    const double target = rv.rho[t] * rv.u[t] * rv.area[t] / rv.area[j]; // kg/(m^2 s)
+    if (!(target > 0.0) || !std::isfinite(target))
+        return false;
+    const double kept[] = {rv.p[j], rv.T[j], rv.u[j], rv.soundSpeed[j], rv.gamma[j], rv.rho[j]};
+    auto restore = [&] {
+        rv.p[j] = kept[0];
+        rv.T[j] = kept[1];
+        rv.u[j] = kept[2];
+        rv.soundSpeed[j] = kept[3];
+        rv.gamma[j] = kept[4];
+        rv.rho[j] = kept[5];
+        return false;
+    };
+    // f = ln(rho u / target), negative towards the chamber on a subsonic station's side
+    // and towards the exit on a supersonic one's: the sign is turned for the latter, so
+    // that f rises with y on both sides.
+    const bool supersonic = j > t;
+    const double sign = supersonic ? -1.0 : 1.0;
+    auto at = [&](Point& x) {
+        rv.p[j] = pc / std::exp(x.y);
+        rv.T[j] = std::exp(x.lnT);
+        if (!stateAtPressure(j, frozen)) {
+            solveFailed = true;
+            return false;
+        }
+        x.lnT = std::log(rv.T[j]);
+        x.f = sign * std::log(rv.rho[j] * rv.u[j] / target);
+        return std::isfinite(x.f);
+    };
+    // Where this station's side of the flow starts (after the throat) or ends (before
+    // it): the throat; for a frozen station past a freezing point between the throat and
+    // it, the freezing station, whose state the frozen flow starts from; for a station in
+    // equilibrium ahead of a freezing point ahead of the throat, the freezing station,
+    // which its flow reaches next.
+    const unsigned f = frozenIndex;
+    unsigned reference = t;
+    if (supersonic && frozen && f > t && f < j)
+        reference = f;
+    else if (!supersonic && !frozen && f < t && j < f)
+        reference = f;
+    Point start{std::log(pc / rv.p[reference]), 0.0, std::log(rv.T[reference])};
+    if (!(start.y > 0.0) || !std::isfinite(start.y))
+        return restore();
+    // a: f <= 0, b: f >= 0.
+    Point a, b;
+    if (supersonic) {
+        // From the start the flux falls below the station's: step out until it has.
+        a = start;
+        if (!at(a) || a.f > 0.0)
+            return solveFailed ? false : restore();
+        b = a;
+        for (double step = std::max(0.05, 0.5 * a.y); b.f <= 0.0; step *= 2.0) {
+            a = b;
+            b.y = a.y + step;
+            if (b.y > Y_LIMIT || !at(b))
+                return solveFailed ? false : restore();
+        }
+    } else {
+        // Between the chamber (no flux) and the throat (the throat's flux).
+        b = start;
+        if (!at(b) || b.f < 0.0)
+            return solveFailed ? false : restore();
+        const unsigned lower = frozen && f < j ? f : j;
+        a = b;
+        a.y = lower != j ? std::log(pc / rv.p[lower]) : 1e-3 * b.y;
+        a.lnT = lower != j ? std::log(rv.T[lower]) : std::log(rv.chamberT);
+        // Closer to the chamber the flux falls; so close that the kinetic energy is
+        // below what the equilibrium resolves, a state has no velocity at all (its
+        // enthalpy a hair above the chamber's): one step back towards the throat then.
+        bool found = false;
+        for (int pass = 0; pass < 60 && !found; ++pass) {
+            if (!at(a)) {
+                if (solveFailed)
+                    return false;
+                a.y *= 2.0;
+            } else if (a.f > 0.0) {
+                a.y *= 0.5;
+            } else {
+                found = true;
+            }
+            if (!(a.y < b.y))
+                break;
+        }
+        if (!found)
+            return restore();
+    }
+    double miss = 0.0;
+    if (!illinois(a, b, at, miss, speciesCodes))
+        return solveFailed ? false : restore();
+    if (!(std::fabs(std::expm1(miss)) <= flow::stationSolveTolerance))
+        return restore();
+    return true;
+}
+
+bool ODE::sonicThroat(bool frozen)
+{
+    RocketVariables& rv = *rocket;
+    const unsigned t = rv.throatIndex;
+    const double pc = rv.chamberPressure;
+    const uint32_t speciesCodes = flagsSP.load();
+    bool failed = false;
+    // f = ln M on the model's own sound speed: negative on the chamber's side. A state
+    // too close to the chamber for the equilibrium to resolve its velocity (no number)
+    // counts as at rest.
+    auto at = [&](Point& x) {
+        rv.p[t] = pc / std::exp(x.y);
+        rv.T[t] = std::exp(x.lnT);
+        if (!stateAtPressure(t, frozen)) {
+            failed = true;
+            return false;
+        }
+        x.lnT = std::log(rv.T[t]);
+        x.f = std::log(rv.u[t] / rv.soundSpeed[t]);
+        if (std::isnan(x.f))
+            x.f = -1.0;
+        return std::isfinite(x.f);
+    };
+    // The throat is the flow's first sonic point from the chamber (the flux's first
+    // maximum): marched to from close to the chamber in steps of half again.
+    Point a{THROAT_SEARCH_START, 0.0, std::log(rv.chamberT)};
+    if (!at(a) || a.f >= 0.0)
+        return false;
+    Point b = a;
+    while (b.f < 0.0) {
+        a = b;
+        b.y = 1.5 * a.y;
+        if (b.y > Y_LIMIT || !at(b))
+            return false;
+    }
+    double f = 0.0;
+    if (!illinois(a, b, at, f, speciesCodes) || failed)
+        return false;
+    return std::fabs(std::expm1(f)) <= flow::throatMachTolerance;
+}
+
+bool ODE::solveStationsPrecisely(bool infiniteArea)
+{
+    RocketVariables& rv = *rocket;
+    const unsigned t = rv.throatIndex;
+    const unsigned e = rv.stationCount - 1;
+    const unsigned f = std::min<unsigned>(frozenIndex, e);
+    const PreciseSolves precise(*mixture);
+    bool solveFailed = false;
+    // A flow that freezes ahead of the throat keeps the throat and the freezing station
+    // its frozen-throat balance made; the other stations are solved again against them.
+    if (f < t) {
+        for (unsigned j = 0; j < f; ++j) {
+            if (!bracketStation(j, false, solveFailed))
+                return false;
+            stationOutputs(j, false);
+        }
+        // The freezing station's composition for the frozen stations (solved again, so
+        // the station and the throat show it as they carry it).
+        if (f > 0) {
+            if (!stateAtPressure(f, false))
+                return false;
+            stationOutputs(f, false);
+            stateAtPressure(t, true);
+            stationOutputs(t, true);
+        }
+        for (unsigned j = f + 1; j <= e; ++j) {
+            if (j == t)
+                continue;
+            if (!bracketStation(j, true, solveFailed))
+                return false;
+            stationOutputs(j, true);
+        }
+        return true;
+    }
+    // The chamber too: its enthalpy is where every station's velocity comes from, and
+    // a flow of a few metres a second there asks it to a millionth.
+    if (infiniteArea) {
+        mixture->reset();
+        if (!mixture->solveEquilibrium(rv.chamberT, rv.chamberPressure, true))
+            return false;
+        chamberOutputs();
+    }
+    if (!sonicThroat(false))
+        return false;
+    lnPressureRatio = std::log(rv.chamberPressure / rv.p[t]);
+    stationOutputs(t, false);
+    // In equilibrium up to the freezing station, then frozen with its composition.
+    for (unsigned j = 0; j <= e; ++j) {
+        if (j == t)
+            continue;
+        const bool frozen = j > f;
+        if (frozen && j == f + 1 && f == t) {
+            // The throat's composition for the frozen stations, solved again after the
+            // stations ahead of it: the throat shows the one they carry.
+            if (!stateAtPressure(t, false))
+                return false;
+            stationOutputs(t, false);
+        }
+        if (!bracketStation(j, frozen, solveFailed))
+            return false;
+        stationOutputs(j, frozen);
+    }
+    return true;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Whether the stations of a nozzle-flow run form one flow. Every station of a steady
+// one-dimensional flow carries the throat's mass flow rho u A; a flow in equilibrium or
+// of frozen composition is sonic at its throat (on the model's own sound speed) and keeps
+// the chamber's entropy and total enthalpy h + u^2/2 at every station. A run whose
+// stations break one of these rules describes no flow of its nozzle, whatever its
+// solvers reported: it is judged here before it is reported, and the fault names the
+// station and the figure.
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+class RocketVariables;
+
+namespace flow {
+// Every station carries the throat's mass flow within this share of it.
+constexpr double massFlowTolerance = 1e-3;
+// |M - 1| at the sonic station of an equilibrium or frozen flow.
+constexpr double throatMachTolerance = 1e-3;
+// An equilibrium or frozen station lies on the chamber's isentrope: its entropy within
+// this share of cp (the temperature it stands for within 0.1 %), and h + u^2/2 within
+// this share of cp times the chamber temperature (cp the chamber's or the station's,
+// whichever is larger).
+constexpr double stateTolerance = 1e-3;
+// The mass-flux miss beyond which a station's Newton solve is taken up again by
+// bracketing: a tenth of the judgement's tolerance, which every stored contour's stations
+// meet with room to spare.
+constexpr double stationSolveTolerance = 1e-4;
+} // namespace flow
+
+// The first break of the rules, in the order throat, then stations from the entrance.
+struct StationFlowFault {
+    enum class Figure : uint8_t {
+        None,
+        ThroatMach, // the sonic station is not sonic
+        MassFlow, // a station does not carry the throat's mass flow (or carries none that is a number)
+        Entropy, // a station's entropy is not the chamber's
+        TotalEnthalpy, // a station's h + u^2/2 is not the chamber's
+    };
+    Figure figure = Figure::None;
+    bool kinetic = false; // the run was a finite-rate (kinetic) flow
+    unsigned station = 0; // index among the record's stations
+    unsigned stationCount = 0;
+    unsigned throatIndex = 0;
+    double x = 0.0; // m
+    double areaRatio = 0.0; // A/At
+    // ThroatMach: the Mach number; MassFlow: the station's mass flow over the throat's;
+    // Entropy: J/(kg K) of the station; TotalEnthalpy: J/kg of the station.
+    double value = std::numeric_limits<double>::quiet_NaN();
+    double expected = std::numeric_limits<double>::quiet_NaN(); // the chamber's entropy or total enthalpy
+    unsigned failingStations = 0; // stations that break a rule
+    // A grain run: the burn point (from 0) and its chamber pressure [Pa]; -1 otherwise.
+    int burnPoint = -1;
+    double chamberPressure = 0.0;
+    bool any() const { return figure != Figure::None; }
+};
+
+// What the record alone cannot tell the judgement.
+struct FlowRules {
+    bool isentropic = true; // equilibrium or frozen flow; false: finite-rate flow
+    // The station the flow is sonic at (the throat, or the freezing station of a flow
+    // that freezes ahead of the throat where no frozen throat can choke) and the model's
+    // sound speed there when the record shows another (the frozen one, with ONLY_FROZ).
+    unsigned sonicStation = 0;
+    double sonicSoundSpeed = std::numeric_limits<double>::quiet_NaN();
+    // The record holds h and s of the stations (the station outputs were written).
+    bool stationStates = true;
+};
+
+// Judges `stations` (every station when null) of the record against the throat. The
+// throat's mass flow is rho u A at throatIndex.
+StationFlowFault judgeStationFlow(const RocketVariables& rv, const FlowRules& rules,
+                                  const std::vector<unsigned>* stations = nullptr);
