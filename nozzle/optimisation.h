@@ -4,6 +4,9 @@
 // their messages, the record the run is handed, and what a finished run writes back.
 // The run itself is one optimisation member of the nozzle-flow solver, on its own copy
 // of the panel's record, so that nothing the window does during the run reaches it.
+// The targets, the loaders and the selections are in optimisation.cpp, the start in
+// optimisation_start.cpp, the verdicts' texts in optimisation_verdicts.cpp and the
+// write-back with its drawing in optimisation_write_back.cpp.
 #include <cstdint>
 #include <functional>
 #include <memory>
