@@ -123,6 +123,54 @@ QString optimumText(int target, double value)
     }
 }
 
+// What rejected the samples of a search's first pass, counted by reason.
+QString rejectedSamplesText(const SizingVerdict& v)
+{
+    QStringList why;
+    if (v.belowAmbient > 0)
+        why << QStringLiteral("%1 at or below the ambient pressure").arg(QString::number(v.belowAmbient));
+    if (v.throatTooNarrow > 0)
+        why << QStringLiteral("%1 with a throat narrower than the \"Min Rt\" of %2 across")
+                        .arg(QString::number(v.throatTooNarrow), millimetres(geometry::diameterOfArea(v.minThroat)));
+    if (v.throatTooWide > 0)
+        why << QStringLiteral("%1 with a throat at least as wide as the %2 entrance")
+                        .arg(QString::number(v.throatTooWide), millimetres(geometry::diameterOfArea(v.entranceArea)));
+    if (v.exitTooNarrow > 0)
+        why << QStringLiteral("%1 whose adapted exit is below the \"Min Ae/At\"").arg(QString::number(v.exitTooNarrow));
+    if (v.noBurn > 0)
+        why << QStringLiteral("%1 whose grain run gives no burn").arg(QString::number(v.noBurn));
+    if (v.unsolved > 0)
+        why << QStringLiteral("%1 whose chamber, throat or exit could not be solved").arg(QString::number(v.unsolved));
+    return why.join(QStringLiteral(", "));
+}
+
+// A search whose samples leave it nothing to narrow: no sample usable, or the best at an
+// end of the range; what rejected the samples, and the throats the range gives.
+QString unnarrowedSearchText(const SizingVerdict& v, const QString& range)
+{
+    using Fault = SizingVerdict::SearchFault;
+    const PressureUnit mpa(0);
+    QString text;
+    if (v.searchFault == Fault::NoUsableSample)
+        text = QStringLiteral("No chamber pressure %1 gives a nozzle within the restrictions").arg(range);
+    else if (v.searchFault == Fault::BestAtTheTop)
+        text = QStringLiteral("The figure is highest at the \"Max Pc\" of %1 while the samples in between are "
+                              "rejected, so the search cannot narrow its range %2")
+                       .arg(mpa(v.rangeTo), range);
+    else
+        text = QStringLiteral("The figure is highest at the \"Min Pc\" of %1 and next highest at the \"Max Pc\", so "
+                              "the search cannot narrow its range %2")
+                       .arg(mpa(v.rangeFrom), range);
+    text += QStringLiteral(": of its %1 samples, %2.").arg(QString::number(v.samples), rejectedSamplesText(v));
+    if (v.lowPressure > 0.0)
+        text += QStringLiteral(" The throat the grain's reference area needs is %1 at %2 and %3 at %4.")
+                        .arg(millimetres(geometry::diameterOfArea(v.lowThroat)), mpa(v.lowPressure),
+                             millimetres(geometry::diameterOfArea(v.highThroat)), mpa(v.highPressure));
+    return text
+            + QStringLiteral(" Widen the pressure range towards the pressures that give a throat between the \"Min "
+                             "Rt\" and the entrance, or ease the restriction that rejects the samples.");
+}
+
 // Why a maximisation found no optimum, with the samples of its first pass.
 QString searchFaultText(const SizingVerdict& v)
 {
@@ -140,48 +188,7 @@ QString searchFaultText(const SizingVerdict& v)
                 .arg(range);
     case Fault::NoUsableSample:
     case Fault::BestAtTheTop:
-    case Fault::BestAtTheBottom: {
-        QStringList why;
-        if (v.belowAmbient > 0)
-            why << QStringLiteral("%1 at or below the ambient pressure").arg(QString::number(v.belowAmbient));
-        if (v.throatTooNarrow > 0)
-            why << QStringLiteral("%1 with a throat narrower than the \"Min Rt\" of %2 across")
-                            .arg(QString::number(v.throatTooNarrow),
-                                 millimetres(geometry::diameterOfArea(v.minThroat)));
-        if (v.throatTooWide > 0)
-            why << QStringLiteral("%1 with a throat at least as wide as the %2 entrance")
-                            .arg(QString::number(v.throatTooWide),
-                                 millimetres(geometry::diameterOfArea(v.entranceArea)));
-        if (v.exitTooNarrow > 0)
-            why << QStringLiteral("%1 whose adapted exit is below the \"Min Ae/At\"")
-                            .arg(QString::number(v.exitTooNarrow));
-        if (v.noBurn > 0)
-            why << QStringLiteral("%1 whose grain run gives no burn").arg(QString::number(v.noBurn));
-        if (v.unsolved > 0)
-            why << QStringLiteral("%1 whose chamber, throat or exit could not be solved")
-                            .arg(QString::number(v.unsolved));
-        QString text;
-        if (v.searchFault == Fault::NoUsableSample)
-            text = QStringLiteral("No chamber pressure %1 gives a nozzle within the restrictions").arg(range);
-        else if (v.searchFault == Fault::BestAtTheTop)
-            text = QStringLiteral("The figure is highest at the \"Max Pc\" of %1 while the samples in between are "
-                                  "rejected, so the search cannot narrow its range %2")
-                           .arg(mpa(v.rangeTo), range);
-        else
-            text = QStringLiteral(
-                           "The figure is highest at the \"Min Pc\" of %1 and next highest at the \"Max Pc\", so "
-                           "the search cannot narrow its range %2")
-                           .arg(mpa(v.rangeFrom), range);
-        text += QStringLiteral(": of its %1 samples, %2.")
-                        .arg(QString::number(v.samples), why.join(QStringLiteral(", ")));
-        if (v.lowPressure > 0.0)
-            text += QStringLiteral(" The throat the grain's reference area needs is %1 at %2 and %3 at %4.")
-                            .arg(millimetres(geometry::diameterOfArea(v.lowThroat)), mpa(v.lowPressure),
-                                 millimetres(geometry::diameterOfArea(v.highThroat)), mpa(v.highPressure));
-        text += QStringLiteral(" Widen the pressure range towards the pressures that give a throat between the \"Min "
-                               "Rt\" and the entrance, or ease the restriction that rejects the samples.");
-        return text;
-    }
+    case Fault::BestAtTheBottom: return unnarrowedSearchText(v, range);
     case Fault::PassesUsedUp:
         return QStringLiteral("The search narrowed the chamber pressure to %1 to %2 in its OPT_MAX_ITER passes without "
                               "reaching OPT_TOL of the range %3. Raise the number of iterations or the tolerance of "
@@ -248,33 +255,104 @@ QString zeroReferenceAreaText(double area)
             .arg(referenceAreaName(area));
 }
 
+namespace {
+
+// Where the target lies in a gap of the burn law: the chamber crosses it with the law of
+// the interval it comes from. Empty otherwise.
+QString gapText(const SizingVerdict& v, const PressureUnit& unit)
+{
+    if (!(v.gapUpper > v.gapLower))
+        return QString();
+    return QStringLiteral(" The target lies in the gap of the burn law from %1 to %2, which the chamber crosses "
+                          "with the law of the interval it comes from: the throat was sized for either "
+                          "interval's law.")
+            .arg(unit(v.gapLower), unit(v.gapUpper));
+}
+
+QString notSizedText(const SizingVerdict& v, const PressureUnit& unit)
+{
+    if (v.unsolvedPressure > 0.0)
+        return QStringLiteral("The chamber or the throat at %1 could not be solved: an equilibrium failed (the "
+                              "Warnings list names its codes). Check the propellant's species, or try another "
+                              "target.")
+                .arg(unit(v.unsolvedPressure));
+    return QStringLiteral("The nozzle, grain and burn law give no motor to size: the grain needs two burn-back "
+                          "points or more and the law a rate above 0 in every interval (V02 in the Warnings "
+                          "list says the law makes no gas).");
+}
+
+QString exitNotAdaptedText(const SizingVerdict& v, const PressureUnit& unit)
+{
+    if (v.exitEquilibriumFailed)
+        return QStringLiteral("The throat meets the target, but no exit could be adapted: the expansion from the "
+                              "motor's mean chamber pressure of %1 to the ambient %2 could not be solved. Size the "
+                              "throat without adapting the exit.")
+                .arg(unit(v.exitChamberPressure), unit(v.exitAmbientPressure));
+    return QStringLiteral("The throat meets the target, but no exit could be adapted: the motor's mean chamber "
+                          "pressure of %1 does not lie above the ambient %2. Size the throat without adapting the "
+                          "exit.")
+            .arg(unit(v.exitChamberPressure), unit(v.exitAmbientPressure));
+}
+
+// Where the motor on the sized nozzle misses the target pressure: the crossing it misses
+// it at names the refusal, with the motor's range and the reference area.
+QString pressureMissedText(const SizingVerdict& v, double targetValue, const PressureUnit& unit)
+{
+    const SizingVerdict::Crossing* missed
+            = v.missedCrossing < v.crossings.size() ? &v.crossings[v.missedCrossing] : nullptr;
+    QString text;
+    if (missed && missed->pressure > 0.0)
+        text = QStringLiteral("From ignition the motor settles at %1 where its burning area is the reference "
+                              "area (at %2), not at the target of %3.")
+                       .arg(unit(missed->pressure), percentOfWeb(missed->web), unit(targetValue));
+    else
+        text = QStringLiteral("From ignition the motor does not reach the target of %1 where its burning area "
+                              "is the reference area: its chamber does not burn there%2.")
+                       .arg(unit(targetValue),
+                            missed ? QStringLiteral(" (at %1)").arg(percentOfWeb(missed->web)) : QString());
+    if (v.crossings.size() > 1)
+        text += QStringLiteral(" Where its burning area is the reference area it is at %1.")
+                        .arg(crossingsText(v, unit));
+    return text + gapText(v, unit) + QLatin1Char(' ') + motorRangeText(v, unit) + QLatin1Char(' ')
+            + referenceAreaText(v.referenceArea);
+}
+
+// A chamber above the burn law's top limit, with the "Max Pc" that keeps a maximisation's
+// motor inside the law.
+QString aboveLawText(const SizingVerdict& v, int target, const PressureUnit& unit)
+{
+    QString text = QStringLiteral("On the sized nozzle the motor's chamber reaches %1, above the burn law's top "
+                                  "limit of %2: the law gives no burn rate there (V01).")
+                           .arg(unit(v.highestPressure), unit(v.lawTop));
+    if (isMaximisation(target) && v.insideMaxPressure > 0.0)
+        text += QStringLiteral(" With a \"Max Pc\" of %1 the optimum, %2, keeps the motor inside the law.")
+                        .arg(PressureUnit(0)(v.insideMaxPressure), optimumText(target, v.insideBest));
+    else if (isMaximisation(target) && v.bestPressure > 0.0)
+        text += QStringLiteral(" The optimum lies at %1; a \"Max Pc\" below %2 keeps the motor's chamber lower.")
+                        .arg(PressureUnit(0)(v.bestPressure),
+                             PressureUnit(0)(v.bestPressure * v.lawTop / v.highestPressure));
+    return text + gapText(v, unit);
+}
+
+QString burnRateUnreachableText(const SizingVerdict& v)
+{
+    return QStringLiteral("The combustion time needs a mean burn rate of %1 mm/s, which the burn law gives at "
+                          "no chamber pressure: from the ambient pressure up its rates lie between %2 and %3 "
+                          "mm/s, whatever the throat.")
+            .arg(shown(v.requiredRate * 1000.0), shown(v.lowestRate * 1000.0), shown(v.highestRate * 1000.0));
+}
+
+} // namespace
+
 QString verdictRefusalText(const SizingVerdict& v, int target, double targetValue, int pressureUnit)
 {
     using Outcome = SizingVerdict::Outcome;
     const PressureUnit unit(target == optTarget::ChamberPressure ? pressureUnit : 0);
     const QString noNozzle = QStringLiteral(" No nozzle was written.");
-    auto gapText = [&] {
-        if (!(v.gapUpper > v.gapLower))
-            return QString();
-        return QStringLiteral(" The target lies in the gap of the burn law from %1 to %2, which the chamber crosses "
-                              "with the law of the interval it comes from: the throat was sized for either "
-                              "interval's law.")
-                .arg(unit(v.gapLower), unit(v.gapUpper));
-    };
     switch (v.outcome) {
     case Outcome::Met:
     case Outcome::Aborted: return {};
-    case Outcome::NotSized:
-        if (v.unsolvedPressure > 0.0)
-            return QStringLiteral("The chamber or the throat at %1 could not be solved: an equilibrium failed (the "
-                                  "Warnings list names its codes). Check the propellant's species, or try another "
-                                  "target.")
-                           .arg(unit(v.unsolvedPressure))
-                    + noNozzle;
-        return QStringLiteral("The nozzle, grain and burn law give no motor to size: the grain needs two burn-back "
-                              "points or more and the law a rate above 0 in every interval (V02 in the Warnings "
-                              "list says the law makes no gas).")
-                + noNozzle;
+    case Outcome::NotSized: return notSizedText(v, unit) + noNozzle;
     case Outcome::TargetInLawGap:
         return QStringLiteral("The target pressure lies between two intervals of the burn law, which gives no burn "
                               "rate there to size the throat for.")
@@ -283,62 +361,15 @@ QString verdictRefusalText(const SizingVerdict& v, int target, double targetValu
         return QStringLiteral("An exit adapted to this ambient pressure would be wider than any nozzle: the nearer "
                               "the ambient pressure is to 0, the wider the exit that expands the gas to it.")
                 + noNozzle;
-    case Outcome::ExitNotAdapted:
-        if (v.exitEquilibriumFailed)
-            return QStringLiteral("The throat meets the target, but no exit could be adapted: the expansion from the "
-                                  "motor's mean chamber pressure of %1 to the ambient %2 could not be solved. Size the "
-                                  "throat without adapting the exit.")
-                           .arg(unit(v.exitChamberPressure), unit(v.exitAmbientPressure))
-                    + noNozzle;
-        return QStringLiteral("The throat meets the target, but no exit could be adapted: the motor's mean chamber "
-                              "pressure of %1 does not lie above the ambient %2. Size the throat without adapting the "
-                              "exit.")
-                       .arg(unit(v.exitChamberPressure), unit(v.exitAmbientPressure))
-                + noNozzle;
+    case Outcome::ExitNotAdapted: return exitNotAdaptedText(v, unit) + noNozzle;
     case Outcome::OutsideNozzleLimits:
         return QStringLiteral("The sized throat or exit lies beyond the diameters of a nozzle.") + noNozzle;
-    case Outcome::PressureMissed: {
-        // The crossing the motor misses the target at names the refusal.
-        const SizingVerdict::Crossing* missed
-                = v.missedCrossing < v.crossings.size() ? &v.crossings[v.missedCrossing] : nullptr;
-        QString text;
-        if (missed && missed->pressure > 0.0)
-            text = QStringLiteral("From ignition the motor settles at %1 where its burning area is the reference "
-                                  "area (at %2), not at the target of %3.")
-                           .arg(unit(missed->pressure), percentOfWeb(missed->web), unit(targetValue));
-        else
-            text = QStringLiteral("From ignition the motor does not reach the target of %1 where its burning area "
-                                  "is the reference area: its chamber does not burn there%2.")
-                           .arg(unit(targetValue),
-                                missed ? QStringLiteral(" (at %1)").arg(percentOfWeb(missed->web)) : QString());
-        if (v.crossings.size() > 1)
-            text += QStringLiteral(" Where its burning area is the reference area it is at %1.")
-                            .arg(crossingsText(v, unit));
-        return text + gapText() + QLatin1Char(' ') + motorRangeText(v, unit) + QLatin1Char(' ')
-                + referenceAreaText(v.referenceArea) + noNozzle;
-    }
-    case Outcome::AboveLaw: {
-        QString text = QStringLiteral("On the sized nozzle the motor's chamber reaches %1, above the burn law's top "
-                                      "limit of %2: the law gives no burn rate there (V01).")
-                               .arg(unit(v.highestPressure), unit(v.lawTop));
-        if (isMaximisation(target) && v.insideMaxPressure > 0.0)
-            text += QStringLiteral(" With a \"Max Pc\" of %1 the optimum, %2, keeps the motor inside the law.")
-                            .arg(PressureUnit(0)(v.insideMaxPressure), optimumText(target, v.insideBest));
-        else if (isMaximisation(target) && v.bestPressure > 0.0)
-            text += QStringLiteral(" The optimum lies at %1; a \"Max Pc\" below %2 keeps the motor's chamber lower.")
-                            .arg(PressureUnit(0)(v.bestPressure),
-                                 PressureUnit(0)(v.bestPressure * v.lawTop / v.highestPressure));
-        return text + gapText() + noNozzle;
-    }
+    case Outcome::PressureMissed: return pressureMissedText(v, targetValue, unit) + noNozzle;
+    case Outcome::AboveLaw: return aboveLawText(v, target, unit) + noNozzle;
     case Outcome::NoResult:
-        return QStringLiteral("The grain run on the sized nozzle gives no result: %1.").arg(runFaultText(v)) + gapText()
-                + noNozzle;
-    case Outcome::BurnRateUnreachable:
-        return QStringLiteral("The combustion time needs a mean burn rate of %1 mm/s, which the burn law gives at "
-                              "no chamber pressure: from the ambient pressure up its rates lie between %2 and %3 "
-                              "mm/s, whatever the throat.")
-                       .arg(shown(v.requiredRate * 1000.0), shown(v.lowestRate * 1000.0), shown(v.highestRate * 1000.0))
-                + noNozzle;
+        return QStringLiteral("The grain run on the sized nozzle gives no result: %1.").arg(runFaultText(v))
+                + gapText(v, unit) + noNozzle;
+    case Outcome::BurnRateUnreachable: return burnRateUnreachableText(v) + noNozzle;
     case Outcome::BurnTimeMissed: return burnTimeMissedText(v, targetValue, unit) + noNozzle;
     case Outcome::PerformanceNotFound: return searchFaultText(v) + noNozzle;
     }
