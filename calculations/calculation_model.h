@@ -19,6 +19,7 @@
 
 #include "calculations/calculation_providers.h"
 #include "calculations/performance_summary.h"
+#include "core/message_texts.h"
 #include "core/view_message.h"
 #include "engine/rocket_variables.h"
 
@@ -332,31 +333,5 @@ private:
     uint32_t loadCodesBySelections_ = 0; // L codes the input choices raised during the run
     bool unitAtStart_ = false;
 };
-
-// Messages of the run start and of the save.
-namespace text {
-inline const QString noName = QStringLiteral("Must enter a name for the configuration");
-inline const QString noPropellant = QStringLiteral("A propellant must be selected");
-inline const QString noNozzle = QStringLiteral("A nozzle must be selected");
-inline const QString noGrain = QStringLiteral("A grain geometry must be selected");
-inline const QString checkFlags = QStringLiteral("Please check active flags for further detail");
-inline const QString invalidAmbient = QStringLiteral("Invalid atmosferic pressure");
-inline const QString invalidWall = QStringLiteral("Invalid nozzle wall temperature");
-inline const QString invalidArea = QStringLiteral("Invalid combustion chamber area");
-inline const QString ambientOverChamber = QStringLiteral("The chamber pressure must be above the ambient pressure");
-inline const QString chamberNarrowerThanThroat
-        = QStringLiteral("The combustion chamber must be wider than the nozzle throat");
-inline const QString invalidPosition = QStringLiteral("Invalid position");
-inline const QString invalidPressure = QStringLiteral("Invalid Pressure");
-inline const QString noPressure = QStringLiteral("Pressure value must be explicitely given");
-inline const QString invalidHomT = QStringLiteral("Invalid homogeneous temperature");
-inline const QString criticalRun = QStringLiteral("Critical errors during calculations, process aborted");
-inline const QString notConverged = QStringLiteral("Mixture composition could not converge, process aborted");
-inline const QString runAborted = QStringLiteral("Calculations aborted");
-inline const QString runFailedStatus = QStringLiteral("Calculation failed");
-inline const QString runAbortedStatus = QStringLiteral("Calculation aborted");
-inline const QString runFinishedStatus = QStringLiteral("Calculation finished");
-inline const QString runNotStartedStatus = QStringLiteral("Calculation not started");
-} // namespace text
 
 } // namespace calc

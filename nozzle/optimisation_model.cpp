@@ -5,6 +5,7 @@
 #include "core/calculation_activity.h"
 #include "core/flag_codes.h"
 #include "core/flags.h"
+#include "core/message_texts.h"
 #include "engine/mixture.h"
 #include "engine/ode.h"
 #include "engine/rocket_variables.h"
@@ -105,8 +106,7 @@ PreparedOptimisation OptimisationModel::prepareChecked(const OptimisationForm& f
     if (!prepared.start.started())
         return prepared;
     if (!optMixture) {
-        prepared.start.refusal = Refusal{QStringLiteral("A critical error occured in propellant definition"),
-                                         QStringLiteral("Please check active flags for further detail")};
+        prepared.start.refusal = Refusal{text::propellantCritical, text::checkFlags};
         return prepared;
     }
     // Every target sizes its throat (or starts its search) for the grain's reference area.

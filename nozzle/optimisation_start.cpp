@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/flags.h"
+#include "core/message_texts.h"
 #include "core/number_text.h"
 #include "core/physical_limits.h"
 #include "core/pi.h"
@@ -30,15 +31,14 @@ OptimisationStart prepareOptimisation(const OptimisationForm& form, const Optimi
         s.refusal = Refusal{text, informative};
         return s;
     };
-    const QString checkFlags = "Please check active flags for further detail";
     if (form.propellantIndex < 0)
-        return refuse("A propellant must be selected");
+        return refuse(text::noPropellant);
     if (flagRaised(flagsL, code::propellantLoadCodes))
-        return refuse("A critical error occured in propellant definition", checkFlags);
+        return refuse(text::propellantCritical, text::checkFlags);
     if (form.grainIndex < 0)
         return refuse("A grain must be selected");
     if (flagRaised(flagsL, code::L09))
-        return refuse("A critical error occured in grain definition", checkFlags);
+        return refuse(text::grainCritical, text::checkFlags);
     if (!steps.loadBurnLaw(run, &s.messages)) {
         s.silent = true; // the loader's boxes say why
         return s;
