@@ -746,7 +746,7 @@ bool refuseSaveWith(SaveOutcome& out, ViewMessages messages)
 bool CalculationModel::checkStoredChoices(const RunRequest& request, Configuration& c, SaveOutcome& out)
 {
     if (request.name.empty())
-        return refuseSave(out, "Cannot have empty name");
+        return refuseSave(out, text::emptyName);
     if (request.propellantIndex < 0)
         return refuseSave(out, text::noPropellant);
     if (request.nozzleIndex < 0)

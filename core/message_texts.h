@@ -12,6 +12,12 @@ inline const QString checkFlags = QStringLiteral("Please check active flags for 
 inline const QString propellantCritical = QStringLiteral("A critical error occured in propellant definition");
 inline const QString grainCritical = QStringLiteral("A critical error occured in grain definition");
 
+// Texts of more than one tab: their saves, exports and stored names.
+inline const QString emptyName = QStringLiteral("Cannot have empty name");
+inline const QString overwriteSave = QStringLiteral("You are about to overwrite a save with the same name. Continue?");
+inline const QString saveNotCompleted = QStringLiteral("Save not completed, invalid parameters");
+inline const QString exportDone = QStringLiteral("Export finished successfully");
+
 // The calculation tab's run start and save.
 inline const QString noName = QStringLiteral("Must enter a name for the configuration");
 inline const QString noPropellant = QStringLiteral("A propellant must be selected");
@@ -34,4 +40,5 @@ inline const QString runFailedStatus = QStringLiteral("Calculation failed");
 inline const QString runAbortedStatus = QStringLiteral("Calculation aborted");
 inline const QString runFinishedStatus = QStringLiteral("Calculation finished");
 inline const QString runNotStartedStatus = QStringLiteral("Calculation not started");
+inline const QString noConfigurationSelected = QStringLiteral("No configuration was selected");
 } // namespace text

@@ -365,7 +365,7 @@ void NozzleTab::save()
         return;
     }
     if (!calculate(true)) {
-        tabMessage(this, Msg::Critical, "Save not completed, invalid parameters");
+        tabMessage(this, Msg::Critical, text::saveNotCompleted);
         return;
     }
     // The computation just accepted the fields: its parameters and options are the
