@@ -23,6 +23,7 @@
 #include "engine/ode.h"
 #include "engine/odk.h"
 #include "engine/threader.h"
+#include "nozzle/nozzle_limits.h"
 
 namespace calc {
 
@@ -211,7 +212,7 @@ NozzleSelection CalculationModel::selectNozzle(const std::string& name)
         out.loaded = false;
         return out;
     }
-    rv.throatIndex = nearestStation(rv.x, 0.0);
+    rv.throatIndex = nozzle::throatStation(rv.x);
     rv.stationCount = static_cast<uint32_t>(rv.x.size());
     rv.resizeStations();
     out.throatIndex = rv.throatIndex;

@@ -12,6 +12,7 @@
 #include "core/units.h"
 #include "engine/rocket_variables.h"
 #include "nozzle/current_nozzle.h"
+#include "nozzle/nozzle_limits.h"
 #include "nozzle/nozzle_model.h"
 
 namespace {
@@ -46,21 +47,18 @@ OptimisationStart prepareOptimisation(const OptimisationForm& form, const Optimi
     if (!steps.rebuildNozzle())
         return refuse("A full nozzle definition is requiered for optimization");
 
-    // The nozzle in SI. Its throat is the station nearest x = 0, the smallest area.
+    // The nozzle in SI, its throat where a run places it.
     const auto unit = storedUnitIndex(nozzle.unitIndex);
     s.lengthUnit = nozzle.unitIndex;
     run.stationCount = static_cast<uint32_t>(nozzle.x.size());
     run.resizeStations();
     run.x.resize(run.stationCount);
     run.area.resize(run.stationCount);
-    uint32_t throat = 0;
     for (uint32_t j = 0; j < run.stationCount; ++j) {
         run.x[j] = convertToSI(unitKind::Length, nozzle.x[j], unit);
         run.area[j] = convertToSI(unitKind::Area, nozzle.A[j], unit);
-        if (std::fabs(nozzle.x[j]) < std::fabs(nozzle.x[throat]))
-            throat = j;
     }
-    run.throatIndex = throat;
+    run.throatIndex = nozzle::throatStation(nozzle.x);
     run.frozenIndex = run.stationCount;
     run.throatDiameter = convertToSI(unitKind::Length, nozzle.throatDiameter, unit);
     run.throatCurvatureRadius = convertToSI(unitKind::Length, nozzle.throatCurvatureRadius, unit);
