@@ -20,6 +20,7 @@
 #include "calculations/calculation_providers.h"
 #include "calculations/performance_summary.h"
 #include "core/message_texts.h"
+#include "core/number_text.h"
 #include "core/view_message.h"
 #include "engine/rocket_variables.h"
 
@@ -65,14 +66,6 @@ struct TabForm {
 // Whether the form offers the frozen point (the rule of its widgets' enabling: the
 // equilibrium model with "Frozen at" ticked), the only case in which its position is read.
 bool frozenPointOffered(const TabForm& form);
-
-// A number field as the one number reader read it (core/number_text.h), with the unit
-// chosen beside it. The unit is applied by the field's own check, in the order of the
-// checks: an unknown unit raises the unit code where it is applied.
-struct TypedNumber {
-    std::optional<double> value; // nullopt: the text is no number
-    int unit = 0;
-};
 
 // The form as a run start takes it, read once: the names as the record keeps them, the
 // choices, and each number field read.

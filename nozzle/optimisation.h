@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/number_text.h"
 #include "core/refusal.h"
 #include "core/units.h"
 #include "core/view_message.h"
@@ -111,6 +112,21 @@ struct OptimisationForm {
     int nozzleType = 0; // comb_type: the type whose fields take the result
 };
 
+// The form as a start takes it, read once: the choices, and each number field read with
+// the unit chosen beside it (a field that holds no number reads as none).
+struct OptimisationRequest {
+    int propellantIndex = -1;
+    int grainIndex = -1;
+    TypedNumber ambient;
+    int target = optTarget::Thrust;
+    TypedNumber targetValue; // targets 0 and 2
+    bool adaptExit = true;
+    // The restrictions of targets 1, 3 and 4; the area ratio has no unit.
+    TypedNumber minPressure, maxPressure, minThroatRadius;
+    std::optional<double> minAreaRatio;
+};
+OptimisationRequest readOptimisationRequest(const OptimisationForm& form);
+
 // The steps of the start that act on the tab: the burn law of the chosen propellant into
 // the run's record (false: the loader's boxes, appended to `refusals`, say why and the
 // start ends without a box of its own), and the rebuild of the current nozzle from the
@@ -139,9 +155,10 @@ struct OptimisationStart {
     bool started() const { return !refusal && !silent; }
 };
 
-// The checks in their order; when they pass, `run` (the run's own record) holds the
-// burn law, the current nozzle in SI with its throat at the station nearest x = 0, the
-// ambient pressure, the target or the restrictions.
+// The form read once, then the checks in their order, the first refusal ending the start;
+// when they pass, `run` (the run's own record) holds the burn law, the current nozzle in
+// SI with its throat where a run places it (nozzle::throatStation), the ambient pressure,
+// the target or the restrictions.
 OptimisationStart prepareOptimisation(const OptimisationForm& form, const OptimisationSteps& steps,
                                       const CurrentNozzle& nozzle, RocketVariables& run);
 
