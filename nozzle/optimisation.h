@@ -213,14 +213,14 @@ struct NozzleForms {
 // field draws them, the field whose change lets the refusing check pass. No refusal: the
 // tab draws them.
 struct DrawingBlock {
-    QString refusal;
+    std::optional<Refusal> refusal; // the first of the tab's checks that refuses them
     QString field; // the field's label in the form; empty when no one field helps
     QString value; // the value, formatted, with its unit
     bool atMost = true; // the value is the largest that draws (false: the smallest)
     // The field's value alone draws them; otherwise it only lets the check that refuses
     // them now pass (no one field draws them), and other fields must change too.
     bool fieldAlone = true;
-    bool draws() const { return refusal.isEmpty(); }
+    bool draws() const { return !refusal; }
 };
 DrawingBlock drawingBlock(int nozzleType, const NozzleForms& forms, const OptimisationWriteBack& written);
 // A drawing block in words: the refusal, and the field with the value that draws.

@@ -175,7 +175,7 @@ DrawingBlock blockOf(Form form, const OptimisationWriteBack& written)
     const ContourCheck check = checked(form);
     if (check.accepted())
         return block;
-    block.refusal = check.refusal->message;
+    block.refusal = check.refusal;
     const QString unit = lengthUnitName(form.unitIndex);
     // The one field whose change draws the form; failing that, the one whose change lets
     // the check that refuses it now pass (more fields must change then).
@@ -211,7 +211,8 @@ QString drawingBlockText(const DrawingBlock& block)
 {
     if (block.draws())
         return {};
-    QString text = QStringLiteral("The tab cannot draw them with its other fields: \"%1\".").arg(block.refusal);
+    QString text
+            = QStringLiteral("The tab cannot draw them with its other fields: \"%1\".").arg(block.refusal->message);
     const QString bound = block.atMost ? QStringLiteral("most") : QStringLiteral("least");
     if (block.field.isEmpty())
         text += QStringLiteral(" No change of one field lets this check pass.");
