@@ -287,18 +287,19 @@ public:
     void clearResults();
 
 private:
-    // The checks of a run start, in their order. Each writes what it accepted into the
-    // record being edited and returns true, or puts its refusal into `start` (no box where
-    // a callee has shown its own) and returns false.
+    // The steps of a run start, in their order. Each `take` step judges its part of the
+    // form (the propellant, nozzle or grain read again where its file changed) and writes
+    // what it accepted into the record being edited and returns true, or puts its refusal
+    // into `start` (no box where a callee has shown its own) and returns false.
     bool nameRun(const RunRequest& request, const FormActions& actions, RunStart& start);
-    bool checkPropellant(const RunRequest& request, RunStart& start);
-    bool checkNozzle(const RunRequest& request, RunStart& start);
-    bool checkGrain(const RunRequest& request, RunStart& start);
-    bool checkChamberPressure(const RunRequest& request, RunStart& start);
-    bool checkUniformTemperature(const RunRequest& request, RunStart& start);
-    bool checkAmbientAndWall(const RunRequest& request, RunStart& start);
-    bool checkCombustor(const RunRequest& request, RunStart& start);
-    bool checkFrozenPoint(const RunRequest& request, RunStart& start);
+    bool takePropellant(const RunRequest& request, RunStart& start);
+    bool takeNozzle(const RunRequest& request, RunStart& start);
+    bool takeGrain(const RunRequest& request, RunStart& start);
+    bool takeChamberPressure(const RunRequest& request, RunStart& start);
+    bool takeUniformTemperature(const RunRequest& request, RunStart& start);
+    bool takeAmbientAndWall(const RunRequest& request, RunStart& start);
+    bool takeCombustor(const RunRequest& request, RunStart& start);
+    bool takeFrozenPoint(const RunRequest& request, RunStart& start);
     // The checks of a configuration save, in their order, filling the entry to store:
     // the choices (name, propellant, nozzle, grain or pressure, model, frozen point),
     // then the numbers. False with the refusal in `out`.
