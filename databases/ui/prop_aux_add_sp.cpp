@@ -444,8 +444,10 @@ void PropAuxAddSP::save()
     entry.viscosity = viscosityIntervals;
     entry.conductivity = conductivityIntervals;
     entry.isActive = true;
-    // The field checks keep every rule but the engine's limit of 255 pairs, intervals
-    // and terms; never store an entry the program could not load.
+    // The whole entry by the rules of a stored one: besides the fields' own rules, those
+    // across fields (the molar mass against the formula's weight, the heat of formation
+    // per kilogram) and the engine's limit of 255 pairs, intervals and terms, so that no
+    // entry is stored that the program could not load.
     const std::string broken = validateEntry(entry, reactantMode ? SubstanceKind::Reactant : SubstanceKind::Species);
     if (!broken.empty()) {
         showCritical(this, qs(broken));

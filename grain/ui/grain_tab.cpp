@@ -329,7 +329,6 @@ void GrainTab::sliderActive(int x)
             = grainPicture(parameters, model_.combustionType(), COMB_EV, currentGrain.y[i], currentGrain.area[i]);
     sceneWidth_ = pic.width;
     sceneHeight_ = pic.height;
-    sceneScale_ = pic.scale;
     scene_->setSceneRect(pic.sceneRect);
     for (const PictureShape& s : pic.shapes) {
         switch (s.kind) {
