@@ -39,7 +39,6 @@ bool graphSeriesChosen(uint32_t mask);
 // is the selected run's position among the finished runs, -1 for none.
 std::optional<QString> exportRefusal(uint32_t mask, int currentRun);
 inline const QString noCalculations = QStringLiteral("No calculations have been made");
-inline const QString exportDone = QStringLiteral("Export finished successfully");
 
 // A choice that is not refused but writes no file (warning icon): the text, and why, with
 // the boxes that give what the user may have meant. `seriesDrawsNothing`: the graphs

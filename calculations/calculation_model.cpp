@@ -23,6 +23,7 @@
 #include "engine/ode.h"
 #include "engine/odk.h"
 #include "engine/threader.h"
+#include "nozzle/nozzle_limits.h"
 
 namespace calc {
 
@@ -211,7 +212,7 @@ NozzleSelection CalculationModel::selectNozzle(const std::string& name)
         out.loaded = false;
         return out;
     }
-    rv.throatIndex = nearestStation(rv.x, 0.0);
+    rv.throatIndex = nozzle::throatStation(rv.x);
     rv.stationCount = static_cast<uint32_t>(rv.x.size());
     rv.resizeStations();
     out.throatIndex = rv.throatIndex;
@@ -383,14 +384,13 @@ RunStart CalculationModel::prepareRun(const TabForm& form, const FormActions& ac
     clearRunFlags();
     const RunRequest request = readRunRequest(form);
     RunStart start;
-    // The checks in order: the first refusal ends the start, and its box (none where a
+    // The steps in order: the first refusal ends the start, and its box (none where a
     // callee showed its own: the autosave, the rereads of the "Current" items, the
     // burn-law loader) is the last thing the view shows.
-    const bool passed = nameRun(request, actions, start) && checkPropellant(request, start)
-            && checkNozzle(request, start)
-            && (request.grainMode ? checkGrain(request, start) : checkChamberPressure(request, start))
-            && checkUniformTemperature(request, start) && checkRaisedCodes(start) && checkAmbientAndWall(request, start)
-            && checkCombustor(request, start) && checkFrozenPoint(request, start);
+    const bool passed = nameRun(request, actions, start) && takePropellant(request, start) && takeNozzle(request, start)
+            && (request.grainMode ? takeGrain(request, start) : takeChamberPressure(request, start))
+            && takeUniformTemperature(request, start) && checkRaisedCodes(start) && takeAmbientAndWall(request, start)
+            && takeCombustor(request, start) && takeFrozenPoint(request, start);
     if (!passed)
         return start;
     RocketVariables& rv = edited();
@@ -423,7 +423,7 @@ bool CalculationModel::nameRun(const RunRequest& request, const FormActions& act
     return !request.autosave || (actions.save && actions.save());
 }
 
-bool CalculationModel::checkPropellant(const RunRequest& request, RunStart& start)
+bool CalculationModel::takePropellant(const RunRequest& request, RunStart& start)
 {
     if (request.propellantIndex < 0 || !mixture)
         return refuseStart(start, text::noPropellant);
@@ -458,7 +458,7 @@ QString RunStart::refusedStatus() const
     return text::runNotStartedStatus + QStringLiteral(": ") + messages.back().box.text;
 }
 
-bool CalculationModel::checkNozzle(const RunRequest& request, RunStart& start)
+bool CalculationModel::takeNozzle(const RunRequest& request, RunStart& start)
 {
     if (request.nozzleIndex < 0)
         return refuseStart(start, text::noNozzle);
@@ -489,7 +489,7 @@ bool CalculationModel::checkNozzle(const RunRequest& request, RunStart& start)
     return true;
 }
 
-bool CalculationModel::checkGrain(const RunRequest& request, RunStart& start)
+bool CalculationModel::takeGrain(const RunRequest& request, RunStart& start)
 {
     if (request.grainIndex < 0)
         return refuseStart(start, text::noGrain);
@@ -523,7 +523,7 @@ bool CalculationModel::checkGrain(const RunRequest& request, RunStart& start)
     return true;
 }
 
-bool CalculationModel::checkChamberPressure(const RunRequest& request, RunStart& start)
+bool CalculationModel::takeChamberPressure(const RunRequest& request, RunStart& start)
 {
     PressureChoice pressure = selectChamberPressure(request.pressureGiven, request.pressure);
     start.echo = pressure.echo;
@@ -539,7 +539,7 @@ bool CalculationModel::checkChamberPressure(const RunRequest& request, RunStart&
     return true;
 }
 
-bool CalculationModel::checkUniformTemperature(const RunRequest& request, RunStart& start)
+bool CalculationModel::takeUniformTemperature(const RunRequest& request, RunStart& start)
 {
     if (request.uniformTemperature) {
         Reported<bool> applied = applyUniformTemperature(request.homT);
@@ -551,7 +551,7 @@ bool CalculationModel::checkUniformTemperature(const RunRequest& request, RunSta
     return true;
 }
 
-bool CalculationModel::checkAmbientAndWall(const RunRequest& request, RunStart& start)
+bool CalculationModel::takeAmbientAndWall(const RunRequest& request, RunStart& start)
 {
     RocketVariables& rv = edited();
     const std::optional<double> ambient = ambientPressureField(request.ambient.value, request.ambient.unit);
@@ -570,7 +570,7 @@ bool CalculationModel::checkAmbientAndWall(const RunRequest& request, RunStart& 
     return true;
 }
 
-bool CalculationModel::checkCombustor(const RunRequest& request, RunStart& start)
+bool CalculationModel::takeCombustor(const RunRequest& request, RunStart& start)
 {
     RocketVariables& rv = edited();
     rv.isIAC = !request.fac;
@@ -592,7 +592,7 @@ bool CalculationModel::checkCombustor(const RunRequest& request, RunStart& start
     return true;
 }
 
-bool CalculationModel::checkFrozenPoint(const RunRequest& request, RunStart& start)
+bool CalculationModel::takeFrozenPoint(const RunRequest& request, RunStart& start)
 {
     // The frozen point is read only where the form offers it (the equilibrium model with
     // "Frozen at" ticked); otherwise nothing is frozen.
@@ -746,7 +746,7 @@ bool refuseSaveWith(SaveOutcome& out, ViewMessages messages)
 bool CalculationModel::checkStoredChoices(const RunRequest& request, Configuration& c, SaveOutcome& out)
 {
     if (request.name.empty())
-        return refuseSave(out, "Cannot have empty name");
+        return refuseSave(out, text::emptyName);
     if (request.propellantIndex < 0)
         return refuseSave(out, text::noPropellant);
     if (request.nozzleIndex < 0)

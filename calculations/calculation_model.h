@@ -19,6 +19,8 @@
 
 #include "calculations/calculation_providers.h"
 #include "calculations/performance_summary.h"
+#include "core/message_texts.h"
+#include "core/number_text.h"
 #include "core/view_message.h"
 #include "engine/rocket_variables.h"
 
@@ -64,14 +66,6 @@ struct TabForm {
 // Whether the form offers the frozen point (the rule of its widgets' enabling: the
 // equilibrium model with "Frozen at" ticked), the only case in which its position is read.
 bool frozenPointOffered(const TabForm& form);
-
-// A number field as the one number reader read it (core/number_text.h), with the unit
-// chosen beside it. The unit is applied by the field's own check, in the order of the
-// checks: an unknown unit raises the unit code where it is applied.
-struct TypedNumber {
-    std::optional<double> value; // nullopt: the text is no number
-    int unit = 0;
-};
 
 // The form as a run start takes it, read once: the names as the record keeps them, the
 // choices, and each number field read.
@@ -293,18 +287,19 @@ public:
     void clearResults();
 
 private:
-    // The checks of a run start, in their order. Each writes what it accepted into the
-    // record being edited and returns true, or puts its refusal into `start` (no box where
-    // a callee has shown its own) and returns false.
+    // The steps of a run start, in their order. Each `take` step judges its part of the
+    // form (the propellant, nozzle or grain read again where its file changed) and writes
+    // what it accepted into the record being edited and returns true, or puts its refusal
+    // into `start` (no box where a callee has shown its own) and returns false.
     bool nameRun(const RunRequest& request, const FormActions& actions, RunStart& start);
-    bool checkPropellant(const RunRequest& request, RunStart& start);
-    bool checkNozzle(const RunRequest& request, RunStart& start);
-    bool checkGrain(const RunRequest& request, RunStart& start);
-    bool checkChamberPressure(const RunRequest& request, RunStart& start);
-    bool checkUniformTemperature(const RunRequest& request, RunStart& start);
-    bool checkAmbientAndWall(const RunRequest& request, RunStart& start);
-    bool checkCombustor(const RunRequest& request, RunStart& start);
-    bool checkFrozenPoint(const RunRequest& request, RunStart& start);
+    bool takePropellant(const RunRequest& request, RunStart& start);
+    bool takeNozzle(const RunRequest& request, RunStart& start);
+    bool takeGrain(const RunRequest& request, RunStart& start);
+    bool takeChamberPressure(const RunRequest& request, RunStart& start);
+    bool takeUniformTemperature(const RunRequest& request, RunStart& start);
+    bool takeAmbientAndWall(const RunRequest& request, RunStart& start);
+    bool takeCombustor(const RunRequest& request, RunStart& start);
+    bool takeFrozenPoint(const RunRequest& request, RunStart& start);
     // The checks of a configuration save, in their order, filling the entry to store:
     // the choices (name, propellant, nozzle, grain or pressure, model, frozen point),
     // then the numbers. False with the refusal in `out`.
@@ -332,31 +327,5 @@ private:
     uint32_t loadCodesBySelections_ = 0; // L codes the input choices raised during the run
     bool unitAtStart_ = false;
 };
-
-// Messages of the run start and of the save.
-namespace text {
-inline const QString noName = QStringLiteral("Must enter a name for the configuration");
-inline const QString noPropellant = QStringLiteral("A propellant must be selected");
-inline const QString noNozzle = QStringLiteral("A nozzle must be selected");
-inline const QString noGrain = QStringLiteral("A grain geometry must be selected");
-inline const QString checkFlags = QStringLiteral("Please check active flags for further detail");
-inline const QString invalidAmbient = QStringLiteral("Invalid atmosferic pressure");
-inline const QString invalidWall = QStringLiteral("Invalid nozzle wall temperature");
-inline const QString invalidArea = QStringLiteral("Invalid combustion chamber area");
-inline const QString ambientOverChamber = QStringLiteral("The chamber pressure must be above the ambient pressure");
-inline const QString chamberNarrowerThanThroat
-        = QStringLiteral("The combustion chamber must be wider than the nozzle throat");
-inline const QString invalidPosition = QStringLiteral("Invalid position");
-inline const QString invalidPressure = QStringLiteral("Invalid Pressure");
-inline const QString noPressure = QStringLiteral("Pressure value must be explicitely given");
-inline const QString invalidHomT = QStringLiteral("Invalid homogeneous temperature");
-inline const QString criticalRun = QStringLiteral("Critical errors during calculations, process aborted");
-inline const QString notConverged = QStringLiteral("Mixture composition could not converge, process aborted");
-inline const QString runAborted = QStringLiteral("Calculations aborted");
-inline const QString runFailedStatus = QStringLiteral("Calculation failed");
-inline const QString runAbortedStatus = QStringLiteral("Calculation aborted");
-inline const QString runFinishedStatus = QStringLiteral("Calculation finished");
-inline const QString runNotStartedStatus = QStringLiteral("Calculation not started");
-} // namespace text
 
 } // namespace calc

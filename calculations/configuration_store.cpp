@@ -5,7 +5,9 @@
 #include "calculations/run_inputs.h"
 #include "core/flags.h"
 #include "core/message_box.h"
+#include "core/message_texts.h"
 #include "core/preferences.h"
+#include "propellant/provider_messages.h"
 
 using nlohmann::json;
 
@@ -214,10 +216,7 @@ Reported<std::optional<ConfigurationFile>> readConfigurations()
 {
     ConfigurationFile file = readDataFile(CONFIGURATIONS, code::Configurations);
     if (!file.opened()) {
-        return {std::nullopt,
-                {tabViewMessage(Msg::Critical,
-                                "Configurations file could not be opened, it may be opened by another software "
-                                "or have accesibility restrictions")}};
+        return {std::nullopt, {tabViewMessage(Msg::Critical, cannotOpenFileMessage(QStringLiteral("Configurations")))}};
     }
     return {std::move(file), {}};
 }
@@ -258,7 +257,7 @@ Reported<bool> storeConfiguration(QObject* questionParent, const std::string& na
     if (!absent(file.document, name.c_str())) {
         MessageRequest ask;
         ask.icon = Msg::Warning;
-        ask.text = "You are about to overwrite a save with the same name. Continue?";
+        ask.text = text::overwriteSave;
         ask.buttons = Msg::Yes | Msg::Cancel;
         ask.defaultButton = Msg::Yes;
         if (showMessage(questionParent, ask).button != Msg::Yes)

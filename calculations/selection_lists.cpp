@@ -7,6 +7,9 @@
 #include "core/json_file.h"
 #include "core/message_box.h"
 #include "core/preferences.h"
+#include "grain/grain_store.h"
+#include "nozzle/nozzle_store.h"
+#include "propellant/provider_messages.h"
 
 namespace calc {
 
@@ -15,7 +18,7 @@ namespace {
 struct ListFile {
     const std::string& path;
     code::DataFile file;
-    const char* cannotOpen;
+    QString cannotOpen;
 };
 
 // The names of one file; false when it exists but cannot be opened.
@@ -42,15 +45,9 @@ bool readNames(const ListFile& f, QStringList& names)
 Reported<std::optional<SelectionLists>> readSelectionLists()
 {
     const ListFile files[] = {
-            {PROPELLANT, code::Propellants,
-             "Propellant file could not be opened, it may be opened by another software or have accesibility "
-             "restrictions"},
-            {NOZZLE, code::Nozzles,
-             "Nozzle file could not be opened, it may be opened by another software or have accesibility "
-             "restrictions"},
-            {GRAIN, code::Grains,
-             "Grain file could not be opened, it may be opened by another software or have accesibility "
-             "restrictions"},
+            {PROPELLANT, code::Propellants, cannotOpenFileMessage(QStringLiteral("Propellant"))},
+            {NOZZLE, code::Nozzles, QString::fromUtf8(nozzleFileCannotOpenMessage)},
+            {GRAIN, code::Grains, QString::fromUtf8(grain::kGrainFileCannotOpen)},
     };
     SelectionLists lists;
     lists.nozzles << currentItem;

@@ -1,5 +1,7 @@
 #include "core/item_choice.h"
 
+#include "core/message_texts.h"
+
 std::optional<std::string> chosenItem(int dialogResult, const std::vector<std::string>& items)
 {
     if (dialogResult < firstItemResult)
@@ -13,7 +15,7 @@ std::optional<std::string> chosenItem(int dialogResult, const std::vector<std::s
 std::optional<QString> storedNameRefusal(const QString& name)
 {
     if (name.isEmpty())
-        return QStringLiteral("Cannot have empty name");
+        return text::emptyName;
     if (name == QLatin1String("Current"))
         return QStringLiteral("Cannot me named ") + QStringLiteral("Current");
     return std::nullopt;

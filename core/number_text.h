@@ -24,6 +24,14 @@ inline std::optional<double> readNumber(const char* text)
     return readNumber(std::string_view(text));
 }
 
+// A number field as the reader read it, with the unit chosen beside it (a combo's
+// index). The unit is applied by the field's own check, in the order of the checks: an
+// unknown unit raises the unit code where it is applied.
+struct TypedNumber {
+    std::optional<double> value; // nullopt: the text is no number
+    int unit = 0;
+};
+
 std::optional<uint32_t> readUnsignedNumber(std::string_view text);
 std::optional<uint32_t> readUnsignedNumber(const QString& text);
 inline std::optional<uint32_t> readUnsignedNumber(const char* text)

@@ -4,7 +4,6 @@
 #include "core/number_text.h"
 #include "core/physical_limits.h"
 #include "core/preferences.h"
-#include "grain/grain_model.h"
 
 namespace grain {
 

@@ -12,15 +12,20 @@
 
 namespace grain {
 
+// More samples than this would only exhaust memory (and the grain tab's slider counts in
+// int).
+constexpr uint32_t kMaxSamples = 1000000;
+
 // A broken rule comes back as the grain tab's own refusal for the field (its
 // "Invalid ..." text) with the rule and its limits, in the entry's unit.
 
-// The first rule `entry` breaks, in the order the tab checks its fields; nothing when a
-// run can compute the grain. Besides the tab's own checks (diameters in order, at least
-// one charge, two star points, two samples) every diameter, length and web must lie in
-// physical::lengthInRange once in metres, and the counts stay within physical::maxCharges,
-// physical::maxStarPoints and kMaxSamples. A unit the conversion does not know raises
-// "U" and the values are judged as stored.
+// The first rule `entry` breaks, in the order the tab checks its fields (the tab judges
+// its fields by these rules); nothing when a run can compute the grain. Every diameter,
+// length and web lies in physical::lengthInRange once in metres, the diameters in their
+// order; 1 to physical::maxCharges charges, 2 to physical::maxStarPoints star points, 2
+// to kMaxSamples samples and a combustion type of the list. A frontal grain is judged by
+// its two lengths alone. A unit the conversion does not know raises "U" and the values
+// are judged as stored.
 std::optional<Refusal> grainEntryFault(const GrainEntry& entry);
 
 // The parts of grainEntryFault that the length sweep of a cylindrical grain asks alone:
@@ -30,8 +35,8 @@ std::optional<Refusal> boreFault(double Dext, double Di, int units);
 std::optional<Refusal> chargesFault(double charges);
 
 // The sample count of a burn-back curve: 2 to kMaxSamples, or "Invalid number of points".
-// Part of grainEntryFault for the grains whose stored curve has that many samples; the tab
-// asks it alone for the curve it draws of a frontal grain.
+// One of grainEntryFault's rules for the grains whose stored curve has that many samples;
+// the tab asks it alone for the curve it draws of a frontal grain.
 std::optional<Refusal> sampleCountFault(int64_t points);
 
 } // namespace grain

@@ -1,8 +1,9 @@
 #pragma once
-// The grain tab's state and computations, without widgets: the checks of the geometry
-// fields in their order with their messages, the burn-back and its summary figures, the
-// length sweep for near-neutral combustion and the layout of the grain picture. The tab
-// reads its fields into the input structs, calls the model and writes back what it gets.
+// The grain tab's state and computations, without widgets: the fields read into the grain
+// they describe and judged by the rules of a stored grain (grain_limits.h), the burn-back
+// and its summary figures, the length sweep for near-neutral combustion and the layout of
+// the grain picture. The tab reads its fields into the input structs, calls the model and
+// writes back what it gets.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -19,8 +20,6 @@
 
 namespace grain {
 
-// More samples than this would only exhaust memory (and the slider counts in int).
-constexpr uint32_t kMaxSamples = 1000000;
 // Area evaluations one length sweep may cost (candidates x samples); beyond this the
 // step is refused rather than freezing the window.
 constexpr double kMaxSweepEvaluations = 2.0e7;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/flags.h"
+#include "core/message_texts.h"
 #include "core/number_text.h"
 #include "core/preferences.h"
 #include "grain/grain_limits.h"
@@ -11,7 +12,6 @@ namespace grain {
 
 const char* const kGrainFileCannotOpen
         = "Grain file could not be opened, it may be opened by another software or have accesibility restrictions";
-const char* const kSaveNotCompleted = "Save not completed, invalid parameters";
 
 nlohmann::json toJson(const GrainEntry& entry)
 {
@@ -175,7 +175,7 @@ Reported<SaveOutcome> saveGrainEntry(QObject* parent, const std::string& name, c
     if (const std::optional<Refusal> fault = grainEntryFault(entry)) {
         return {SaveOutcome::Refused,
                 {tabViewMessage(Msg::Critical, fault->message, fault->rule),
-                 tabViewMessage(Msg::Critical, QString::fromUtf8(kSaveNotCompleted))}};
+                 tabViewMessage(Msg::Critical, text::saveNotCompleted)}};
     }
     GrainDocument doc = readGrainFile();
     if (!doc.opened())
@@ -185,8 +185,7 @@ Reported<SaveOutcome> saveGrainEntry(QObject* parent, const std::string& name, c
         return refused(grainFileCorruptMessage(doc.path));
     const auto existing = doc.document.find(name);
     if (existing != doc.document.end() && !isEmptyValue(*existing)) {
-        MessageRequest ask = grainTabMessage(
-                Msg::Warning, QStringLiteral("You are about to overwrite a save with the same name. Continue?"));
+        MessageRequest ask = grainTabMessage(Msg::Warning, text::overwriteSave);
         ask.buttons = Msg::Yes | Msg::Cancel;
         ask.defaultButton = Msg::Yes;
         if (showMessage(parent, ask).button != Msg::Yes)

@@ -63,7 +63,6 @@ bool writeGrainFile(const GrainDocument& doc, std::string* error = nullptr);
 
 // Texts of the messages of the store.
 extern const char* const kGrainFileCannotOpen;
-extern const char* const kSaveNotCompleted; // a save refused for the grain's values
 QString grainFileCorruptMessage(const std::string& path);
 QString grainFileWriteFailedMessage(const std::string& path, const std::string& error);
 

@@ -3,6 +3,8 @@
 #include <locale>
 #include <sstream>
 
+#include "core/message_texts.h"
+
 namespace {
 
 class CsvWriter {
@@ -109,7 +111,7 @@ void fitImageRanges(AxisSpan& x, AxisSpan& y, int width, int height, int display
 std::optional<ViewMessage> exportEndMessage(const ExportResult& result)
 {
     switch (result.end) {
-    case ExportEnd::Finished: return tabViewMessage(Msg::Information, QStringLiteral("Export finished successfully"));
+    case ExportEnd::Finished: return tabViewMessage(Msg::Information, text::exportDone);
     case ExportEnd::Failed: {
         const ExportFailure& f = *result.failure;
         if (f.csv)

@@ -41,12 +41,7 @@ QString stationsFault(const StationsSI& s)
             return QStringLiteral("The diameter of every station must lie between %1 m and %2 m")
                     .arg(number(physical::minLength), number(physical::maxLength));
     }
-    // The throat as a run places it: the station nearest x = 0, the first of two as near.
-    std::size_t throat = 0;
-    for (std::size_t i = 1; i < s.x.size(); ++i) {
-        if (std::fabs(s.x[i]) < std::fabs(s.x[throat]))
-            throat = i;
-    }
+    const std::size_t throat = throatStation(s.x);
     for (std::size_t i = 0; i < s.A.size(); ++i) {
         if (i != throat && !(s.A[i] > s.A[throat]))
             return QStringLiteral("The throat (the station at x = 0) must be narrower than every other station: a "
@@ -89,6 +84,16 @@ StationsSI stationsInSI(const std::vector<double>& x, const std::vector<double>&
     s.throatDiameter = convertToSI(unitKind::Length, throatDiameter, u);
     s.throatCurvatureRadius = convertToSI(unitKind::Length, throatCurvatureRadius, u);
     return s;
+}
+
+uint32_t throatStation(const std::vector<double>& x)
+{
+    std::size_t throat = 0;
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        if (std::fabs(x[i]) < std::fabs(x[throat]))
+            throat = i;
+    }
+    return static_cast<uint32_t>(throat);
 }
 
 std::optional<Refusal> stationsRefusal(const StationsSI& stations)

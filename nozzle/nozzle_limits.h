@@ -38,6 +38,11 @@ struct StationsSI {
 StationsSI stationsInSI(const std::vector<double>& x, const std::vector<double>& A, double throatDiameter,
                         double throatCurvatureRadius, int unitIndex);
 
+// The throat as a run places it: the station nearest x = 0, the first of two as near; 0
+// without stations. On stations rising in x, as every nozzle a run takes, it is also the
+// first station after which x no longer nears 0.
+uint32_t throatStation(const std::vector<double>& x);
+
 // Whether a run can use stations in SI: at least two stations, each with its area; the
 // throat diameter from 1 micrometre to 1 km and the throat curvature radius finite and
 // not negative; every x finite, within 1 km of the throat and each nearer the exit than

@@ -5,6 +5,7 @@
 
 #include "core/flags.h"
 #include "core/message_box.h"
+#include "core/message_texts.h"
 #include "core/preferences.h"
 #include "core/units.h"
 #include "nozzle/tab_messages.h"
@@ -132,8 +133,7 @@ Reported<StoreResult> saveNozzleEntry(QObject* parent, const std::string& name, 
         return {StoreResult::Refused, {tabViewMessage(Msg::Critical, corruptMessage(doc.path))}};
     auto it = doc.document.find(name);
     if (it != doc.document.end() && !(it->is_null() || ((it->is_object() || it->is_array()) && it->empty()))) {
-        MessageRequest question
-                = tabRequest(Msg::Warning, "You are about to overwrite a save with the same name. Continue?");
+        MessageRequest question = tabRequest(Msg::Warning, text::overwriteSave);
         question.buttons = Msg::Yes | Msg::Cancel;
         question.defaultButton = Msg::Yes;
         if (showMessage(parent, question).button != Msg::Yes)

@@ -4,6 +4,9 @@
 // their messages, the record the run is handed, and what a finished run writes back.
 // The run itself is one optimisation member of the nozzle-flow solver, on its own copy
 // of the panel's record, so that nothing the window does during the run reaches it.
+// The targets, the loaders and the selections are in optimisation.cpp, the start in
+// optimisation_start.cpp, the verdicts' texts in optimisation_verdicts.cpp and the
+// write-back with its drawing in optimisation_write_back.cpp.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/number_text.h"
 #include "core/refusal.h"
 #include "core/units.h"
 #include "core/view_message.h"
@@ -108,6 +112,21 @@ struct OptimisationForm {
     int nozzleType = 0; // comb_type: the type whose fields take the result
 };
 
+// The form as a start takes it, read once: the choices, and each number field read with
+// the unit chosen beside it (a field that holds no number reads as none).
+struct OptimisationRequest {
+    int propellantIndex = -1;
+    int grainIndex = -1;
+    TypedNumber ambient;
+    int target = optTarget::Thrust;
+    TypedNumber targetValue; // targets 0 and 2
+    bool adaptExit = true;
+    // The restrictions of targets 1, 3 and 4; the area ratio has no unit.
+    TypedNumber minPressure, maxPressure, minThroatRadius;
+    std::optional<double> minAreaRatio;
+};
+OptimisationRequest readOptimisationRequest(const OptimisationForm& form);
+
 // The steps of the start that act on the tab: the burn law of the chosen propellant into
 // the run's record (false: the loader's boxes, appended to `refusals`, say why and the
 // start ends without a box of its own), and the rebuild of the current nozzle from the
@@ -136,9 +155,10 @@ struct OptimisationStart {
     bool started() const { return !refusal && !silent; }
 };
 
-// The checks in their order; when they pass, `run` (the run's own record) holds the
-// burn law, the current nozzle in SI with its throat at the station nearest x = 0, the
-// ambient pressure, the target or the restrictions.
+// The form read once, then the checks in their order, the first refusal ending the start;
+// when they pass, `run` (the run's own record) holds the burn law, the current nozzle in
+// SI with its throat where a run places it (nozzle::throatStation), the ambient pressure,
+// the target or the restrictions.
 OptimisationStart prepareOptimisation(const OptimisationForm& form, const OptimisationSteps& steps,
                                       const CurrentNozzle& nozzle, RocketVariables& run);
 
@@ -193,14 +213,14 @@ struct NozzleForms {
 // field draws them, the field whose change lets the refusing check pass. No refusal: the
 // tab draws them.
 struct DrawingBlock {
-    QString refusal;
+    std::optional<Refusal> refusal; // the first of the tab's checks that refuses them
     QString field; // the field's label in the form; empty when no one field helps
     QString value; // the value, formatted, with its unit
     bool atMost = true; // the value is the largest that draws (false: the smallest)
     // The field's value alone draws them; otherwise it only lets the check that refuses
     // them now pass (no one field draws them), and other fields must change too.
     bool fieldAlone = true;
-    bool draws() const { return refusal.isEmpty(); }
+    bool draws() const { return !refusal; }
 };
 DrawingBlock drawingBlock(int nozzleType, const NozzleForms& forms, const OptimisationWriteBack& written);
 // A drawing block in words: the refusal, and the field with the value that draws.

@@ -5,6 +5,7 @@
 #include "core/calculation_activity.h"
 #include "core/flag_codes.h"
 #include "core/flags.h"
+#include "core/message_texts.h"
 #include "engine/mixture.h"
 #include "engine/ode.h"
 #include "engine/rocket_variables.h"
@@ -67,6 +68,30 @@ double OptimisationModel::bestValue() const
     return optRecord->optBestValue;
 }
 
+namespace {
+
+// The panel's own checks after those of prepareOptimisation. A propellant that gave no
+// mixture is refused as one with a load code.
+bool checkMixture(const Mixture* mixture, OptimisationStart& start)
+{
+    if (mixture)
+        return true;
+    start.refusal = Refusal{text::propellantCritical, text::checkFlags};
+    return false;
+}
+
+// Every target sizes its throat (or starts its search) for the grain's reference area.
+bool checkReferenceArea(const RocketVariables& run, OptimisationStart& start)
+{
+    if (run.combustionArea > 0.0)
+        return true;
+    start.refusal = Refusal{QStringLiteral("The grain gives no reference area to size the throat for"),
+                            zeroReferenceAreaText(run.combustionArea)};
+    return false;
+}
+
+} // namespace
+
 PreparedOptimisation OptimisationModel::prepareRun(const OptimisationForm& form,
                                                    const std::function<bool()>& rebuildNozzle,
                                                    const CurrentNozzle& nozzle)
@@ -102,20 +127,9 @@ PreparedOptimisation OptimisationModel::prepareChecked(const OptimisationForm& f
     };
     steps.rebuildNozzle = rebuildNozzle;
     prepared.start = prepareOptimisation(form, steps, nozzle, *run);
-    if (!prepared.start.started())
-        return prepared;
-    if (!optMixture) {
-        prepared.start.refusal = Refusal{QStringLiteral("A critical error occured in propellant definition"),
-                                         QStringLiteral("Please check active flags for further detail")};
-        return prepared;
-    }
-    // Every target sizes its throat (or starts its search) for the grain's reference area.
-    if (!(run->combustionArea > 0.0)) {
-        prepared.start.refusal = Refusal{QStringLiteral("The grain gives no reference area to size the throat for"),
-                                         zeroReferenceAreaText(run->combustionArea)};
-        return prepared;
-    }
-    prepared.record = std::move(run);
+    if (prepared.start.started() && checkMixture(optMixture.get(), prepared.start)
+        && checkReferenceArea(*run, prepared.start))
+        prepared.record = std::move(run);
     return prepared;
 }
 

@@ -3,12 +3,8 @@
 #include "core/flags.h"
 #include "core/json_file.h"
 #include "core/preferences.h"
-
-const char* const propellantFileCannotOpenMessage
-        = "Propellant file could not be opened, it may be opened by another software or have accesibility "
-          "restrictions";
-const char* const grainFileCannotOpenMessage
-        = "Grain file could not be opened, it may be opened by another software or have accesibility restrictions";
+#include "grain/grain_store.h"
+#include "propellant/provider_messages.h"
 
 namespace {
 
@@ -49,12 +45,12 @@ PanelLists panelLists(int propellantIndex, int grainIndex)
     PanelLists lists;
     const auto propellants = storedPropellantNames();
     if (!propellants) {
-        lists.refusal = QString::fromUtf8(propellantFileCannotOpenMessage);
+        lists.refusal = cannotOpenFileMessage(QStringLiteral("Propellant"));
         return lists;
     }
     const auto grains = storedGrainNames();
     if (!grains) {
-        lists.refusal = QString::fromUtf8(grainFileCannotOpenMessage);
+        lists.refusal = QString::fromUtf8(grain::kGrainFileCannotOpen);
         return lists;
     }
     for (const std::string& name : *propellants)

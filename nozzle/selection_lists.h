@@ -15,9 +15,6 @@
 std::optional<std::vector<std::string>> storedPropellantNames();
 std::optional<std::vector<std::string>> storedGrainNames();
 
-extern const char* const propellantFileCannotOpenMessage;
-extern const char* const grainFileCannotOpenMessage;
-
 // The panel's two lists read again, each keeping the position of its selection: the
 // propellants (none selected when there are none), then "Current" before the stored
 // grains ("Current" selected when there are none). A file that cannot be opened gives

@@ -6,6 +6,7 @@
 
 #include "core/flags.h"
 #include "core/item_choice.h"
+#include "core/message_texts.h"
 #include "core/number_text.h"
 #include "core/preferences.h"
 #include "propellant/compatibility.h"
@@ -243,9 +244,8 @@ Reported<bool> PropellantModel::save(const QString& name, const std::vector<Reac
     const std::string key = name.toStdString();
     auto existing = propellants.document.find(key);
     if (existing != propellants.document.end() && !isEmptyValue(*existing)) {
-        const MessageReply reply = showTabMessage(
-                tab, Msg::Warning, QStringLiteral("You are about to overwrite a save with the same name. Continue?"),
-                {}, Msg::Yes | Msg::Cancel, Msg::Yes);
+        const MessageReply reply
+                = showTabMessage(tab, Msg::Warning, text::overwriteSave, {}, Msg::Yes | Msg::Cancel, Msg::Yes);
         if (reply.button != Msg::Yes)
             return {false, {}};
     }

@@ -129,7 +129,6 @@ private:
     void drawSelection(QCustomPlot* g, int selector, int type, int species);
     void removeMarkers(DrawnGraph& drawn);
     void resetReadOut();
-    void showTable(int runIndex, bool first);
     // The export's CSV text: the current run (`current`) or every finished run.
     std::string csvText(uint32_t mask, const RocketVariables* current) const;
     // The images of a graph series for all runs or for the run `current` at `currentRun`.

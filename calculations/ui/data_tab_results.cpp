@@ -17,6 +17,7 @@
 #include "calculations/results_table.h"
 #include "core/export_flow.h"
 #include "core/message_box.h"
+#include "core/message_texts.h"
 #include "core/preferences.h"
 #include "core/ui/auxchoose.h"
 #include "core/ui/plot_image.h"
@@ -144,7 +145,7 @@ void DataTab::display()
 void DataTab::textOutput(bool first)
 {
     if (!first && ui->comb_select_conf->currentIndex() < 0) {
-        showCritical(this, "No configuration was selected");
+        showCritical(this, text::noConfigurationSelected);
         return;
     }
     std::shared_ptr<RocketVariables> run
@@ -199,7 +200,7 @@ bool DataTab::plot(bool first, short in_, short type_)
     if (!first) {
         selector = ui->comb_select_conf->currentIndex();
         if (selector < 0) {
-            showCritical(this, "No configuration was selected");
+            showCritical(this, text::noConfigurationSelected);
             return false;
         }
     } else if (in_ == -1) {
@@ -444,7 +445,7 @@ void DataTab::exportar()
         return plan;
     });
     switch (result.end) {
-    case ExportEnd::Finished: showInformation(this, exportDone); break;
+    case ExportEnd::Finished: showInformation(this, text::exportDone); break;
     case ExportEnd::NothingToWrite:
         showWarning(this, nothingExported, nothingExportedReason(chosen, seriesDrawsNothing));
         break;

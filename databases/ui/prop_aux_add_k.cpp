@@ -5,6 +5,7 @@
 #include <QSpacerItem>
 
 #include "core/message_box.h"
+#include "core/message_texts.h"
 #include "core/number_text.h"
 #include "core/preferences.h"
 #include "core/ui/number_fields.h"
@@ -189,8 +190,7 @@ void PropAuxAddK::save()
     const std::string key = ui->line_reac->text().toStdString();
     nlohmann::json& document = kinetics.document;
     if (holdsEntry(document, key)) {
-        if (!askQuestion(this, QStringLiteral("You are about to overwrite a save with the same name. Continue?"),
-                         Msg::Warning, Msg::Yes | Msg::Cancel, Msg::Yes))
+        if (!askQuestion(this, text::overwriteSave, Msg::Warning, Msg::Yes | Msg::Cancel, Msg::Yes))
             return;
         document.erase(key);
     } else if (const std::optional<std::string> duplicate = findDuplicateReaction(document, reactants, products)) {

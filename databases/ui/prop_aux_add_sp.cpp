@@ -9,6 +9,7 @@
 #include <QSpacerItem>
 
 #include "core/message_box.h"
+#include "core/message_texts.h"
 #include "core/number_text.h"
 #include "core/preferences.h"
 #include "core/ui/number_fields.h"
@@ -24,7 +25,7 @@ QString qs(const std::string& s)
     return QString::fromStdString(s);
 }
 
-std::string text(const QLineEdit* field)
+std::string fieldText(const QLineEdit* field)
 {
     return field ? field->text().toStdString() : std::string();
 }
@@ -279,10 +280,10 @@ std::vector<TransportIntervalTexts> PropAuxAddSP::transportTexts(const Transport
     std::vector<TransportIntervalTexts> rows;
     for (std::size_t i = 0; i < grid.ranges->size(); ++i) {
         TransportIntervalTexts row;
-        row.tmin = text((*grid.ranges)[i].first);
-        row.tmax = text((*grid.ranges)[i].second);
+        row.tmin = fieldText((*grid.ranges)[i].first);
+        row.tmax = fieldText((*grid.ranges)[i].second);
         for (int k = 0; k < 4; ++k)
-            row.coef[k] = text((*grid.coefs[k])[i]);
+            row.coef[k] = fieldText((*grid.coefs[k])[i]);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -335,7 +336,7 @@ bool PropAuxAddSP::cpDataOff() const
 bool PropAuxAddSP::parseComposition()
 {
     composition.clear();
-    const CompositionResult r = ::parseComposition(text(form->line_comp));
+    const CompositionResult r = ::parseComposition(fieldText(form->line_comp));
     if (!r.ok) {
         showCritical(this, qs(r.message));
         return false;
@@ -352,14 +353,14 @@ bool PropAuxAddSP::checkCp()
     std::vector<CpIntervalTexts> intervals;
     for (std::size_t i = 0; i < tminFields.size(); ++i) {
         CpIntervalTexts t;
-        t.tmin = text(tminFields[i]);
-        t.tmax = text(tmaxFields[i]);
-        t.b1 = text(constantFields[i].first);
-        t.b2 = text(constantFields[i].second);
+        t.tmin = fieldText(tminFields[i]);
+        t.tmax = fieldText(tmaxFields[i]);
+        t.b1 = fieldText(constantFields[i].first);
+        t.b2 = fieldText(constantFields[i].second);
         for (QLineEdit* f : coefficientFields[i])
-            t.coefficients.push_back(text(f));
+            t.coefficients.push_back(fieldText(f));
         for (QLineEdit* f : exponentFields[i])
-            t.exponents.push_back(text(f));
+            t.exponents.push_back(fieldText(f));
         intervals.push_back(std::move(t));
     }
     const CpResult r = checkCpIntervals(intervals);
@@ -399,26 +400,26 @@ bool PropAuxAddSP::checkConductivity()
 
 void PropAuxAddSP::save()
 {
-    const std::string name = text(form->line_name); // kept as typed, blanks included
+    const std::string name = fieldText(form->line_name); // kept as typed, blanks included
     if (name.empty()) {
-        showCritical(this, QStringLiteral("Cannot have empty name"));
+        showCritical(this, text::emptyName);
         return;
     }
     // The field rules are the entry rules (databases/species_entry.h), checked field by
     // field so that the first bad field is the one named.
-    const auto enthalpy = readNumber(text(form->line_enth));
+    const auto enthalpy = readNumber(fieldText(form->line_enth));
     if (!enthalpy || !validEnthalpy(*enthalpy, form->unit_enth->currentIndex())) {
         showCritical(this, QStringLiteral("Invalid enthalpy"));
         return;
     }
-    const auto molecWeight = readNumber(text(form->line_mw));
+    const auto molecWeight = readNumber(fieldText(form->line_mw));
     if (!molecWeight || !validMolarMass(*molecWeight, form->unit_mw->currentIndex())) {
         showCritical(this, QStringLiteral("Invalid molecular weight"));
         return;
     }
     std::optional<double> temperature;
     if (cpDataOff()) {
-        temperature = readNumber(text(temperatureField));
+        temperature = readNumber(fieldText(temperatureField));
         if (!temperature || !validFormationTemperature(*temperature)) {
             showCritical(this, QStringLiteral("Invalid temperature for formation enthalpy"));
             return;
@@ -443,8 +444,10 @@ void PropAuxAddSP::save()
     entry.viscosity = viscosityIntervals;
     entry.conductivity = conductivityIntervals;
     entry.isActive = true;
-    // The field checks keep every rule but the engine's limit of 255 pairs, intervals
-    // and terms; never store an entry the program could not load.
+    // The whole entry by the rules of a stored one: besides the fields' own rules, those
+    // across fields (the molar mass against the formula's weight, the heat of formation
+    // per kilogram) and the engine's limit of 255 pairs, intervals and terms, so that no
+    // entry is stored that the program could not load.
     const std::string broken = validateEntry(entry, reactantMode ? SubstanceKind::Reactant : SubstanceKind::Species);
     if (!broken.empty()) {
         showCritical(this, qs(broken));
@@ -464,8 +467,7 @@ void PropAuxAddSP::save()
         return;
     }
     if (holdsEntry(doc.document, name)
-        && !askQuestion(this, QStringLiteral("You are about to overwrite a save with the same name. Continue?"),
-                        Msg::Warning, Msg::Yes | Msg::Cancel, Msg::Yes))
+        && !askQuestion(this, text::overwriteSave, Msg::Warning, Msg::Yes | Msg::Cancel, Msg::Yes))
         return;
     doc.document[name] = toJson(entry);
 

@@ -83,7 +83,7 @@ bool isActiveEntry(const nlohmann::json& document, const std::string& name)
 PropAuxData::PropAuxData(int mode, QWidget* parent, CompatibleListsUpdater* lists)
     // Everything search() reads is set here: the form calls it while it is being built.
     : QDialog(parent), ui(new Ui::PropAuxData), lists(lists), mode(browserModeOf(mode)), allSelected(true),
-      notShowAgain(false), answerRemembered(true), reactionEditor(nullptr), speciesEditor(nullptr),
+      notShowAgain(false), reactionEditor(nullptr), speciesEditor(nullptr),
       spacer(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Expanding))
 {
     ui->setupUi(this);
@@ -467,12 +467,11 @@ void PropAuxData::importMechanism()
 void PropAuxData::importSubstanceData()
 {
     const ChemicalDatabase db = databaseOf(mode);
-    // The overwrite questions of the readers keep the browser's memory of the answer.
+    // The browser keeps the state of the overwrite questions' check box.
     ImportCallbacks callbacks = messageBoxImportCallbacks(this);
     callbacks.askOverwrite = [this, ask = callbacks.askOverwrite](const std::string& question) {
         const OverwriteReply reply = ask(question);
         not_show_check(reply.doNotShowAgain ? Qt::Checked : Qt::Unchecked);
-        answerRemembered = reply.answer == OverwriteAnswer::Cancel;
         return reply;
     };
 

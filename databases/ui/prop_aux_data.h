@@ -35,12 +35,10 @@ public:
 
     BrowserMode browserMode() const { return mode; }
 
-    // The memory of the imports' overwrite questions: while "Do not show again" is set,
-    // the remembered answer (true = keep the stored item) is repeated without asking.
+    // Whether the last overwrite question of an import was answered with "Do not show
+    // again" ticked; cleared when an import starts. The importer itself repeats that
+    // answer for the rest of the file it reads (OverwriteGate, databases/import_common.h).
     bool doNotShowAgain() const { return notShowAgain; }
-    void setDoNotShowAgain(bool value) { notShowAgain = value; }
-    bool rememberedAnswer() const { return answerRemembered; }
-    void setRememberedAnswer(bool value) { answerRemembered = value; }
 
 public slots:
     void add();
@@ -76,7 +74,6 @@ private:
     std::vector<std::string> names;
     bool allSelected;
     bool notShowAgain;
-    bool answerRemembered;
     PropAuxAddK* reactionEditor;
     PropAuxAddSP* speciesEditor;
     std::vector<QRadioButton*> radioButtons;

@@ -16,6 +16,7 @@
 #include "core/export_flow.h"
 #include "core/item_choice.h"
 #include "core/message_box.h"
+#include "core/message_texts.h"
 #include "core/number_text.h"
 #include "core/preferences.h"
 #include "core/ui/auxchoose.h"
@@ -328,7 +329,6 @@ void GrainTab::sliderActive(int x)
             = grainPicture(parameters, model_.combustionType(), COMB_EV, currentGrain.y[i], currentGrain.area[i]);
     sceneWidth_ = pic.width;
     sceneHeight_ = pic.height;
-    sceneScale_ = pic.scale;
     scene_->setSceneRect(pic.sceneRect);
     for (const PictureShape& s : pic.shapes) {
         switch (s.kind) {
@@ -371,7 +371,7 @@ void GrainTab::save()
         return;
     }
     if (!calculate()) {
-        critical(QString::fromUtf8(kSaveNotCompleted));
+        critical(text::saveNotCompleted);
         return;
     }
     // The calculation recorded the grain of its curve as it is saved.
@@ -467,9 +467,7 @@ void GrainTab::exportar()
         return std::optional<ExportPlan>(std::move(plan));
     });
     switch (result.end) {
-    case ExportEnd::Finished:
-        showMessage(this, grainTabMessage(Msg::Information, QStringLiteral("Export finished successfully")));
-        break;
+    case ExportEnd::Finished: showMessage(this, grainTabMessage(Msg::Information, text::exportDone)); break;
     case ExportEnd::Failed: critical(exportFailedMessage(result.failure->path, result.failure->reason)); break;
     default: break;
     }

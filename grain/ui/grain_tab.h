@@ -52,7 +52,6 @@ public:
     QGraphicsScene* scene() const { return scene_; }
     double sceneWidth() const { return sceneWidth_; }
     double sceneHeight() const { return sceneHeight_; }
-    double sceneScale() const { return sceneScale_; }
 
 signals:
     void StatusMessage(QString text, int time = 0);
@@ -93,7 +92,6 @@ private:
     void updateFieldsNote();
     double sceneWidth_ = 0.0;
     double sceneHeight_ = 0.0;
-    double sceneScale_ = 0.0;
     QGraphicsScene* scene_ = nullptr;
     QGraphicsTextItem* areaText = nullptr;
     Dialogs dialogs_;

@@ -16,6 +16,7 @@
 #include "core/export_flow.h"
 #include "core/flags.h"
 #include "core/item_choice.h"
+#include "core/message_texts.h"
 #include "core/number_text.h"
 #include "core/preferences.h"
 #include "core/ui/auxchoose.h"
@@ -364,7 +365,7 @@ void NozzleTab::save()
         return;
     }
     if (!calculate(true)) {
-        tabMessage(this, Msg::Critical, "Save not completed, invalid parameters");
+        tabMessage(this, Msg::Critical, text::saveNotCompleted);
         return;
     }
     // The computation just accepted the fields: its parameters and options are the
@@ -587,8 +588,7 @@ void NozzleTab::OptSelProp(QString name)
     if (ui->comb_prop->currentIndex() < 0)
         return;
     if (showReported(this, optimisation.selectPropellant(name.toStdString()))) {
-        tabMessage(this, Msg::Critical, "A critical error occured in propellant definition",
-                   "Please check active flags for further detail");
+        tabMessage(this, Msg::Critical, text::propellantCritical, text::checkFlags);
         emit FlagsUpdated(true, true);
         return;
     }
@@ -606,8 +606,7 @@ void NozzleTab::OptSelGrain(QString name)
         emit FlagsUpdated(true, true);
         break;
     case GrainSelection::Critical:
-        tabMessage(this, Msg::Critical, "A critical error occured in grain definition",
-                   "Please check active flags for further detail");
+        tabMessage(this, Msg::Critical, text::grainCritical, text::checkFlags);
         emit FlagsUpdated(true, true);
         break;
     case GrainSelection::Loaded: emit FlagsUpdated(true, false); break;

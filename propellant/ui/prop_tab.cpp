@@ -17,6 +17,7 @@
 #include "core/ui/wait_cursor.h"
 #include "databases/ui/prop_aux_data.h"
 #include "propellant/compatibility.h"
+#include "propellant/provider_messages.h"
 #include "propellant/tab_messages.h"
 #include "ui_proptab.h"
 
@@ -129,9 +130,7 @@ void PropTab::updateReactantList()
 {
     const HeldDatabase doc = holdDatabase(ChemicalDatabase::Reactants);
     if (doc.status == JsonReadStatus::CannotOpen) {
-        showTabMessage(this, Msg::Critical,
-                       QStringLiteral("Reactants file could not be opened, it may be opened by "
-                                      "another software or have accesibility restrictions"));
+        showTabMessage(this, Msg::Critical, cannotOpenFileMessage(QStringLiteral("Reactants")));
         return;
     }
     // Filling an empty box makes its first item current, which would add a reactant row.

@@ -8,6 +8,7 @@
 
 #include "core/export_flow.h"
 #include "core/flags.h"
+#include "core/message_texts.h"
 #include "core/preferences.h"
 #include "core/ui/export_selection.h"
 #include "core/ui/plot_image.h"
@@ -231,9 +232,7 @@ void PropTab::exportar()
         return plan;
     });
     switch (result.end) {
-    case ExportEnd::Finished:
-        showTabMessage(this, Msg::Information, QStringLiteral("Export finished successfully"));
-        break;
+    case ExportEnd::Finished: showTabMessage(this, Msg::Information, text::exportDone); break;
     case ExportEnd::Failed:
         showTabMessage(this, Msg::Critical,
                        QStringLiteral("The file ") + result.failure->path + QStringLiteral(" could not be written"),

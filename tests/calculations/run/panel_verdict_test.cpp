@@ -506,7 +506,7 @@ TEST_F(PanelVerdict, AMetTargetTheFormCannotDrawSaysWhichFieldWouldDrawIt)
     const OptimisationCompletion done = panel("Five intervals", "BATES", optTarget::ChamberPressure, 9.0, 0, forms);
     ASSERT_EQ(done.outcome, OptimisationOutcome::Succeeded) << done.reason.toStdString();
     ASSERT_TRUE(done.writeBack.exitDiameter);
-    EXPECT_EQ(done.drawing.refusal, "Incoherent values: Parabola final angle too big");
+    EXPECT_EQ(messageOf(done.drawing.refusal), "Incoherent values: Parabola final angle too big");
     EXPECT_EQ(done.drawing.field, "Divergent length");
     EXPECT_TRUE(done.drawing.atMost);
     const double deg = 3.141592653589793 / 180.0;

@@ -196,8 +196,8 @@ TEST_F(GrainModelTest, EmptyFieldEndsSilentlyAndForgetsTheLastGrain)
 // half flank s + y [(90 deg - alpha) - tan(gamma - 90 deg)] = 0.7335 - 0.108 y: below 0
 // beyond y = 6.8 mm, while the points reach the case only at R - tP = 29.5 mm and the
 // vertex at (R - rV) sin gamma = 22.5 mm. The flanks are gone at y = s / tan(41.5 deg) =
-// 0.83 mm: the points burn past each other long before the case, and the curve the tab
-// used to show went down to -40451 mm^2. Such a star is refused with words that name
+// 0.83 mm: the points burn past each other long before the case, and the curve of the
+// model's formulas goes down to -40451 mm^2. Such a star is refused with words that name
 // the fields; how many points these diameters allow is the model's own verdict, checked
 // against itself: that many are calculated, one more is refused.
 TEST_F(GrainModelTest, ThinStarsWhosePointsBurnPastEachOtherAreRefused)
@@ -240,9 +240,10 @@ TEST_F(GrainModelTest, ThinStarsWhosePointsBurnPastEachOtherAreRefused)
     EXPECT_EQ(model.calculateStar({"80", "20", "21", "60", "200", "1"}, "100", Base).status, CalculationStatus::Done);
 }
 
-// Stars the rounded-point model describes keep the curve and the figures they always had:
-// the refusal adds a verdict, it changes no formula. Among them stars whose flanks burn
-// away only late in the burn, with areas that stay above 0 (76/20/50 with 6 points).
+// Stars the rounded-point model describes keep the burn-back geometry's curve and its
+// figures: the refusal adds a verdict, it changes no formula. Among them stars whose
+// flanks burn away only late in the burn, with areas that stay above 0 (76/20/50 with 6
+// points).
 TEST_F(GrainModelTest, StarsTheModelDescribesKeepTheirFigures)
 {
     const struct {

@@ -466,7 +466,7 @@ TEST(DrawingBlock, NamesTheFieldThatStopsTheDrawingAndTheValueThatDraws)
 
     written.throatDiameter = 45.0;
     DrawingBlock block = drawingBlock(1, forms, written);
-    EXPECT_EQ(block.refusal, "Exit diameter must be greater than throat");
+    EXPECT_EQ(messageOf(block.refusal), "Exit diameter must be greater than throat");
     EXPECT_EQ(block.field, "Exit diameter");
     EXPECT_EQ(block.value, "45.01 mm");
     EXPECT_FALSE(block.atMost);
@@ -474,7 +474,7 @@ TEST(DrawingBlock, NamesTheFieldThatStopsTheDrawingAndTheValueThatDraws)
 
     written.throatDiameter = 60.0;
     block = drawingBlock(1, forms, written);
-    EXPECT_EQ(block.refusal, "Entrance diameter must be greater than throat");
+    EXPECT_EQ(messageOf(block.refusal), "Entrance diameter must be greater than throat");
     EXPECT_EQ(block.field, "Entrance diameter");
     EXPECT_EQ(block.value, "60.01 mm");
     EXPECT_FALSE(block.fieldAlone);
