@@ -153,6 +153,12 @@ private:
     // ln(pc/p) from the throat's present state; false when none was found within
     // flow::throatMachTolerance or an equilibrium failed there.
     bool sonicThroat(bool frozen);
+    // sonicThroat with equilibria converged closer, for throat passes that did not
+    // settle; false (the passes' throat and the mixture's state put back) when it finds
+    // no sonic point either.
+    bool bracketThroat(bool frozen);
+    // Set when the latest throat solve found the throat at a phase change.
+    std::optional<PhaseChangeThroat> throatPhaseChange;
     // The station a flow that freezes ahead of the throat is sonic at when no frozen
     // throat can choke (frozenThroatBalance): the freezing station. Cleared where a run
     // solves its throat (throatAndFreezing).

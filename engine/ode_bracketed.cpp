@@ -29,6 +29,9 @@ constexpr double Y_WIDTH = 1e-13;
 // states of the search scatter by some 1e-8 in them).
 constexpr double F_TOLERANCE = 1e-7;
 constexpr int SEARCH_LIMIT = 200;
+// Bracket width in y within which a jump of the Mach number across 1 is a kink of the
+// flux (a phase change), not a sonic point the search missed.
+constexpr double KINK_WIDTH = 1e-9;
 
 // The equilibria of a search converged a thousand times closer than the tolerances
 // say: near the chamber of a flow whose sound speed is some ten metres a second the
@@ -57,7 +60,7 @@ struct Point {
 // species' range codes are those of that state alone: the flags as they stood before the
 // search are put back first, and the trial states' codes go with them.
 template <class At>
-bool illinois(Point a, Point b, At at, double& f, uint32_t speciesCodes)
+bool illinois(Point a, Point b, At at, double& f, uint32_t speciesCodes, Point* lastA = nullptr, Point* lastB = nullptr)
 {
     int kept = 0;
     Point x = std::fabs(a.f) < std::fabs(b.f) ? a : b;
@@ -86,6 +89,10 @@ bool illinois(Point a, Point b, At at, double& f, uint32_t speciesCodes)
         }
     }
     f = x.f;
+    if (lastA)
+        *lastA = a;
+    if (lastB)
+        *lastB = b;
     flagsSP.store(speciesCodes);
     return at(x);
 }
@@ -200,6 +207,7 @@ bool ODE::sonicThroat(bool frozen)
     const double pc = rv.chamberPressure;
     const uint32_t speciesCodes = flagsSP.load();
     bool failed = false;
+    throatPhaseChange.reset();
     // f = ln M on the model's own sound speed: negative on the chamber's side. A state
     // too close to the chamber for the equilibrium to resolve its velocity (no number)
     // counts as at rest.
@@ -229,9 +237,45 @@ bool ODE::sonicThroat(bool frozen)
             return false;
     }
     double f = 0.0;
-    if (!illinois(a, b, at, f, speciesCodes) || failed)
+    Point before, after;
+    if (!illinois(a, b, at, f, speciesCodes, &before, &after) || failed)
         return false;
-    return std::fabs(std::expm1(f)) <= flow::throatMachTolerance;
+    if (std::fabs(std::expm1(f)) <= flow::throatMachTolerance)
+        return true;
+    // Where a condensed product appears the isentrope's sound speed drops at once, and
+    // the Mach number jumps across 1 with no sonic point: the flux peaks at that kink,
+    // which is the throat (its state is continuous there, one side's sound speed shown).
+    if (std::fabs(after.y - before.y) <= KINK_WIDTH * std::max(1.0, after.y) && before.f < 0.0 && after.f > 0.0) {
+        throatPhaseChange = PhaseChangeThroat{std::exp(before.f), std::exp(after.f)};
+        return true;
+    }
+    return false;
+}
+
+bool ODE::bracketThroat(bool frozen)
+{
+    RocketVariables& rv = *rocket;
+    const unsigned t = rv.throatIndex;
+    const double kept[] = {rv.p[t], rv.T[t], rv.u[t], rv.soundSpeed[t], rv.gamma[t], rv.rho[t]};
+    const uint32_t speciesCodes = flagsSP.load();
+    const Mixture keptMixture = *mixture;
+    bool found = false;
+    {
+        const PreciseSolves precise(*mixture);
+        found = sonicThroat(frozen);
+    }
+    if (found)
+        return true;
+    // The passes' last throat stays, the mixture in the state they left.
+    *mixture = keptMixture;
+    flagsSP.store(speciesCodes);
+    rv.p[t] = kept[0];
+    rv.T[t] = kept[1];
+    rv.u[t] = kept[2];
+    rv.soundSpeed[t] = kept[3];
+    rv.gamma[t] = kept[4];
+    rv.rho[t] = kept[5];
+    return false;
 }
 
 bool ODE::solveStationsPrecisely(bool infiniteArea)

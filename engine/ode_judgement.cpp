@@ -25,6 +25,8 @@ bool ODE::judgeFlow(uint32_t speciesCodes, bool infiniteArea)
         FlowRules rules;
         rules.sonicStation = sonicStation();
         rules.sonicSoundSpeed = sonicSoundSpeed;
+        if (rules.sonicStation == rocket->throatIndex)
+            rules.sonicPhaseChange = throatPhaseChange;
         return judgeStationFlow(*rocket, rules);
     };
     StationFlowFault fault = judge();
@@ -66,6 +68,7 @@ bool ODE::burnPointFlows(std::size_t i, double pc, bool nozzle)
     }
     FlowRules rules;
     rules.sonicStation = t;
+    rules.sonicPhaseChange = throatPhaseChange;
     rules.stationStates = false;
     StationFlowFault fault = judgeStationFlow(rv, rules, &stations);
     if (!fault.any())

@@ -30,6 +30,7 @@ bool ODE::startRun()
 {
     rocket->flowFault = {};
     sonicSoundSpeed = std::numeric_limits<double>::quiet_NaN();
+    throatPhaseChange.reset();
     // A contour the run cannot use is refused with the nozzle code before any work:
     // besides missing stations or areas, one whose throat is not its narrowest station
     // (downstream stations narrower than the throat would carry part of its flow only).

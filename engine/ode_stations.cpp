@@ -7,6 +7,7 @@
 #include "core/flags.h"
 #include "core/preferences.h"
 #include "engine/ode.h"
+#include "engine/station_flow.h"
 
 ODE::ODE(std::shared_ptr<Mixture> m, std::shared_ptr<RocketVariables> r, uint32_t frozen, bool withTransport,
          bool withHeat)
@@ -229,11 +230,22 @@ bool ODE::solveThroat(bool frozen)
 bool ODE::throatIteration(bool frozen)
 {
     throatFailed = false;
-    for (uint32_t pass = 0; pass < MAX_ITER_THROAT; ++pass) {
-        if (solveThroat(frozen))
-            return !throatFailed;
-    }
-    raiseFlag(flagsODE, code::ODE00);
+    throatPhaseChange.reset();
+    bool settled = false;
+    for (uint32_t pass = 0; pass < MAX_ITER_THROAT && !settled; ++pass)
+        settled = solveThroat(frozen);
+    if (throatFailed)
+        return false;
+    // Passes that went round a kink of the flux, where a condensed product appears and the
+    // sound speed drops at once (or settled on one side of it and ended on the other), or
+    // that were too few, give way to a search of the sonic point by bracketing; a throat
+    // sonic within the flow's tolerance stays as the passes left it.
+    const RocketVariables& rv = *rocket;
+    const unsigned t = rv.throatIndex;
+    if (!(std::fabs(rv.u[t] / rv.soundSpeed[t] - 1.0) <= flow::throatMachTolerance) && bracketThroat(frozen))
+        return true;
+    if (!settled)
+        raiseFlag(flagsODE, code::ODE00);
     return true;
 }
 

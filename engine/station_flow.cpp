@@ -43,7 +43,11 @@ StationFlowFault judgeStationFlow(const RocketVariables& rv, const FlowRules& ru
         const unsigned k = rules.sonicStation;
         const double a = std::isnan(rules.sonicSoundSpeed) ? rv.soundSpeed[k] : rules.sonicSoundSpeed;
         const double mach = rv.u[k] / a;
-        if (!within(mach, 1.0, flow::throatMachTolerance))
+        const std::optional<PhaseChangeThroat>& kink = rules.sonicPhaseChange;
+        const bool sonic = kink ? kink->machBefore <= 1.0 + flow::throatMachTolerance
+                        && kink->machAfter >= 1.0 - flow::throatMachTolerance
+                                : within(mach, 1.0, flow::throatMachTolerance);
+        if (!sonic)
             name(k, StationFlowFault::Figure::ThroatMach, mach);
     }
 

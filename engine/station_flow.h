@@ -8,6 +8,7 @@
 // station and the figure.
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 class RocketVariables;
@@ -55,6 +56,15 @@ struct StationFlowFault {
     bool any() const { return figure != Figure::None; }
 };
 
+// A sonic station where a condensed product appears: the isentrope's sound speed drops
+// there at once and its Mach number jumps across 1, from machBefore on the chamber's side
+// to machAfter past it. The flux of the isentrope peaks at that kink, so a flow chokes
+// there with no state of Mach 1.
+struct PhaseChangeThroat {
+    double machBefore = 0.0;
+    double machAfter = 0.0;
+};
+
 // What the record alone cannot tell the judgement.
 struct FlowRules {
     bool isentropic = true; // equilibrium or frozen flow; false: finite-rate flow
@@ -63,6 +73,9 @@ struct FlowRules {
     // sound speed there when the record shows another (the frozen one, with ONLY_FROZ).
     unsigned sonicStation = 0;
     double sonicSoundSpeed = std::numeric_limits<double>::quiet_NaN();
+    // Set when the sonic station lies at a phase change: it is sonic when the Mach
+    // numbers of its two sides bracket 1.
+    std::optional<PhaseChangeThroat> sonicPhaseChange;
     // The record holds h and s of the stations (the station outputs were written).
     bool stationStates = true;
 };

@@ -189,3 +189,32 @@ TEST(StationFlow, ManyStationsOffNameTheFirstAndCountThem)
     const std::vector<unsigned> upstream{0, 1, THROAT};
     EXPECT_FALSE(judgeStationFlow(rv, kinetic, &upstream).any());
 }
+
+TEST(StationFlow, AThroatAtAPhaseChangeIsSonicWhenItsSidesBracketMachOne)
+{
+    // Where a condensed product appears the isentrope's sound speed drops at once, here by
+    // 10 %: the record's throat shows Mach 1.1 on the side past the kink. The flux peaks at
+    // the kink when the chamber's side is subsonic and the other supersonic.
+    RocketVariables rv = isentropicNozzle(MACH, THROAT);
+    rv.soundSpeed[THROAT] /= 1.1;
+    FlowRules rules = isentropic();
+    EXPECT_EQ(judgeStationFlow(rv, rules).figure, StationFlowFault::Figure::ThroatMach);
+    struct Case {
+        double before, after;
+        bool sonic;
+    } const cases[] = {
+            {0.99, 1.1, true},    {1.0005, 1.1, true}, // the chamber's side sonic within the 1e-3 of the rule
+            {0.95, 0.9995, true}, // the far side sonic within the rule
+            {0.95, 0.998, false}, // subsonic on both sides: the flux still rises past it
+            {1.002, 1.1, false}, // supersonic on both: the flux peaked before it
+    };
+    for (const Case& c : cases) {
+        rules.sonicPhaseChange = PhaseChangeThroat{c.before, c.after};
+        const StationFlowFault f = judgeStationFlow(rv, rules);
+        EXPECT_EQ(f.any(), !c.sonic) << c.before << " to " << c.after;
+        if (!c.sonic) {
+            EXPECT_EQ(f.figure, StationFlowFault::Figure::ThroatMach);
+            EXPECT_EQ(f.station, THROAT);
+        }
+    }
+}
