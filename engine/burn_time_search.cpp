@@ -74,8 +74,7 @@ SizingVerdict ODE::burnTimeSearch()
     RocketVariables& rv = *rocket;
     SizingVerdict verdict;
     const std::size_t n = usableBurnPoints();
-    const std::size_t intervals = std::min({rv.vieilleLimits.size(), rv.vieilleA.size(), rv.vieilleN.size()});
-    if (n < 2 || intervals == 0 || !(rv.targetBurnTime > 0.0) || !usableNozzle()) {
+    if (n < 2 || law.intervals() == 0 || !(rv.targetBurnTime > 0.0) || !usableNozzle()) {
         raiseFlag(flagsV, code::OPT01);
         return verdict;
     }
@@ -87,14 +86,14 @@ SizingVerdict ODE::burnTimeSearch()
     const unsigned t = rv.throatIndex;
     const unsigned e = rv.stationCount - 1;
     const double target = rv.targetBurnTime;
-    const double top = rv.vieilleLimits[intervals - 1].second;
+    const double top = law.top();
     verdict.lawTop = top;
 
     // The law's inversion: the pressure of the mean burn rate the target needs. No motor
     // burns a mean rate the law gives at no pressure; otherwise the throat it sizes for the
     // reference area chooses among the throats that meet the target.
     const double meanRate = rv.burnDistance[n - 1] / target;
-    const BurnTimeStart start = burnTimeStart(rv.vieilleLimits, rv.vieilleA, rv.vieilleN, meanRate, burnoutPressure());
+    const BurnTimeStart start = law.startForMeanRate(meanRate, burnoutPressure());
     // A burn is never longer than the web at the law's slowest rate; it may be shorter than
     // the web at its fastest, where the chamber falls to the ambient pressure before the
     // web is burnt (a star's tail-off), so only a rate below the law's is out of reach.

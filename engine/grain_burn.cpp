@@ -24,81 +24,37 @@ std::size_t ODE::usableBurnPoints() const
     return std::min<std::size_t>({rv.burnPoints, rv.burnDistance.size(), rv.burnArea.size()});
 }
 
-bool ODE::burnLawUsable() const
+void ODE::readBurnLaw()
 {
     const RocketVariables& rv = *rocket;
-    const std::size_t intervals = std::min({rv.vieilleLimits.size(), rv.vieilleA.size(), rv.vieilleN.size()});
-    if (!(rv.propellantDensity > 0.0) || !std::isfinite(rv.propellantDensity))
-        return false;
-    for (std::size_t k = 0; k < intervals; ++k) {
-        if (!(rv.vieilleA[k] > 0.0) || !std::isfinite(rv.vieilleA[k]) || !std::isfinite(rv.vieilleN[k]))
-            return false;
-    }
-    return intervals == 0 || !stableLawPieces().empty();
+    law = BurnLaw(rv.vieilleLimits, rv.vieilleA, rv.vieilleN);
 }
 
 bool ODE::burnLawLookup(double P)
 {
-    const RocketVariables& rv = *rocket;
-    const std::size_t n = std::min({rv.vieilleLimits.size(), rv.vieilleA.size(), rv.vieilleN.size()});
-    if (n == 0 || !(P > 0.0))
-        return false;
-    bool found = false;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (rv.vieilleLimits[k].first <= P && P < rv.vieilleLimits[k].second) {
-            burnCoefficient = rv.vieilleA[k];
-            burnExponent = rv.vieilleN[k];
-            found = true;
-        }
+    // Called on its own, outside a run: the record's law as it stands.
+    readBurnLaw();
+    return lookUpRate(P);
+}
+
+bool ODE::lookUpRate(double P)
+{
+    const BurnLaw::Rate rate = law.rateAt(P);
+    if (rate.found()) {
+        burnCoefficient = rate.a;
+        burnExponent = rate.n;
     }
-    if (found)
-        return true;
-    if (P < rv.vieilleLimits[0].first) {
-        burnCoefficient = rv.vieilleA[0];
-        burnExponent = rv.vieilleN[0];
+    if (rate.where == BurnLaw::Where::BelowLaw || rate.where == BurnLaw::Where::InGap)
         raiseFlag(flagsV, code::V00);
-        return true;
-    }
-    if (P >= rv.vieilleLimits[n - 1].second) {
-        burnCoefficient = rv.vieilleA[n - 1];
-        burnExponent = rv.vieilleN[n - 1];
+    else if (rate.where == BurnLaw::Where::AboveLaw)
         raiseFlag(flagsV, code::V01);
-        return true;
-    }
-    // Between two intervals: no burn rate is defined there, and reusing the coefficients
-    // of an earlier lookup (0 at first) would size a zero throat.
-    raiseFlag(flagsV, code::V00);
-    return false;
+    return rate.found();
 }
 
-std::vector<ODE::LawPiece> ODE::stableLawPieces() const
+bool ODE::burnLawUsable() const
 {
     const RocketVariables& rv = *rocket;
-    const std::size_t n = std::min({rv.vieilleLimits.size(), rv.vieilleA.size(), rv.vieilleN.size()});
-    std::vector<LawPiece> pieces;
-    for (std::size_t k = 0; k < n; ++k) {
-        // n >= 1 has no stable balance, and limits out of order no axis to walk along.
-        if (!(rv.vieilleN[k] < 1.0) || (k > 0 && !(rv.vieilleLimits[k].first >= rv.vieilleLimits[k - 1].first)))
-            return {};
-        // As in the lookup: below the first interval the first law holds, above the last
-        // the last, and where two intervals overlap the later one.
-        const double lower = k == 0 ? 0.0 : rv.vieilleLimits[k].first;
-        double upper = k + 1 == n ? std::numeric_limits<double>::infinity() : rv.vieilleLimits[k].second;
-        if (k + 1 < n)
-            upper = std::min(upper, rv.vieilleLimits[k + 1].first);
-        if (!(upper > lower))
-            continue;
-        pieces.push_back({lower, upper, rv.vieilleA[k], rv.vieilleN[k]});
-    }
-    return pieces;
-}
-
-std::size_t ODE::fillingPiece(const std::vector<LawPiece>& pieces, double p)
-{
-    std::size_t k = 0;
-    while (k + 1 < pieces.size() && pieces[k + 1].lower <= p)
-        ++k;
-    return k;
+    return rv.propellantDensity > 0.0 && std::isfinite(rv.propellantDensity) && law.usable();
 }
 
 double ODE::burnoutPressure() const
@@ -110,6 +66,7 @@ void ODE::calculateIACGrain()
 {
     if (!startRun())
         return;
+    readBurnLaw();
     std::optional<Mixture::EquilibriumStart> coldStart;
     const BurnCount burn = grainBurn(coldStart, writeOutputs ? BurnOutputs::Nozzle : BurnOutputs::Balance);
     if (!burn.completed)
@@ -153,7 +110,7 @@ ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastCham
     std::vector<double> burningDistance, inverseRate;
     // The law is walked as a motor's chamber walks it: from the ambient pressure at
     // ignition, then from balance to balance.
-    const std::vector<LawPiece> pieces = stableLawPieces();
+    const std::vector<BurnLaw::Piece>& pieces = law.pieces();
     // The law the motor's chamber holds at the last burning point; none at ignition and
     // after a burnout, when it fills from the ambient pressure.
     std::optional<Held> held;
@@ -193,7 +150,7 @@ ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastCham
         // its codes. A chamber in a gap of the law burns by the law it holds, which is no
         // pressure outside the law.
         if (pc >= pieces[balance.piece].lower && pc < pieces[balance.piece].upper)
-            burnLawLookup(pc);
+            lookUpRate(pc);
         rv.burnChamberPressure[i] = pc;
         if (abortRequested()) {
             count.aborted = true;
@@ -318,7 +275,7 @@ bool ODE::solveThroatFlux(double p, std::optional<Mixture::EquilibriumStart>& la
 }
 
 ODE::Balance ODE::motorBalance(double burningArea, std::optional<Held> from, double burnoutPressure, double throat,
-                               const std::vector<LawPiece>& pieces,
+                               const std::vector<BurnLaw::Piece>& pieces,
                                std::optional<Mixture::EquilibriumStart>& lastChamber)
 {
     RocketVariables& rv = *rocket;
@@ -333,8 +290,8 @@ ODE::Balance ODE::motorBalance(double burningArea, std::optional<Held> from, dou
     // The range of the law a chamber holding piece k burns by: up to where the next piece
     // starts and down to where the one below ends. Where the pieces meet these are the
     // piece's own limits; across a gap the chamber keeps the law it holds.
-    auto upperOf = [&](std::size_t k) { return k + 1 < pieces.size() ? pieces[k + 1].lower : pieces[k].upper; };
-    auto lowerOf = [&](std::size_t k) { return k > 0 ? pieces[k - 1].upper : pieces[k].lower; };
+    auto upperOf = [&](std::size_t k) { return law.reachUp(k); };
+    auto lowerOf = [&](std::size_t k) { return law.reachDown(k); };
     auto ends = [&](BurnPoint point) {
         out.point = point;
         return out;
@@ -371,7 +328,7 @@ ODE::Balance ODE::motorBalance(double burningArea, std::optional<Held> from, dou
         return ends(BurnPoint::Unbalanced); // no rate at any pressure
     // Filling from the ambient pressure, the chamber starts in the piece that holds it;
     // from a balance, in the piece it held there.
-    k = from ? std::min(from->piece, pieces.size() - 1) : fillingPiece(pieces, burnoutPressure);
+    k = from ? std::min(from->piece, pieces.size() - 1) : law.pieceFrom(burnoutPressure);
     if (PRES_MAX_ITER == 0)
         return ends(BurnPoint::Unbalanced);
     // The bracket of piece k's balance: lo has a surplus (or is the piece's lower end,
@@ -390,7 +347,7 @@ ODE::Balance ODE::motorBalance(double burningArea, std::optional<Held> from, dou
     for (uint64_t pass = 0; pass < budget; ++pass) {
         if (!probe(p))
             return out;
-        const LawPiece& piece = pieces[k];
+        const BurnLaw::Piece& piece = pieces[k];
         const double R = surplus(k, p, flux);
         if (!std::isfinite(R) || !(R > 0.0))
             return ends(BurnPoint::Unbalanced);

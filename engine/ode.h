@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/burn_law.h"
 #include "engine/mixture.h"
 #include "engine/rocket_variables.h"
 #include "engine/sizing_verdict.h"
@@ -18,23 +19,6 @@
 // the best (b) and second-best (s) of the K samples over [lo, hi]; false when the range
 // cannot shrink (best at the top with the second best at the bottom, or no usable sample).
 bool shrinkPerformanceRange(int b, int s, int K, double& lo, double& hi);
-
-// Where the passes of a combustion-time target start: the chamber pressure at which the
-// burn law gives the mean burn rate the target needs (the first interval that holds its
-// own inversion, or the first extended below its lower limit; else a limit where the rate
-// steps across it; else where the law comes nearest it), and the exponent that steers the
-// passes. `lowest` is the lowest pressure of a burning chamber (the ambient pressure).
-struct BurnTimeStart {
-    double pressure = 0.0; // Pa
-    double exponent = 0.0;
-    bool belowLaw = false, aboveLaw = false; // below the first limit (V00), from the last on (V01)
-    // No pressure from `lowest` up to the highest chamber pressure gives the mean rate:
-    // the law's rates there lie between lowestRate and highestRate [m/s].
-    bool unreachable = false;
-    double lowestRate = 0.0, highestRate = 0.0;
-};
-BurnTimeStart burnTimeStart(const std::vector<std::pair<double, double>>& limits, const std::vector<double>& a,
-                            const std::vector<double>& n, double meanRate, double lowest);
 
 // First estimate of ln(pc/p) at a subsonic station of area ratio A/At, from the
 // throat's ln(pc/pt); 10 % lower close to the throat (A/At below 1.09).
@@ -87,8 +71,8 @@ public:
     // Exit area of an expansion to ambientPressure into area[e]; false when the
     // equilibrium fails or the ambient pressure is not positive.
     bool adaptedExitStation();
-    // Burn-law coefficients at pressure P into burnCoefficient/burnExponent (V00/V01
-    // outside the range); false when there is no interval or P falls in a gap.
+    // The record's burn-law coefficients at pressure P into burnCoefficient/burnExponent
+    // (V00/V01 outside the range); false when there is no interval or P falls in a gap.
     bool burnLawLookup(double P);
     // Frozen temperature at pressure P for station k with the mixture's composition.
     void frozenTemperature(unsigned k, double P);
@@ -180,9 +164,14 @@ private:
     bool startRun();
     // Burn-back points a grain run can use (min of burnPoints and the curve lengths).
     std::size_t usableBurnPoints() const;
-    // A burn law that can produce gas and balance a chamber: positive density, in every
-    // interval a positive coefficient a and an exponent n that is a number, and stable
-    // pieces to walk along (stableLawPieces) when it has intervals.
+    // The run's burn law, read from the record when a run that burns a grain or sizes a
+    // nozzle starts; the record's vectors do not change during the run.
+    BurnLaw law;
+    void readBurnLaw();
+    // burnLawLookup on the run's law.
+    bool lookUpRate(double P);
+    // A burn law that can produce gas and balance a chamber: positive density, and the
+    // run's law usable (BurnLaw::usable).
     bool burnLawUsable() const;
     // The chamber (h,p) solve at pc from `start` when there is one (falling back to the
     // initial estimate when that fails), else from the initial estimate; `start` then
@@ -196,8 +185,8 @@ private:
         Failed, // the chamber equilibrium failed: the run ends
         Aborted,
     };
-    // The law a burning chamber holds: its pressure and the piece of the law (below) it
-    // burns by, which inside a gap between two intervals is the one it came from.
+    // The law a burning chamber holds: its pressure and the piece of the law it burns by,
+    // which inside a gap between two intervals is the one it came from.
     struct Held {
         double pressure = 0.0; // Pa
         std::size_t piece = 0;
@@ -233,17 +222,6 @@ private:
     void writeBurnTimes(std::size_t n, std::size_t burning, const std::vector<double>& burningDistance,
                         const std::vector<double>& inverseRate);
 
-    // The burn law as pieces of the pressure axis, each [lower, upper) with r = a p^n:
-    // the first reaches down to 0 and the last up to infinity (the lookup's V00/V01
-    // extensions). Between two pieces that do not meet (a gap in the law) a chamber keeps
-    // the law it holds, as the lookup keeps the coefficients it found last: the piece it
-    // came from reaches up (or down) to the next. Empty when the law has no stable
-    // balances to walk along: no interval, an n of 1 or more, or intervals out of order
-    // (the propellant loader refuses all three).
-    struct LawPiece {
-        double lower, upper, a, n;
-    };
-    std::vector<LawPiece> stableLawPieces() const;
     // The pressure at which a grain's burn ends [Pa]: the chamber would fall to the
     // ambient pressure (and never below the lowest pressure of a real chamber).
     double burnoutPressure() const;
@@ -264,10 +242,8 @@ private:
     // mixture and throat are left at the balanced pressure. A law without pieces
     // balances nowhere.
     Balance motorBalance(double burningArea, std::optional<Held> from, double burnoutPressure, double throat,
-                         const std::vector<LawPiece>& pieces, std::optional<Mixture::EquilibriumStart>& lastChamber);
-    // The piece a chamber filling from pressure p (the ambient pressure) burns by: the one
-    // whose range, reaching up to the next piece, holds p.
-    static std::size_t fillingPiece(const std::vector<LawPiece>& pieces, double p);
+                         const std::vector<BurnLaw::Piece>& pieces,
+                         std::optional<Mixture::EquilibriumStart>& lastChamber);
 
     // The sizing of the combustion-time target over every throat the nozzle allows
     // (engine/burn_time_search.cpp), judged by the motor.
@@ -313,7 +289,7 @@ private:
     // into the verdict; an outcome when the motor cannot say (aborted, or a failed
     // chamber).
     std::optional<SizingVerdict::Outcome> crossingsOfReferenceArea(const BurnCount& burn,
-                                                                   const std::vector<LawPiece>& pieces,
+                                                                   const std::vector<BurnLaw::Piece>& pieces,
                                                                    std::optional<Mixture::EquilibriumStart>& chamber,
                                                                    SizingVerdict& verdict);
     // Why a grain burn is no result, and over which share of the web, into the verdict.

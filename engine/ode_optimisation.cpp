@@ -36,108 +36,6 @@ bool shrinkPerformanceRange(int b, int s, int K, double& lo, double& hi)
     return true;
 }
 
-namespace {
-
-// A pressure inside the interval [lower, upper), Pa: the middle in ln p where both limits
-// are finite and positive.
-double middleOf(const std::pair<double, double>& limits)
-{
-    const auto [lower, upper] = limits;
-    if (lower > 0.0 && std::isfinite(upper))
-        return std::sqrt(lower * upper);
-    if (std::isfinite(upper) && upper > 0.0)
-        return 0.5 * upper;
-    return lower > 0.0 ? 2.0 * lower : PRES_INITIAL_ESTIMATE;
-}
-
-// The burn rate r = a p^n at p [m/s].
-double rateAt(double a, double n, double p)
-{
-    return n == 0.0 ? a : a * std::pow(p, n);
-}
-
-} // namespace
-
-BurnTimeStart burnTimeStart(const std::vector<std::pair<double, double>>& limits, const std::vector<double>& a,
-                            const std::vector<double>& n, double meanRate, double lowest)
-{
-    BurnTimeStart start;
-    const std::size_t intervals = std::min({limits.size(), a.size(), n.size()});
-    if (intervals == 0 || !(meanRate > 0.0))
-        return start;
-    // The pressures each law can burn at: down to where the interval below ends and up
-    // to where the one above starts (a chamber keeps its law across a gap), the first
-    // reaching down to 0 and the last up without end; clipped to the pressures of a
-    // burning chamber, from `lowest` to the highest chamber pressure.
-    auto span = [&](std::size_t k) {
-        const double below = k == 0 ? 0.0 : std::min(limits[k].first, limits[k - 1].second);
-        const double above = k + 1 == intervals ? std::numeric_limits<double>::infinity() : limits[k + 1].first;
-        return std::pair{std::max(below, lowest), std::min(above, physical::maxChamberPressure)};
-    };
-    start.lowestRate = std::numeric_limits<double>::infinity();
-    for (std::size_t k = 0; k < intervals; ++k) {
-        const auto [from, to] = span(k);
-        if (!(to > from))
-            continue;
-        for (double p : {from, to}) {
-            const double r = rateAt(a[k], n[k], p);
-            start.lowestRate = std::min(start.lowestRate, r);
-            start.highestRate = std::max(start.highestRate, r);
-        }
-    }
-    // A mean burn rate is a mean of the rates of the burn: outside the law's rates no
-    // motor gives it, whatever its throat.
-    if (!(meanRate >= start.lowestRate * (1.0 - OPT_TOL) && meanRate <= start.highestRate * (1.0 + OPT_TOL))) {
-        start.unreachable = true;
-        return start;
-    }
-    auto found = [&](double p, std::size_t k) {
-        start.pressure = p;
-        start.exponent = n[k];
-        start.belowLaw = p < limits[0].first;
-        start.aboveLaw = p >= limits[intervals - 1].second;
-        return start;
-    };
-    // The inversion p = (r/a)^(1/n), interval by interval in order: the first interval
-    // that holds its own inversion, or the first one extended below its lower limit. An
-    // interval with n = 0 burns at a at every pressure: it gives the rate everywhere in
-    // it (within OPT_TOL), or nowhere.
-    for (std::size_t k = 0; k < intervals; ++k) {
-        if (n[k] == 0.0) {
-            if (std::fabs(a[k] - meanRate) <= OPT_TOL * meanRate)
-                return found(middleOf(limits[k]), k);
-            continue;
-        }
-        const double p = std::pow(meanRate / a[k], 1.0 / n[k]);
-        if ((limits[k].first <= p && p < limits[k].second) || (k == 0 && p < limits[0].first))
-            return found(p, k);
-    }
-    // A law whose rate steps across the mean rate at a limit: the passes start there, and
-    // the motor burns on both sides of it.
-    for (std::size_t k = 0; k + 1 < intervals; ++k) {
-        const double L = limits[k + 1].first;
-        const double below = rateAt(a[k], n[k], std::min(L, limits[k].second));
-        const double above = rateAt(a[k + 1], n[k + 1], L);
-        if ((below - meanRate) * (above - meanRate) < 0.0 && L >= lowest)
-            return found(L, k + 1);
-    }
-    // Otherwise the pressure where the law comes nearest the mean rate.
-    double nearest = std::numeric_limits<double>::infinity();
-    for (std::size_t k = 0; k < intervals; ++k) {
-        const auto [from, to] = span(k);
-        if (!(to > from))
-            continue;
-        double p = n[k] == 0.0 ? middleOf({from, to}) : std::pow(meanRate / a[k], 1.0 / n[k]);
-        p = std::clamp(std::isfinite(p) ? p : to, from, to);
-        const double distance = std::fabs(std::log(rateAt(a[k], n[k], p) / meanRate));
-        if (distance < nearest) {
-            nearest = distance;
-            found(p, k);
-        }
-    }
-    return start;
-}
-
 // ---- The Part's members: the sizings' verdicts, met or not ----
 
 bool ODE::optimizeForPressure()
@@ -171,6 +69,7 @@ SizingVerdict ODE::sizeForPressure()
 {
     RocketVariables& rv = *rocket;
     Mixture& m = *mixture;
+    readBurnLaw();
     if (!usableNozzle())
         return {};
     // A law that produces no gas would size a throat of no area, and one without a stable
@@ -184,7 +83,7 @@ SizingVerdict ODE::sizeForPressure()
     m.reset();
     if (!m.solveEquilibrium(rv.chamberT, rv.targetPressure, true))
         return unsolved;
-    if (sizeThroat())
+    if (sizeThroat(rv.adaptExit ? SizedExit::Adapted : SizedExit::Contour))
         return judgeSizedMotor(SizingTarget::Pressure);
     if (sizingFailure == SizingFailure::BurnLaw)
         return sizeInLawGap();
@@ -198,10 +97,8 @@ SizingVerdict ODE::sizeInLawGap()
     RocketVariables& rv = *rocket;
     const unsigned t = rv.throatIndex;
     const double P = rv.targetPressure;
-    const std::vector<LawPiece> pieces = stableLawPieces();
-    std::size_t below = 0;
-    while (below + 1 < pieces.size() && pieces[below + 1].lower <= P)
-        ++below;
+    const std::vector<BurnLaw::Piece>& pieces = law.pieces();
+    const std::size_t below = law.pieceFrom(P);
     SizingVerdict refusal;
     refusal.unsolvedPressure = P;
     if (below + 1 >= pieces.size() || !(pieces[below].upper <= P))
@@ -254,12 +151,14 @@ SizingVerdict ODE::sizeInLawGap()
 
 SizingVerdict ODE::sizeForBurnTime()
 {
+    readBurnLaw();
     return burnTimeSearch();
 }
 
 SizingVerdict ODE::sizeForPerformance()
 {
     RocketVariables& rv = *rocket;
+    readBurnLaw();
     SizingVerdict search;
     if (!performanceSearch(search)) {
         if (abortRequested())
@@ -546,7 +445,7 @@ SizingVerdict ODE::judgeSizedMotor(SizingTarget target) const
 }
 
 std::optional<SizingVerdict::Outcome> ODE::crossingsOfReferenceArea(const BurnCount& burn,
-                                                                    const std::vector<LawPiece>& pieces,
+                                                                    const std::vector<BurnLaw::Piece>& pieces,
                                                                     std::optional<Mixture::EquilibriumStart>& chamber,
                                                                     SizingVerdict& verdict)
 {
@@ -586,9 +485,8 @@ SizingVerdict::Outcome ODE::motorVerdict(SizingTarget target, BurnOutputs output
 {
     const RocketVariables& rv = *rocket;
     using Outcome = SizingVerdict::Outcome;
-    const std::vector<LawPiece> pieces = stableLawPieces();
-    const std::size_t intervals = std::min({rv.vieilleLimits.size(), rv.vieilleA.size(), rv.vieilleN.size()});
-    const double top = intervals > 0 ? rv.vieilleLimits[intervals - 1].second : 0.0;
+    const std::vector<BurnLaw::Piece>& pieces = law.pieces();
+    const double top = law.top();
     std::optional<Mixture::EquilibriumStart> chamber;
     std::optional<BurnCount> burn;
     const std::size_t n = usableBurnPoints();
@@ -648,7 +546,7 @@ SizingVerdict::Outcome ODE::motorVerdict(SizingTarget target, BurnOutputs output
         // pressure, n the exponent of the law at the target.
         const double goal = rv.targetPressure;
         double exponent = 0.0;
-        for (const LawPiece& piece : pieces)
+        for (const BurnLaw::Piece& piece : pieces)
             if (piece.lower <= goal && goal < piece.upper)
                 exponent = piece.n;
         const double tolerance = 2.0 * PRES_TOL / (exponent < 1.0 ? 1.0 - exponent : 1.0);
