@@ -127,8 +127,10 @@ SizingVerdict ODE::burnTimeSearch()
     // The sweep's grain runs balance on the table; the motor's on its own solves.
     const double cap = std::isfinite(top) ? std::min(top, physical::maxChamberPressure) : physical::maxChamberPressure;
     std::optional<Mixture::EquilibriumStart> tableChamber;
-    ThroatFluxTable table(burnoutPressure(), cap,
-                          [&](double p, double& q) { return solveThroatFlux(p, tableChamber, q); });
+    ThroatFluxTable table(burnoutPressure(), cap, [&](double p, double& q) {
+        rv.chamberPressure = p;
+        return solveThroatFlux(p, tableChamber, q);
+    });
     auto model = [&](double throat) {
         fluxModel = &table;
         const BurnTimeSample s = burnTimeSample(throat, chamber, top);

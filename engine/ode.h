@@ -225,9 +225,6 @@ private:
     // The pressure at which a grain's burn ends [Pa]: the chamber would fall to the
     // ambient pressure (and never below the lowest pressure of a real chamber).
     double burnoutPressure() const;
-    // The chamber solve at p (chamberPressure := p) and the throat mass flux rho_t u_t
-    // there; false when an equilibrium failed.
-    bool throatFluxAt(double p, std::optional<Mixture::EquilibriumStart>& lastChamber, double& flux);
     struct Balance {
         BurnPoint point = BurnPoint::Unbalanced;
         double pressure = 0.0; // Pa
@@ -235,15 +232,15 @@ private:
         std::size_t piece = 0; // the piece of the law the chamber holds there
     };
     // The balance a motor's chamber reaches from `from` (the last point's balance; none
-    // at ignition and after a burnout, when it fills from `burnoutPressure`) for the
-    // burning area `burningArea` on a throat of area `throat`: it moves the way the gas
-    // surplus drives it and stops at the first balance, in a piece or at a limit where
+    // at ignition and after a burnout, when it fills from the burnout pressure) for the
+    // burning area `burningArea` on the contour's throat: it moves the way the gas surplus
+    // drives it and stops at the first balance, in a piece of the law or at a limit where
     // the burn rate steps down (the rate there is the one that passes the nozzle). The
-    // mixture and throat are left at the balanced pressure. A law without pieces
-    // balances nowhere.
-    Balance motorBalance(double burningArea, std::optional<Held> from, double burnoutPressure, double throat,
-                         const std::vector<BurnLaw::Piece>& pieces,
+    // mixture and throat are left at the balanced pressure, and the record's chamber
+    // pressure with them. A law without pieces balances nowhere.
+    Balance motorBalance(double burningArea, std::optional<Held> from,
                          std::optional<Mixture::EquilibriumStart>& lastChamber);
+    class ChamberWalk;
 
     // The sizing of the combustion-time target over every throat the nozzle allows
     // (engine/burn_time_search.cpp), judged by the motor.
@@ -263,9 +260,9 @@ private:
     BurnTimeSample burnTimeSample(double throat, std::optional<Mixture::EquilibriumStart>& chamber, double top,
                                   BurnCount* burn = nullptr);
     // While set, the grain runs balance their chambers on this table instead of solving
-    // them (the search's model runs).
+    // them (the combustion-time search's model runs).
     class ThroatFluxTable* fluxModel = nullptr;
-    // The chamber solve at p and the throat mass flux there, always solved.
+    // The chamber solve at p and the throat mass flux rho_t u_t there.
     bool solveThroatFlux(double p, std::optional<Mixture::EquilibriumStart>& lastChamber, double& flux);
     // A pressure target between two intervals of the law: judged by the motors whose
     // throats pass the gas of either interval's law at the target.
@@ -289,7 +286,6 @@ private:
     // into the verdict; an outcome when the motor cannot say (aborted, or a failed
     // chamber).
     std::optional<SizingVerdict::Outcome> crossingsOfReferenceArea(const BurnCount& burn,
-                                                                   const std::vector<BurnLaw::Piece>& pieces,
                                                                    std::optional<Mixture::EquilibriumStart>& chamber,
                                                                    SizingVerdict& verdict);
     // Why a grain burn is no result, and over which share of the web, into the verdict.

@@ -445,7 +445,6 @@ SizingVerdict ODE::judgeSizedMotor(SizingTarget target) const
 }
 
 std::optional<SizingVerdict::Outcome> ODE::crossingsOfReferenceArea(const BurnCount& burn,
-                                                                    const std::vector<BurnLaw::Piece>& pieces,
                                                                     std::optional<Mixture::EquilibriumStart>& chamber,
                                                                     SizingVerdict& verdict)
 {
@@ -468,7 +467,7 @@ std::optional<SizingVerdict::Outcome> ODE::crossingsOfReferenceArea(const BurnCo
         const double d1 = rv.burnArea[i + 1] - Aref;
         if (std::fabs(d1) <= same || (d < 0.0) == (d1 < 0.0))
             continue;
-        const Balance b = motorBalance(Aref, burn.held[i], burnoutPressure(), rv.area[rv.throatIndex], pieces, chamber);
+        const Balance b = motorBalance(Aref, burn.held[i], chamber);
         if (b.point == BurnPoint::Aborted)
             return SizingVerdict::Outcome::Aborted;
         if (b.point == BurnPoint::Failed) {
@@ -511,14 +510,13 @@ SizingVerdict::Outcome ODE::motorVerdict(SizingTarget target, BurnOutputs output
         verdict.ignitionPressure = burn->held[0] ? burn->held[0]->pressure : 0.0;
         verdict.burnTime = rv.burnTimes[n - 1];
         if (target == SizingTarget::Pressure) {
-            if (const std::optional<Outcome> stopped = crossingsOfReferenceArea(*burn, pieces, chamber, verdict))
+            if (const std::optional<Outcome> stopped = crossingsOfReferenceArea(*burn, chamber, verdict))
                 return *stopped;
         }
     } else {
         // No burn-back curve: the grain is its reference area burning alone, the chamber
         // filling from the ambient pressure.
-        const Balance b = motorBalance(verdict.referenceArea, std::nullopt, burnoutPressure(), rv.area[rv.throatIndex],
-                                       pieces, chamber);
+        const Balance b = motorBalance(verdict.referenceArea, std::nullopt, chamber);
         if (b.point == BurnPoint::Aborted || abortRequested())
             return Outcome::Aborted;
         verdict.motorRan = true;
