@@ -13,6 +13,67 @@
 #include "core/preferences.h"
 #include "engine/ode.h"
 
+namespace {
+
+// Burning areas a grain run can balance: none below 0 beyond the rounding of a burnt-out
+// sample (core/burnout.h), every area and distance a number.
+bool burnCurveUsable(const RocketVariables& rv, std::size_t n)
+{
+    const double burntOut = burntOutArea(rv.burnArea[0]);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(rv.burnArea[i] >= -burntOut) || !std::isfinite(rv.burnArea[i]) || !std::isfinite(rv.burnDistance[i]))
+            return false;
+    }
+    return true;
+}
+
+// The burn series sized for the first n points, every figure of them 0.
+void clearBurnSeries(RocketVariables& rv, std::size_t n)
+{
+    const auto& series = RocketVariables::burnSeries();
+    for (const RocketVariables::Series& s : series) {
+        std::vector<double>& values = rv.*s.values;
+        if (values.size() < n)
+            values.resize(n, 0.0);
+    }
+    // Every point starts empty: one that burns out or finds no balanced pressure stays so
+    // (0), whatever an earlier run left in the record. The times (the first series) are
+    // written only when the burn ends.
+    for (auto s = series.begin() + 1; s != series.end(); ++s) {
+        std::vector<double>& values = rv.*s->values;
+        std::fill(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
+    }
+}
+
+// The time at each of the n points from the distances and 1/r of the burning ones (0
+// everywhere when none burnt).
+void writeBurnTimes(RocketVariables& rv, std::size_t n, std::size_t burning, const std::vector<double>& burningDistance,
+                    const std::vector<double>& inverseRate)
+{
+    // Not one point burnt: no time passed.
+    if (burning == 0) {
+        std::fill(rv.burnTimes.begin(), rv.burnTimes.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
+        return;
+    }
+    // The time at each point, from the quadrature of 1/r over the distance the burning
+    // points span: a point before the first burning one is at 0, one after the last (the
+    // burnout) at the end of the burn, which it does not lengthen.
+    const double first = burningDistance.front(), last = burningDistance.back();
+    if (n > 2) {
+        // One pass over the burn, however many points it has.
+        std::vector<double> ends(n);
+        for (std::size_t j = 0; j < n; ++j)
+            ends[j] = std::clamp(rv.burnDistance[j], first, last);
+        const std::vector<double> times = integrateToEach(inverseRate, burningDistance, first, ends);
+        std::copy(times.begin(), times.end(), rv.burnTimes.begin());
+    } else {
+        rv.burnTimes[0] = 0.0;
+        rv.burnTimes[1] = burning == 2 ? rv.burnDistance[1] * inverseRate[1] : 0.0;
+    }
+}
+
+} // namespace
+
 std::size_t ODE::usableBurnPoints() const
 {
     const RocketVariables& rv = *rocket;
@@ -77,45 +138,31 @@ ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastCham
     RocketVariables& rv = *rocket;
     BurnCount count;
     const std::size_t n = usableBurnPoints();
-    // Burn times need at least two points of the burn-back curve.
-    if (n < 2) {
+    // Burn times need at least two points of the burn-back curve. No chamber pressure
+    // balances a grain without a burn rate (a = 0 or not a number), without density, with
+    // a law of no stable balance, or with a burning area below 0 or not a number: refused
+    // with the burn-law code before any chamber is solved.
+    if (n < 2 || !burnCurveUsable(rv, n) || !burnLawUsable()) {
+        if (n >= 2)
+            raiseFlag(flagsV, code::V02);
         failed = true;
         return count;
     }
-    // The end of the burn: a sample that has burnt out (core/burnout.h), or a chamber
-    // balanced at or below the ambient pressure (and never below the lowest pressure of a
-    // real chamber).
-    const double burntOut = burntOutArea(rv.burnArea[0]);
-    // No chamber pressure balances a grain without a burn rate (a = 0 or not a number),
-    // without density, with a law of no stable balance, or with a burning area below 0
-    // or not a number: refused with the burn-law code before any chamber is solved.
-    bool areasUsable = true;
-    for (std::size_t i = 0; i < n; ++i)
-        areasUsable = areasUsable && rv.burnArea[i] >= -burntOut && std::isfinite(rv.burnArea[i])
-                && std::isfinite(rv.burnDistance[i]);
-    if (!areasUsable || !burnLawUsable()) {
-        raiseFlag(flagsV, code::V02);
-        failed = true;
-        return count;
-    }
-    clearBurnSeries(n);
+    clearBurnSeries(rv, n);
     // Burnt distance and 1/r of the burning points: the quadrature of the burn time.
     std::vector<double> burningDistance, inverseRate;
     // The law is walked as a motor's chamber walks it: from the ambient pressure at
-    // ignition, then from balance to balance.
-    const std::vector<BurnLaw::Piece>& pieces = law.pieces();
-    // The law the motor's chamber holds at the last burning point; none at ignition and
-    // after a burnout, when it fills from the ambient pressure.
+    // ignition, then from balance to balance. `held` is the law the chamber holds at the
+    // last burning point; none at ignition and after a burnout, when it fills again.
     std::optional<Held> held;
     count.held.assign(n, std::nullopt);
     count.status.assign(n, BurnPoint::BurntOut);
     for (std::size_t i = 0; i < n; ++i) {
         // A point without burning surface produces no gas: it is not searched (the search
         // would drive pc towards 0).
-        Balance balance;
-        balance.point = BurnPoint::BurntOut;
-        if (!burntOutSample(rv.burnArea[i], rv.burnArea[0], i + 1 == n))
-            balance = motorBalance(rv.burnArea[i], held, lastChamber);
+        const Balance balance = burntOutSample(rv.burnArea[i], rv.burnArea[0], i + 1 == n)
+                ? Balance{BurnPoint::BurntOut}
+                : motorBalance(rv.burnArea[i], held, lastChamber);
         count.status[i] = balance.point;
         switch (balance.point) {
         case BurnPoint::Aborted: count.aborted = true; return count;
@@ -131,54 +178,41 @@ ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastCham
         case BurnPoint::Burning: break;
         }
         // The balanced pc is the start of the next point's search.
-        const double pc = balance.pressure;
-        held = Held{pc, balance.piece};
+        held = Held{balance.pressure, balance.piece};
         count.held[i] = held;
         ++count.burning;
-        // V00/V01 for the pressure of the burn: the lookup of the balanced pressure, with
-        // its codes. A chamber in a gap of the law burns by the law it holds, which is no
-        // pressure outside the law.
-        if (pc >= pieces[balance.piece].lower && pc < pieces[balance.piece].upper)
-            lookUpRate(pc);
-        rv.burnChamberPressure[i] = pc;
-        if (abortRequested()) {
+        if (!writeBurningPoint(i, balance, outputs)) {
             count.aborted = true;
             return count;
         }
-        if (outputs == BurnOutputs::Nozzle)
-            burnPointFigures(i, pc);
-        rv.burnRate[i] = balance.rate;
         burningDistance.push_back(rv.burnDistance[i]);
         inverseRate.push_back(1.0 / balance.rate);
     }
-
     count.completed = true;
-    // Not one point burnt: there is no burn to report, and no time passed.
-    if (count.burning == 0) {
-        std::fill(rv.burnTimes.begin(), rv.burnTimes.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
+    writeBurnTimes(rv, n, count.burning, burningDistance, inverseRate);
+    // Not one point burnt: there is no burn to report.
+    if (count.burning == 0)
         failed = true;
-        return count;
-    }
-    writeBurnTimes(n, count.burning, burningDistance, inverseRate);
     return count;
 }
 
-void ODE::clearBurnSeries(std::size_t n)
+bool ODE::writeBurningPoint(std::size_t i, const Balance& balance, BurnOutputs outputs)
 {
     RocketVariables& rv = *rocket;
-    const auto& series = RocketVariables::burnSeries();
-    for (const RocketVariables::Series& s : series) {
-        std::vector<double>& values = rv.*s.values;
-        if (values.size() < n)
-            values.resize(n, 0.0);
-    }
-    // Every point starts empty: one that burns out or finds no balanced pressure stays so
-    // (0), whatever an earlier run left in the record. The times (the first series) are
-    // written only when the burn ends.
-    for (auto s = series.begin() + 1; s != series.end(); ++s) {
-        std::vector<double>& values = rv.*s->values;
-        std::fill(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
-    }
+    const double pc = balance.pressure;
+    // V00/V01 for the pressure of the burn: the lookup of the balanced pressure, with
+    // its codes. A chamber in a gap of the law burns by the law it holds, which is no
+    // pressure outside the law.
+    const BurnLaw::Piece& piece = law.pieces()[balance.piece];
+    if (pc >= piece.lower && pc < piece.upper)
+        lookUpRate(pc);
+    rv.burnChamberPressure[i] = pc;
+    if (abortRequested())
+        return false;
+    if (outputs == BurnOutputs::Nozzle)
+        burnPointFigures(i, pc);
+    rv.burnRate[i] = balance.rate;
+    return true;
 }
 
 void ODE::burnPointFigures(std::size_t i, double pc)
@@ -222,25 +256,4 @@ void ODE::burnPointFigures(std::size_t i, double pc)
     rv.burnIsp[i] = F / mdot;
     rv.burnCStar[i] = pc * rv.area[t] / mdot;
     rv.burnCE[i] = rv.burnIsp[i] / rv.burnCStar[i];
-}
-
-void ODE::writeBurnTimes(std::size_t n, std::size_t burning, const std::vector<double>& burningDistance,
-                         const std::vector<double>& inverseRate)
-{
-    RocketVariables& rv = *rocket;
-    // The time at each point, from the quadrature of 1/r over the distance the burning
-    // points span: a point before the first burning one is at 0, one after the last (the
-    // burnout) at the end of the burn, which it does not lengthen.
-    const double first = burningDistance.front(), last = burningDistance.back();
-    if (n > 2) {
-        // One pass over the burn, however many points it has.
-        std::vector<double> ends(n);
-        for (std::size_t j = 0; j < n; ++j)
-            ends[j] = std::clamp(rv.burnDistance[j], first, last);
-        const std::vector<double> times = integrateToEach(inverseRate, burningDistance, first, ends);
-        std::copy(times.begin(), times.end(), rv.burnTimes.begin());
-    } else {
-        rv.burnTimes[0] = 0.0;
-        rv.burnTimes[1] = burning == 2 ? rv.burnDistance[1] * inverseRate[1] : 0.0;
-    }
 }

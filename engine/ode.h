@@ -214,13 +214,8 @@ private:
     // below 0 or not numbers), a chamber failed or no point burnt; the count tells the
     // rest.
     BurnCount grainBurn(std::optional<Mixture::EquilibriumStart>& lastChamber, BurnOutputs outputs);
-    // The burn series sized for the first n points, every figure of them 0.
-    void clearBurnSeries(std::size_t n);
     // The figures of burn point i balanced at pc, from its throat and exit.
     void burnPointFigures(std::size_t i, double pc);
-    // The time at each of the n points from the distances and 1/r of the burning ones.
-    void writeBurnTimes(std::size_t n, std::size_t burning, const std::vector<double>& burningDistance,
-                        const std::vector<double>& inverseRate);
 
     // The pressure at which a grain's burn ends [Pa]: the chamber would fall to the
     // ambient pressure (and never below the lowest pressure of a real chamber).
@@ -240,6 +235,10 @@ private:
     // pressure with them. A law without pieces balances nowhere.
     Balance motorBalance(double burningArea, std::optional<Held> from,
                          std::optional<Mixture::EquilibriumStart>& lastChamber);
+    // What burning point i writes of its balance: its chamber pressure and burn rate, with
+    // the codes of a pressure outside the law, and with Nozzle outputs its nozzle's figures
+    // (burnPointFigures); false when the abort byte stopped the run there.
+    bool writeBurningPoint(std::size_t i, const Balance& balance, BurnOutputs outputs);
     class ChamberWalk;
 
     // The sizing of the combustion-time target over every throat the nozzle allows
