@@ -69,20 +69,19 @@ ODE::BurnTimeSample ODE::burnTimeSample(double throat, std::optional<Mixture::Eq
     return s;
 }
 
+SizingVerdict ODE::sizeForBurnTime()
+{
+    readBurnLaw();
+    return burnTimeSearch();
+}
+
 SizingVerdict ODE::burnTimeSearch()
 {
     RocketVariables& rv = *rocket;
     SizingVerdict verdict;
+    if (!sizingInputsUsable(SizingTarget::BurnTime))
+        return verdict;
     const std::size_t n = usableBurnPoints();
-    if (n < 2 || law.intervals() == 0 || !(rv.targetBurnTime > 0.0) || !usableNozzle()) {
-        raiseFlag(flagsV, code::OPT01);
-        return verdict;
-    }
-    // A law that produces no gas (or has no stable balance) burns no time.
-    if (!burnLawUsable()) {
-        raiseFlag(flagsV, code::V02);
-        return verdict;
-    }
     const unsigned t = rv.throatIndex;
     const unsigned e = rv.stationCount - 1;
     const double target = rv.targetBurnTime;

@@ -15,11 +15,6 @@
 #include "engine/rocket_variables.h"
 #include "engine/sizing_verdict.h"
 
-// The pressure range of the next pass of the performance search, from the indices of
-// the best (b) and second-best (s) of the K samples over [lo, hi]; false when the range
-// cannot shrink (best at the top with the second best at the bottom, or no usable sample).
-bool shrinkPerformanceRange(int b, int s, int K, double& lo, double& hi);
-
 // First estimate of ln(pc/p) at a subsonic station of area ratio A/At, from the
 // throat's ln(pc/pt); 10 % lower close to the throat (A/At below 1.09).
 double subsonicPressureEstimate(double lnThroatPressureRatio, double areaRatio);
@@ -263,30 +258,25 @@ private:
     class ThroatFluxTable* fluxModel = nullptr;
     // The chamber solve at p and the throat mass flux rho_t u_t there.
     bool solveThroatFlux(double p, std::optional<Mixture::EquilibriumStart>& lastChamber, double& flux);
-    // A pressure target between two intervals of the law: judged by the motors whose
-    // throats pass the gas of either interval's law at the target.
-    SizingVerdict sizeInLawGap();
-    // The performance search of the Part; false when it found no optimum, with why in
-    // `verdict` (the samples of its first pass, the range it could not narrow).
-    bool performanceSearch(SizingVerdict& verdict);
+    enum class SizingTarget { Pressure, BurnTime, Performance };
+    // The start every sizing shares: false when the record cannot be sized for the target
+    // (a contour no run can use, for a combustion time also no burn-back curve, law or
+    // time; OPT01 for the searches), or its burn law makes no gas or has no stable
+    // balance to judge a motor by (V02).
+    bool sizingInputsUsable(SizingTarget target);
     // What a sizing's failure says (an exit with no finite area, a target in a gap of the
     // law, or a failed solve).
     static SizingVerdict sizingStopped(SizingFailure failure);
+    // A pressure target between two intervals of the law: judged by the motors whose
+    // throats pass the gas of either interval's law at the target.
+    SizingVerdict sizeInLawGap();
+    class PerformanceSearch;
     // The verdict of the motor on the nozzle a sizing wrote: throatArea, exitArea. The
     // record's reference area (combustionArea) is the one the throat was sized for. The
     // motor is this solver on its own copy of the record, so the sizing's record keeps
     // what the sizing wrote.
-    enum class SizingTarget { Pressure, BurnTime, Performance };
     SizingVerdict judgeSizedMotor(SizingTarget target) const;
-    // The judgement of the motor whose record this solver holds (the sized nozzle in its
-    // contour), into `verdict`; its outcome.
-    SizingVerdict::Outcome motorVerdict(SizingTarget target, BurnOutputs outputs, SizingVerdict& verdict);
-    // Where the motor's burning area passes the reference area, with its chamber there,
-    // into the verdict; an outcome when the motor cannot say (aborted, or a failed
-    // chamber).
-    std::optional<SizingVerdict::Outcome> crossingsOfReferenceArea(const BurnCount& burn,
-                                                                   std::optional<Mixture::EquilibriumStart>& chamber,
-                                                                   SizingVerdict& verdict);
+    class MotorJudge;
     // Why a grain burn is no result, and over which share of the web, into the verdict.
     void describeBurnFault(const BurnCount& burn, SizingVerdict& verdict) const;
 };
