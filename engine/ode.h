@@ -236,23 +236,6 @@ private:
     bool writeBurningPoint(std::size_t i, const Balance& balance, BurnOutputs outputs);
     class ChamberWalk;
 
-    // The sizing of the combustion-time target over every throat the nozzle allows
-    // (engine/burn_time_search.cpp), judged by the motor.
-    SizingVerdict burnTimeSearch();
-    // One grain run of that search on a throat of area `throat` [m^2] (the contour's throat
-    // station takes it): its burn time, and whether it is a result inside the law (below
-    // `top`, its last limit [Pa]).
-    struct BurnTimeSample {
-        double throat = 0.0;
-        bool valid = false;
-        bool aborted = false;
-        bool unbalancedEverywhere = false; // no point found a balance
-        double time = 0.0; // s
-        double highest = 0.0; // the highest balanced chamber [Pa]
-        double meanPressure = 0.0; // over the burn's time, as the run's summary gives it [Pa]
-    };
-    BurnTimeSample burnTimeSample(double throat, std::optional<Mixture::EquilibriumStart>& chamber, double top,
-                                  BurnCount* burn = nullptr);
     // While set, the grain runs balance their chambers on this table instead of solving
     // them (the combustion-time search's model runs).
     class ThroatFluxTable* fluxModel = nullptr;
@@ -270,6 +253,7 @@ private:
     // A pressure target between two intervals of the law: judged by the motors whose
     // throats pass the gas of either interval's law at the target.
     SizingVerdict sizeInLawGap();
+    class BurnTimeSearch;
     class PerformanceSearch;
     // The verdict of the motor on the nozzle a sizing wrote: throatArea, exitArea. The
     // record's reference area (combustionArea) is the one the throat was sized for. The
