@@ -1,10 +1,25 @@
 #pragma once
-// One-dimensional nozzle flow in chemical equilibrium or with frozen composition.
-// The combustion products of a Mixture expand isentropically from the chamber through
-// the stations of a nozzle contour; every station is found from an estimate of
-// ln(pc/p) taken from its area ratio and Newton corrections on ln(pc/p) until its mass
-// flux matches the throat's. Results go into the run's RocketVariables; problems are
-// reported through the flag words only, the members never throw.
+// ODE: the one-dimensional nozzle-flow solver of one run. It holds the run's Mixture and
+// its record (RocketVariables): a member reads its inputs from the record and writes its
+// results there, and reports problems through the flag words only; the members never
+// throw. The combustion products expand isentropically from the chamber through the
+// stations of a nozzle contour, in chemical equilibrium, or frozen from a station on;
+// every station is found from an estimate of ln(pc/p) taken from its area ratio and Newton
+// corrections on ln(pc/p) until its mass flux matches the throat's. A run of a grain
+// balances the chamber against the burn law at every point of the burn; the optimisations
+// size a nozzle for a target and let the motor on that nozzle judge it.
+//
+// Which file holds which step:
+//   ode_stations.cpp        a station, the throat, the throat and exit a grain needs
+//   ode_runs.cpp            the runs at a chamber or injector pressure, the station sweep
+//   ode_outputs.cpp         the chamber's and the stations' output figures
+//   grain_burn.cpp          the grain run over the burn-back curve; the run's burn law
+//   motor_balance.cpp       the chamber balance at one burn point (ChamberWalk)
+//   ode_optimisation.cpp    the optimisation members and the start every sizing shares
+//   pressure_sizing.cpp     the chamber-pressure target
+//   burn_time_search.cpp    the combustion-time target over every throat (BurnTimeSearch)
+//   performance_search.cpp  the largest thrust, total or specific impulse (PerformanceSearch)
+//   sizing_verdict.cpp      the motor's verdict on a sized nozzle (MotorJudge)
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -54,10 +69,10 @@ public:
     bool throatIteration(bool frozen);
     // Throat start from the chamber: pt = pc/((1 + gc)/2)^(gc/(gc - 1)), Tt = chamberT.
     void throatStart(double chamberPressure);
-    // Throat (and with adaptExit the exit) a grain needs at targetPressure; the mixture
-    // holds the chamber solution at that pressure. False when the throat or the exit
-    // could not be solved or the burn law has no interval for the pressure: sizingFailure
-    // says which.
+    // Throat (and with adaptExit the exit) a grain needs at targetPressure by the record's
+    // burn law; the mixture holds the chamber solution at that pressure. False when the
+    // throat or the exit could not be solved or the burn law has no interval for the
+    // pressure: sizingFailure says which.
     bool sizeThroat();
     // The first half of sizeThroat: the chamber's properties from the mixture's chamber
     // solution and the equilibrium throat at chamber pressure P [Pa]; false when it
@@ -109,6 +124,8 @@ private:
     // this solver listens to it.
     bool abortRequested() const;
     bool listensToAbort = true;
+
+    // ---- Stations and runs (ode_stations.cpp, ode_runs.cpp) ----
     // What the throat solve of a run leaves of the freezing station to the stations
     // ahead of the throat.
     enum class FreezingStation {
@@ -128,7 +145,7 @@ private:
     };
     SizingFailure sizingFailure = SizingFailure::None;
     // The exit of the throat sizeThroat sizes: the contour's as it stands, or the one
-    // adapted to ambientPressure.
+    // adapted to ambientPressure. By the run's burn law, read when the run started.
     enum class SizedExit { Contour, Adapted };
     bool sizeThroat(SizedExit exit);
     // The exit of an expansion to ambientPressure from the throat state for a throat of
@@ -157,10 +174,14 @@ private:
     // Opens a run: clears the last run's failure, or marks this one failed, raises the
     // nozzle code L08 and returns false when the contour cannot carry a run.
     bool startRun();
-    // Burn-back points a grain run can use (min of burnPoints and the curve lengths).
-    std::size_t usableBurnPoints() const;
-    // The run's burn law, read from the record when a run that burns a grain or sizes a
-    // nozzle starts; the record's vectors do not change during the run.
+    // The chamber (h,p) solve at pc from `start` when there is one (falling back to the
+    // initial estimate when that fails), else from the initial estimate; `start` then
+    // holds the converged state, or is emptied when the solve failed.
+    bool solveChamber(double pc, std::optional<Mixture::EquilibriumStart>& start);
+
+    // ---- The run's burn law (grain_burn.cpp) ----
+    // Read from the record when a run that burns a grain or sizes a nozzle starts; the
+    // record's vectors do not change during the run.
     BurnLaw law;
     void readBurnLaw();
     // burnLawLookup on the run's law.
@@ -168,10 +189,10 @@ private:
     // A burn law that can produce gas and balance a chamber: positive density, and the
     // run's law usable (BurnLaw::usable).
     bool burnLawUsable() const;
-    // The chamber (h,p) solve at pc from `start` when there is one (falling back to the
-    // initial estimate when that fails), else from the initial estimate; `start` then
-    // holds the converged state, or is emptied when the solve failed.
-    bool solveChamber(double pc, std::optional<Mixture::EquilibriumStart>& start);
+
+    // ---- The grain run (grain_burn.cpp, motor_balance.cpp) ----
+    // Burn-back points a grain run can use (min of burnPoints and the curve lengths).
+    std::size_t usableBurnPoints() const;
     // What the chamber-pressure search found at one burn point.
     enum class BurnPoint {
         Burning, // balanced above the pressure at which the burn ends
@@ -211,7 +232,6 @@ private:
     BurnCount grainBurn(std::optional<Mixture::EquilibriumStart>& lastChamber, BurnOutputs outputs);
     // The figures of burn point i balanced at pc, from its throat and exit.
     void burnPointFigures(std::size_t i, double pc);
-
     // The pressure at which a grain's burn ends [Pa]: the chamber would fall to the
     // ambient pressure (and never below the lowest pressure of a real chamber).
     double burnoutPressure() const;
@@ -230,17 +250,18 @@ private:
     // pressure with them. A law without pieces balances nowhere.
     Balance motorBalance(double burningArea, std::optional<Held> from,
                          std::optional<Mixture::EquilibriumStart>& lastChamber);
+    class ChamberWalk;
     // What burning point i writes of its balance: its chamber pressure and burn rate, with
     // the codes of a pressure outside the law, and with Nozzle outputs its nozzle's figures
     // (burnPointFigures); false when the abort byte stopped the run there.
     bool writeBurningPoint(std::size_t i, const Balance& balance, BurnOutputs outputs);
-    class ChamberWalk;
-
     // While set, the grain runs balance their chambers on this table instead of solving
     // them (the combustion-time search's model runs).
     class ThroatFluxTable* fluxModel = nullptr;
     // The chamber solve at p and the throat mass flux rho_t u_t there.
     bool solveThroatFlux(double p, std::optional<Mixture::EquilibriumStart>& lastChamber, double& flux);
+
+    // ---- The sizings (ode_optimisation.cpp and the file of each target) ----
     enum class SizingTarget { Pressure, BurnTime, Performance };
     // The start every sizing shares: false when the record cannot be sized for the target
     // (a contour no run can use, for a combustion time also no burn-back curve, law or
