@@ -561,7 +561,7 @@ bool ODE::BurnTimeSearch::tellNoResult()
     verdict.faultThroat = real.throat;
     verdict.highestPressure = real.highest;
     if (real.highest >= top)
-        verdict.fault = SizingVerdict::RunFault::None;
+        verdict.fault = SizingVerdict::MotorFault::None;
     else
         ode.describeBurnFault(burn, verdict);
     return true;

@@ -50,7 +50,7 @@ private:
 void ODE::describeBurnFault(const BurnCount& burn, SizingVerdict& verdict) const
 {
     const RocketVariables& rv = *rocket;
-    using Fault = SizingVerdict::RunFault;
+    using Fault = SizingVerdict::MotorFault;
     const std::size_t n = std::min(burn.status.size(), usableBurnPoints());
     const double web = n > 0 ? rv.burnDistance[n - 1] : 0.0;
     auto share = [&](std::size_t i) { return web > 0.0 ? rv.burnDistance[std::min(i, n - 1)] / web : 0.0; };
@@ -194,14 +194,14 @@ std::optional<SizingVerdict::Outcome> ODE::MotorJudge::burnReferenceArea()
         return Outcome::Aborted;
     verdict.motorRan = true;
     if (b.point == BurnPoint::Failed) {
-        verdict.fault = SizingVerdict::RunFault::ChamberFailed;
+        verdict.fault = SizingVerdict::MotorFault::ChamberFailed;
         return Outcome::NoResult;
     }
     const double p = b.point == BurnPoint::Burning ? b.pressure : 0.0;
     verdict.ignitionPressure = verdict.lowestPressure = verdict.highestPressure = p;
     verdict.crossings.push_back({0.0, p});
     if (b.point == BurnPoint::Unbalanced && target != SizingTarget::Pressure) {
-        verdict.fault = SizingVerdict::RunFault::Unbalanced;
+        verdict.fault = SizingVerdict::MotorFault::Unbalanced;
         return Outcome::NoResult;
     }
     return std::nullopt;
@@ -231,7 +231,7 @@ std::optional<SizingVerdict::Outcome> ODE::MotorJudge::crossingsOfReferenceArea(
         if (b.point == BurnPoint::Aborted)
             return Outcome::Aborted;
         if (b.point == BurnPoint::Failed) {
-            verdict.fault = SizingVerdict::RunFault::ChamberFailed;
+            verdict.fault = SizingVerdict::MotorFault::ChamberFailed;
             return Outcome::NoResult;
         }
         const double y = rv.burnDistance[i] + (rv.burnDistance[i + 1] - rv.burnDistance[i]) * d / (d - d1);
