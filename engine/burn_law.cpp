@@ -85,24 +85,6 @@ BurnLaw::Rate BurnLaw::rateAt(double p) const
     return rate;
 }
 
-std::size_t BurnLaw::pieceFrom(double p) const
-{
-    std::size_t k = 0;
-    while (k + 1 < pieces_.size() && pieces_[k + 1].lower <= p)
-        ++k;
-    return k;
-}
-
-double BurnLaw::reachUp(std::size_t k) const
-{
-    return k + 1 < pieces_.size() ? pieces_[k + 1].lower : pieces_[k].upper;
-}
-
-double BurnLaw::reachDown(std::size_t k) const
-{
-    return k > 0 ? pieces_[k - 1].upper : pieces_[k].lower;
-}
-
 std::pair<double, double> BurnLaw::burningSpan(std::size_t k, double lowest) const
 {
     // Down to where the interval below ends and up to where the one above starts (a

@@ -70,11 +70,18 @@ public:
     const std::vector<Piece>& pieces() const { return pieces_; }
     // The last piece that starts at or below p: the one that holds p, or the one below the
     // gap that holds it (0 for a law without pieces).
-    std::size_t pieceFrom(double p) const;
+    std::size_t pieceFrom(double p) const
+    {
+        std::size_t k = 0;
+        while (k + 1 < pieces_.size() && pieces_[k + 1].lower <= p)
+            ++k;
+        return k;
+    }
     // How far a chamber holding piece k burns by its law: up to where the next piece
-    // starts, down to where the one below ends.
-    double reachUp(std::size_t k) const;
-    double reachDown(std::size_t k) const;
+    // starts, down to where the one below ends. (Inline, as pieceFrom: a grain run asks at
+    // every point.)
+    double reachUp(std::size_t k) const { return k + 1 < pieces_.size() ? pieces_[k + 1].lower : pieces_[k].upper; }
+    double reachDown(std::size_t k) const { return k > 0 ? pieces_[k - 1].upper : pieces_[k].lower; }
 
     // The inversion of the law for a mean burn rate [m/s], for a burn whose chamber lies
     // at `lowest` [Pa] or above.

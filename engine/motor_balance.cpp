@@ -20,10 +20,14 @@
 // one balance, a stable one, which [lo, hi] brackets. Where the surplus (or the deficit)
 // lasts to the edge of the piece's range, what happens there decides: the chamber stops
 // inside the piece, sits at the limit (where the rate steps down across it), or walks on
-// into the next piece.
+// into the next piece. A grain run walks at every point and a search runs thousands of
+// grain runs: the steps of the walk are inline.
 class ODE::ChamberWalk {
 public:
-    ChamberWalk(ODE& ode, double burningArea, std::optional<Mixture::EquilibriumStart>& lastChamber);
+    ChamberWalk(ODE& ode, double burningArea, std::optional<Mixture::EquilibriumStart>& lastChamber)
+        : ode(ode), law(ode.law), pieces(ode.law.pieces()), production(burningArea * ode.rocket->propellantDensity),
+          throat(ode.rocket->area[ode.rocket->throatIndex]), burnout(ode.burnoutPressure()), lastChamber(lastChamber)
+    { }
     // The balance from the last point's (none: a chamber filling from the burnout pressure).
     Balance from(std::optional<Held> held);
 
@@ -45,9 +49,16 @@ private:
     // The throat flux at p into `flux` (one solve for each new pressure).
     bool probe(double p);
     bool balanced(double p, double rate);
-    bool end(BurnPoint point);
+    bool end(BurnPoint point)
+    {
+        out.point = point;
+        return false;
+    }
     // R of a piece at p with the flux of the last probe.
-    double surplus(std::size_t piece, double p) const;
+    double surplus(std::size_t piece, double p) const
+    {
+        return production * pieces[piece].a * std::pow(p, pieces[piece].n) / (throat * flux);
+    }
 
     ODE& ode;
     const BurnLaw& law;
@@ -61,11 +72,6 @@ private:
     End lo{0.0, false}, hi{0.0, false};
     double evaluatedAt = -1.0, flux = 0.0;
 };
-
-ODE::ChamberWalk::ChamberWalk(ODE& ode, double burningArea, std::optional<Mixture::EquilibriumStart>& lastChamber)
-    : ode(ode), law(ode.law), pieces(ode.law.pieces()), production(burningArea * ode.rocket->propellantDensity),
-      throat(ode.rocket->area[ode.rocket->throatIndex]), burnout(ode.burnoutPressure()), lastChamber(lastChamber)
-{ }
 
 ODE::Balance ODE::motorBalance(double burningArea, std::optional<Held> from,
                                std::optional<Mixture::EquilibriumStart>& lastChamber)
@@ -108,7 +114,7 @@ ODE::Balance ODE::ChamberWalk::from(std::optional<Held> held)
     return out;
 }
 
-double ODE::ChamberWalk::firstPressure(std::optional<Held> held) const
+inline double ODE::ChamberWalk::firstPressure(std::optional<Held> held) const
 {
     if (held)
         return held->pressure;
@@ -122,7 +128,7 @@ double ODE::ChamberWalk::firstPressure(std::optional<Held> held) const
     return p < lo.p ? lo.p : std::max(lo.p, 0.5 * hi.p);
 }
 
-bool ODE::ChamberWalk::step(double& p)
+inline bool ODE::ChamberWalk::step(double& p)
 {
     if (!probe(p))
         return false;
@@ -167,7 +173,7 @@ bool ODE::ChamberWalk::step(double& p)
     return true;
 }
 
-bool ODE::ChamberWalk::crossEdge(Way way, double& next)
+inline bool ODE::ChamberWalk::crossEdge(Way way, double& next)
 {
     // Going up, the surplus may last up to the piece's upper end; going down, the deficit
     // down to its lower end: the end of the burn, or a limit below which the law makes
@@ -202,7 +208,7 @@ bool ODE::ChamberWalk::crossEdge(Way way, double& next)
     return true;
 }
 
-bool ODE::ChamberWalk::probe(double p)
+inline bool ODE::ChamberWalk::probe(double p)
 {
     if (evaluatedAt == p)
         return true;
@@ -226,7 +232,7 @@ bool ODE::ChamberWalk::probe(double p)
     return true;
 }
 
-bool ODE::ChamberWalk::balanced(double p, double rate)
+inline bool ODE::ChamberWalk::balanced(double p, double rate)
 {
     out.pressure = p;
     out.rate = rate;
@@ -235,15 +241,4 @@ bool ODE::ChamberWalk::balanced(double p, double rate)
     if (!probe(p))
         return false;
     return end(p > burnout ? BurnPoint::Burning : BurnPoint::BurntOut);
-}
-
-bool ODE::ChamberWalk::end(BurnPoint point)
-{
-    out.point = point;
-    return false;
-}
-
-double ODE::ChamberWalk::surplus(std::size_t piece, double p) const
-{
-    return production * pieces[piece].a * std::pow(p, pieces[piece].n) / (throat * flux);
 }
