@@ -1,41 +1,39 @@
 #pragma once
-// One-dimensional nozzle flow in chemical equilibrium or with frozen composition.
-// The combustion products of a Mixture expand isentropically from the chamber through
-// the stations of a nozzle contour; every station is found from an estimate of
-// ln(pc/p) taken from its area ratio and Newton corrections on ln(pc/p) until its mass
-// flux matches the throat's. Results go into the run's RocketVariables; problems are
-// reported through the flag words only, the members never throw.
+// ODE: the one-dimensional nozzle-flow solver of one run. It holds the run's Mixture and
+// its record (RocketVariables): a member reads its inputs from the record and writes its
+// results there, and reports problems through the flag words only; the members never
+// throw. The combustion products expand isentropically from the chamber through the
+// stations of a nozzle contour, in chemical equilibrium, or frozen from a station on;
+// every station is found from an estimate of ln(pc/p) taken from its area ratio and Newton
+// corrections on ln(pc/p) until its mass flux matches the throat's. Before a run is
+// reported its stations are judged as one flow (engine/station_flow.h); where they are
+// not, they are solved again by bracketing, and failing that the run fails. A run of a grain
+// balances the chamber against the burn law at every point of the burn; the optimisations
+// size a nozzle for a target and let the motor on that nozzle judge it.
+//
+// Which file holds which step:
+//   ode_stations.cpp        a station, the throat, the throat and exit a grain needs
+//   ode_runs.cpp            the runs at a chamber or injector pressure, the station sweep
+//   ode_outputs.cpp         the chamber's and the stations' output figures
+//   ode_judgement.cpp       the judgement of a run's or a burn point's stations as one flow
+//   ode_bracketed.cpp       the throat and stations solved again by bracketing
+//   grain_burn.cpp          the grain run over the burn-back curve; the run's burn law
+//   motor_balance.cpp       the chamber balance at one burn point (ChamberWalk)
+//   ode_optimisation.cpp    the optimisation members and the start every sizing shares
+//   pressure_sizing.cpp     the chamber-pressure target
+//   burn_time_search.cpp    the combustion-time target over every throat (BurnTimeSearch)
+//   performance_search.cpp  the largest thrust, total or specific impulse (PerformanceSearch)
+//   sizing_verdict.cpp      the motor's verdict on a sized nozzle (MotorJudge)
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "engine/burn_law.h"
 #include "engine/mixture.h"
 #include "engine/rocket_variables.h"
 #include "engine/sizing_verdict.h"
-
-// The pressure range of the next pass of the performance search, from the indices of
-// the best (b) and second-best (s) of the K samples over [lo, hi]; false when the range
-// cannot shrink (best at the top with the second best at the bottom, or no usable sample).
-bool shrinkPerformanceRange(int b, int s, int K, double& lo, double& hi);
-
-// Where the passes of a combustion-time target start: the chamber pressure at which the
-// burn law gives the mean burn rate the target needs (the first interval that holds its
-// own inversion, or the first extended below its lower limit; else a limit where the rate
-// steps across it; else where the law comes nearest it), and the exponent that steers the
-// passes. `lowest` is the lowest pressure of a burning chamber (the ambient pressure).
-struct BurnTimeStart {
-    double pressure = 0.0; // Pa
-    double exponent = 0.0;
-    bool belowLaw = false, aboveLaw = false; // below the first limit (V00), from the last on (V01)
-    // No pressure from `lowest` up to the highest chamber pressure gives the mean rate:
-    // the law's rates there lie between lowestRate and highestRate [m/s].
-    bool unreachable = false;
-    double lowestRate = 0.0, highestRate = 0.0;
-};
-BurnTimeStart burnTimeStart(const std::vector<std::pair<double, double>>& limits, const std::vector<double>& a,
-                            const std::vector<double>& n, double meanRate, double lowest);
 
 // First estimate of ln(pc/p) at a subsonic station of area ratio A/At, from the
 // throat's ln(pc/pt); 10 % lower close to the throat (A/At below 1.09).
@@ -76,10 +74,10 @@ public:
     bool throatIteration(bool frozen);
     // Throat start from the chamber: pt = pc/((1 + gc)/2)^(gc/(gc - 1)), Tt = chamberT.
     void throatStart(double chamberPressure);
-    // Throat (and with adaptExit the exit) a grain needs at targetPressure; the mixture
-    // holds the chamber solution at that pressure. False when the throat or the exit
-    // could not be solved or the burn law has no interval for the pressure: sizingFailure
-    // says which.
+    // Throat (and with adaptExit the exit) a grain needs at targetPressure by the record's
+    // burn law; the mixture holds the chamber solution at that pressure. False when the
+    // throat or the exit could not be solved or the burn law has no interval for the
+    // pressure: sizingFailure says which.
     bool sizeThroat();
     // The first half of sizeThroat: the chamber's properties from the mixture's chamber
     // solution and the equilibrium throat at chamber pressure P [Pa]; false when it
@@ -88,8 +86,8 @@ public:
     // Exit area of an expansion to ambientPressure into area[e]; false when the
     // equilibrium fails or the ambient pressure is not positive.
     bool adaptedExitStation();
-    // Burn-law coefficients at pressure P into burnCoefficient/burnExponent (V00/V01
-    // outside the range); false when there is no interval or P falls in a gap.
+    // The record's burn-law coefficients at pressure P into burnCoefficient/burnExponent
+    // (V00/V01 outside the range); false when there is no interval or P falls in a gap.
     bool burnLawLookup(double P);
     // Frozen temperature at pressure P for station k with the mixture's composition.
     void frozenTemperature(unsigned k, double P);
@@ -173,6 +171,8 @@ private:
     // this solver listens to it.
     bool abortRequested() const;
     bool listensToAbort = true;
+
+    // ---- Stations and runs (ode_stations.cpp, ode_runs.cpp) ----
     // What the throat solve of a run leaves of the freezing station to the stations
     // ahead of the throat.
     enum class FreezingStation {
@@ -192,7 +192,7 @@ private:
     };
     SizingFailure sizingFailure = SizingFailure::None;
     // The exit of the throat sizeThroat sizes: the contour's as it stands, or the one
-    // adapted to ambientPressure.
+    // adapted to ambientPressure. By the run's burn law, read when the run started.
     enum class SizedExit { Contour, Adapted };
     bool sizeThroat(SizedExit exit);
     // The exit of an expansion to ambientPressure from the throat state for a throat of
@@ -221,16 +221,25 @@ private:
     // Opens a run: clears the last run's failure, or marks this one failed, raises the
     // nozzle code L08 and returns false when the contour cannot carry a run.
     bool startRun();
-    // Burn-back points a grain run can use (min of burnPoints and the curve lengths).
-    std::size_t usableBurnPoints() const;
-    // A burn law that can produce gas and balance a chamber: positive density, in every
-    // interval a positive coefficient a and an exponent n that is a number, and stable
-    // pieces to walk along (stableLawPieces) when it has intervals.
-    bool burnLawUsable() const;
     // The chamber (h,p) solve at pc from `start` when there is one (falling back to the
     // initial estimate when that fails), else from the initial estimate; `start` then
     // holds the converged state, or is emptied when the solve failed.
     bool solveChamber(double pc, std::optional<Mixture::EquilibriumStart>& start);
+
+    // ---- The run's burn law (grain_burn.cpp) ----
+    // Read from the record when a run that burns a grain or sizes a nozzle starts; the
+    // record's vectors do not change during the run.
+    BurnLaw law;
+    void readBurnLaw();
+    // burnLawLookup on the run's law.
+    bool lookUpRate(double P);
+    // A burn law that can produce gas and balance a chamber: positive density, and the
+    // run's law usable (BurnLaw::usable).
+    bool burnLawUsable() const;
+
+    // ---- The grain run (grain_burn.cpp, motor_balance.cpp) ----
+    // Burn-back points a grain run can use (min of burnPoints and the curve lengths).
+    std::size_t usableBurnPoints() const;
     // What the chamber-pressure search found at one burn point.
     enum class BurnPoint {
         Burning, // balanced above the pressure at which the burn ends
@@ -239,8 +248,8 @@ private:
         Failed, // the chamber equilibrium failed: the run ends
         Aborted,
     };
-    // The law a burning chamber holds: its pressure and the piece of the law (below) it
-    // burns by, which inside a gap between two intervals is the one it came from.
+    // The law a burning chamber holds: its pressure and the piece of the law it burns by,
+    // which inside a gap between two intervals is the one it came from.
     struct Held {
         double pressure = 0.0; // Pa
         std::size_t piece = 0;
@@ -268,31 +277,11 @@ private:
     // below 0 or not numbers), a chamber failed or no point burnt; the count tells the
     // rest.
     BurnCount grainBurn(std::optional<Mixture::EquilibriumStart>& lastChamber, BurnOutputs outputs);
-    // The burn series sized for the first n points, every figure of them 0.
-    void clearBurnSeries(std::size_t n);
     // The figures of burn point i balanced at pc, from its throat and exit.
     void burnPointFigures(std::size_t i, double pc);
-    // The time at each of the n points from the distances and 1/r of the burning ones.
-    void writeBurnTimes(std::size_t n, std::size_t burning, const std::vector<double>& burningDistance,
-                        const std::vector<double>& inverseRate);
-
-    // The burn law as pieces of the pressure axis, each [lower, upper) with r = a p^n:
-    // the first reaches down to 0 and the last up to infinity (the lookup's V00/V01
-    // extensions). Between two pieces that do not meet (a gap in the law) a chamber keeps
-    // the law it holds, as the lookup keeps the coefficients it found last: the piece it
-    // came from reaches up (or down) to the next. Empty when the law has no stable
-    // balances to walk along: no interval, an n of 1 or more, or intervals out of order
-    // (the propellant loader refuses all three).
-    struct LawPiece {
-        double lower, upper, a, n;
-    };
-    std::vector<LawPiece> stableLawPieces() const;
     // The pressure at which a grain's burn ends [Pa]: the chamber would fall to the
     // ambient pressure (and never below the lowest pressure of a real chamber).
     double burnoutPressure() const;
-    // The chamber solve at p (chamberPressure := p) and the throat mass flux rho_t u_t
-    // there; false when an equilibrium failed.
-    bool throatFluxAt(double p, std::optional<Mixture::EquilibriumStart>& lastChamber, double& flux);
     struct Balance {
         BurnPoint point = BurnPoint::Unbalanced;
         double pressure = 0.0; // Pa
@@ -300,65 +289,46 @@ private:
         std::size_t piece = 0; // the piece of the law the chamber holds there
     };
     // The balance a motor's chamber reaches from `from` (the last point's balance; none
-    // at ignition and after a burnout, when it fills from `burnoutPressure`) for the
-    // burning area `burningArea` on a throat of area `throat`: it moves the way the gas
-    // surplus drives it and stops at the first balance, in a piece or at a limit where
+    // at ignition and after a burnout, when it fills from the burnout pressure) for the
+    // burning area `burningArea` on the contour's throat: it moves the way the gas surplus
+    // drives it and stops at the first balance, in a piece of the law or at a limit where
     // the burn rate steps down (the rate there is the one that passes the nozzle). The
-    // mixture and throat are left at the balanced pressure. A law without pieces
-    // balances nowhere.
-    Balance motorBalance(double burningArea, std::optional<Held> from, double burnoutPressure, double throat,
-                         const std::vector<LawPiece>& pieces, std::optional<Mixture::EquilibriumStart>& lastChamber);
-    // The piece a chamber filling from pressure p (the ambient pressure) burns by: the one
-    // whose range, reaching up to the next piece, holds p.
-    static std::size_t fillingPiece(const std::vector<LawPiece>& pieces, double p);
-
-    // The sizing of the combustion-time target over every throat the nozzle allows
-    // (engine/burn_time_search.cpp), judged by the motor.
-    SizingVerdict burnTimeSearch();
-    // One grain run of that search on a throat of area `throat` [m^2] (the contour's throat
-    // station takes it): its burn time, and whether it is a result inside the law (below
-    // `top`, its last limit [Pa]).
-    struct BurnTimeSample {
-        double throat = 0.0;
-        bool valid = false;
-        bool aborted = false;
-        bool unbalancedEverywhere = false; // no point found a balance
-        double time = 0.0; // s
-        double highest = 0.0; // the highest balanced chamber [Pa]
-        double meanPressure = 0.0; // over the burn's time, as the run's summary gives it [Pa]
-    };
-    BurnTimeSample burnTimeSample(double throat, std::optional<Mixture::EquilibriumStart>& chamber, double top,
-                                  BurnCount* burn = nullptr);
+    // mixture and throat are left at the balanced pressure, and the record's chamber
+    // pressure with them. A law without pieces balances nowhere.
+    Balance motorBalance(double burningArea, std::optional<Held> from,
+                         std::optional<Mixture::EquilibriumStart>& lastChamber);
+    class ChamberWalk;
+    // What burning point i writes of its balance: its chamber pressure and burn rate, with
+    // the codes of a pressure outside the law, and with Nozzle outputs its nozzle's figures
+    // (burnPointFigures); false when the abort byte stopped the run there.
+    bool writeBurningPoint(std::size_t i, const Balance& balance, BurnOutputs outputs);
     // While set, the grain runs balance their chambers on this table instead of solving
-    // them (the search's model runs).
+    // them (the combustion-time search's model runs).
     class ThroatFluxTable* fluxModel = nullptr;
-    // The chamber solve at p and the throat mass flux there, always solved.
+    // The chamber solve at p and the throat mass flux rho_t u_t there.
     bool solveThroatFlux(double p, std::optional<Mixture::EquilibriumStart>& lastChamber, double& flux);
-    // A pressure target between two intervals of the law: judged by the motors whose
-    // throats pass the gas of either interval's law at the target.
-    SizingVerdict sizeInLawGap();
-    // The performance search of the Part; false when it found no optimum, with why in
-    // `verdict` (the samples of its first pass, the range it could not narrow).
-    bool performanceSearch(SizingVerdict& verdict);
+
+    // ---- The sizings (ode_optimisation.cpp and the file of each target) ----
+    enum class SizingTarget { Pressure, BurnTime, Performance };
+    // The start every sizing shares: false when the record cannot be sized for the target
+    // (a contour no run can use, for a combustion time also no burn-back curve, law or
+    // time; OPT01 for the searches), or its burn law makes no gas or has no stable
+    // balance to judge a motor by (V02).
+    bool sizingInputsUsable(SizingTarget target);
     // What a sizing's failure says (an exit with no finite area, a target in a gap of the
     // law, or a failed solve).
     static SizingVerdict sizingStopped(SizingFailure failure);
+    // A pressure target between two intervals of the law: judged by the motors whose
+    // throats pass the gas of either interval's law at the target.
+    SizingVerdict sizeInLawGap();
+    class BurnTimeSearch;
+    class PerformanceSearch;
     // The verdict of the motor on the nozzle a sizing wrote: throatArea, exitArea. The
     // record's reference area (combustionArea) is the one the throat was sized for. The
     // motor is this solver on its own copy of the record, so the sizing's record keeps
     // what the sizing wrote.
-    enum class SizingTarget { Pressure, BurnTime, Performance };
     SizingVerdict judgeSizedMotor(SizingTarget target) const;
-    // The judgement of the motor whose record this solver holds (the sized nozzle in its
-    // contour), into `verdict`; its outcome.
-    SizingVerdict::Outcome motorVerdict(SizingTarget target, BurnOutputs outputs, SizingVerdict& verdict);
-    // Where the motor's burning area passes the reference area, with its chamber there,
-    // into the verdict; an outcome when the motor cannot say (aborted, or a failed
-    // chamber).
-    std::optional<SizingVerdict::Outcome> crossingsOfReferenceArea(const BurnCount& burn,
-                                                                   const std::vector<LawPiece>& pieces,
-                                                                   std::optional<Mixture::EquilibriumStart>& chamber,
-                                                                   SizingVerdict& verdict);
+    class MotorJudge;
     // Why a grain burn is no result, and over which share of the web, into the verdict.
     void describeBurnFault(const BurnCount& burn, SizingVerdict& verdict) const;
 };

@@ -272,6 +272,7 @@ bool ODE::solveSizingThroat(double P)
 
 bool ODE::sizeThroat()
 {
+    readBurnLaw();
     return sizeThroat(rocket->adaptExit ? SizedExit::Adapted : SizedExit::Contour);
 }
 
@@ -284,7 +285,7 @@ bool ODE::sizeThroat(SizedExit exit)
         sizingFailure = SizingFailure::Equilibrium;
         return false;
     }
-    if (!burnLawLookup(P)) {
+    if (!lookUpRate(P)) {
         sizingFailure = SizingFailure::BurnLaw;
         return false;
     }

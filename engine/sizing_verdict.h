@@ -22,8 +22,10 @@ struct SizingVerdict {
         ExitNotAdapted, // no exit expands the motor's chamber to the ambient pressure
         PerformanceNotFound, // the maximisation found no optimum within the restrictions
     };
-    // Why the grain run on the sized nozzle is no result.
-    enum class RunFault {
+    // Why the grain run on the sized nozzle (the motor) is no result, and so where in its
+    // burn: finer than the judgement of a finished run in the calculation tab, which
+    // tells only whether the figures are a result and the code that says why not.
+    enum class MotorFault {
         None,
         ChamberFailed, // a chamber equilibrium failed
         NoBurn, // the chamber balances at or below the ambient pressure at every point
@@ -90,7 +92,7 @@ struct SizingVerdict {
     double jumpFrom = 0.0, jumpTo = 0.0; // burn times on the narrower and the wider side
     // NoResult (also a pass of the burn-time search that gave no burn): why, over which
     // share of the web, and on which throat area.
-    RunFault fault = RunFault::None;
+    MotorFault fault = MotorFault::None;
     double faultFrom = 0.0, faultTo = 0.0;
     double faultThroat = 0.0;
 

@@ -49,7 +49,7 @@ QString millimetres(double metres)
 // Why the grain run on a nozzle is no result.
 QString runFaultText(const SizingVerdict& v)
 {
-    using Fault = SizingVerdict::RunFault;
+    using Fault = SizingVerdict::MotorFault;
     switch (v.fault) {
     case Fault::ChamberFailed: return QStringLiteral("a chamber equilibrium of the burn failed");
     case Fault::NoBurn:
@@ -224,7 +224,7 @@ QString burnTimeMissedText(const SizingVerdict& v, double targetValue, const Pre
                             "of %3; narrower throats raise it further.")
                             .arg(millimetres(geometry::diameterOfArea(v.aboveLawThroat)), unit(v.aboveLawPressure),
                                  unit(v.lawTop));
-    } else if (v.fault != SizingVerdict::RunFault::None) {
+    } else if (v.fault != SizingVerdict::MotorFault::None) {
         text += QStringLiteral(" No throat gives a grain run that is a result: with a throat of %1 %2.")
                         .arg(millimetres(geometry::diameterOfArea(v.faultThroat)), runFaultText(v));
     } else if (std::isfinite(v.lawTop) && v.lawTop > 0.0 && v.highestPressure >= v.lawTop) {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/physical_limits.h"
-#include "engine/ode.h"
+#include "engine/burn_law.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ TEST(BurnTimeStart, StartsWhereTheLawGivesTheMeanRate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Law law = inSI(c.law);
-        const BurnTimeStart start = burnTimeStart(law.limits, law.a, law.n, c.rate * 1e-3, ambient);
+        const BurnTimeStart start = BurnLaw(law.limits, law.a, law.n).startForMeanRate(c.rate * 1e-3, ambient);
         EXPECT_FALSE(start.unreachable);
         EXPECT_NEAR(start.pressure / (c.pressure * 1e6), 1.0, 1e-9);
         EXPECT_EQ(start.exponent, c.exponent);
@@ -113,7 +113,7 @@ TEST(BurnTimeStart, ARateNoBurningChamberGivesIsUnreachable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Law law = inSI(c.law);
-        const BurnTimeStart start = burnTimeStart(law.limits, law.a, law.n, c.rate * 1e-3, ambient);
+        const BurnTimeStart start = BurnLaw(law.limits, law.a, law.n).startForMeanRate(c.rate * 1e-3, ambient);
         EXPECT_TRUE(start.unreachable);
         EXPECT_NEAR(start.lowestRate / (c.lowest * 1e-3), 1.0, 1e-9);
         EXPECT_NEAR(start.highestRate / (c.highest * 1e-3), 1.0, 1e-9);

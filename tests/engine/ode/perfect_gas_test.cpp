@@ -14,6 +14,7 @@
 #include "core/preferences.h"
 #include "engine/engine_messages.h"
 #include "engine/ode.h"
+#include "engine/performance_search.h"
 #include "perfect_gas.h"
 #include "support/scoped_preference.h"
 

@@ -1,0 +1,106 @@
+#pragma once
+// A propellant's burn law as one value: r = a p^n [m/s, p in Pa] by intervals [pMin, pMax)
+// of the chamber pressure, read from a run record's three vectors (vieilleLimits, vieilleA,
+// vieilleN; as many intervals as the shortest of them holds). A solver reads it when a run
+// starts, so that every question the run asks of the law reads the same intervals:
+//   the rate at a pressure, and where that pressure lies in the law (rateAt);
+//   the pieces a motor's chamber walks along from balance to balance (pieces);
+//   the pressure that gives a mean burn rate (startForMeanRate).
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+// Where the passes of a combustion-time target start: the chamber pressure at which the
+// burn law gives the mean burn rate the target needs (the first interval that holds its
+// own inversion, or the first extended below its lower limit; else a limit where the rate
+// steps across it; else where the law comes nearest it), and the exponent that steers the
+// passes. `lowest` is the lowest pressure of a burning chamber (the ambient pressure).
+struct BurnTimeStart {
+    double pressure = 0.0; // Pa
+    double exponent = 0.0;
+    bool belowLaw = false, aboveLaw = false; // below the first limit (V00), from the last on (V01)
+    // No pressure from `lowest` up to the highest chamber pressure gives the mean rate:
+    // the law's rates there lie between lowestRate and highestRate [m/s].
+    bool unreachable = false;
+    double lowestRate = 0.0, highestRate = 0.0;
+};
+
+class BurnLaw {
+public:
+    // Where a pressure lies in the law, which says which coefficients hold there.
+    enum class Where {
+        Inside, // in an interval (the later one where two overlap)
+        BelowLaw, // below the first limit: the first interval's law holds (V00)
+        AboveLaw, // at or above the last limit: the last interval's law holds (V01)
+        InGap, // between two intervals: no rate is defined (V00)
+        Nowhere, // a law without intervals, or a pressure not above 0
+    };
+    // The coefficients of the law at a pressure; 0 where no rate is defined.
+    struct Rate {
+        double a = 0.0, n = 0.0;
+        Where where = Where::Nowhere;
+        bool found() const { return where != Where::InGap && where != Where::Nowhere; }
+    };
+    // A piece of the pressure axis, [lower, upper) with r = a p^n.
+    struct Piece {
+        double lower, upper, a, n;
+    };
+
+    BurnLaw() = default;
+    BurnLaw(const std::vector<std::pair<double, double>>& limits, const std::vector<double>& a,
+            const std::vector<double>& n);
+
+    std::size_t intervals() const { return intervals_.size(); }
+    // The last interval's upper limit [Pa]; 0 for a law without intervals.
+    double top() const { return intervals_.empty() ? 0.0 : intervals_.back().upper; }
+    // Every interval has a positive coefficient a and an exponent n that is a number, and
+    // the law has stable pieces to walk along when it has intervals.
+    bool usable() const;
+
+    // The coefficients at pressure p: those of the interval that holds it, the first or
+    // the last interval's extended beyond the law, none in a gap between two intervals.
+    Rate rateAt(double p) const;
+
+    // The law as pieces of the pressure axis: the first reaches down to 0 and the last up
+    // to infinity (the lookup's extensions). Between two pieces that do not meet (a gap in
+    // the law) a chamber keeps the law it holds, as a run keeps the coefficients it found
+    // last: the piece it came from reaches up (or down) to the next (reachUp, reachDown).
+    // Empty when the law has no stable balances to walk along: no interval, an n of 1 or
+    // more, or intervals out of order (the propellant loader refuses all three).
+    const std::vector<Piece>& pieces() const { return pieces_; }
+    // The last piece that starts at or below p: the one that holds p, or the one below the
+    // gap that holds it (0 for a law without pieces).
+    std::size_t pieceFrom(double p) const
+    {
+        std::size_t k = 0;
+        while (k + 1 < pieces_.size() && pieces_[k + 1].lower <= p)
+            ++k;
+        return k;
+    }
+    // How far a chamber holding piece k burns by its law: up to where the next piece
+    // starts, down to where the one below ends. (Inline, as pieceFrom: a grain run asks at
+    // every point.)
+    double reachUp(std::size_t k) const { return k + 1 < pieces_.size() ? pieces_[k + 1].lower : pieces_[k].upper; }
+    double reachDown(std::size_t k) const { return k > 0 ? pieces_[k - 1].upper : pieces_[k].lower; }
+
+    // The inversion of the law for a mean burn rate [m/s], for a burn whose chamber lies
+    // at `lowest` [Pa] or above.
+    BurnTimeStart startForMeanRate(double meanRate, double lowest) const;
+
+private:
+    struct Interval {
+        double lower, upper, a, n;
+    };
+    // The pressures at which interval k's law can burn, from `lowest` to the highest
+    // chamber pressure; empty (second not above first) where it burns at none of them.
+    std::pair<double, double> burningSpan(std::size_t k, double lowest) const;
+    // The inversion p = (r/a)^(1/n) interval by interval, a limit where the rate steps
+    // across the mean rate, and the pressure where the law comes nearest it: each the
+    // start it gives (pressure and interval), or false.
+    bool invert(double meanRate, double& p, std::size_t& k) const;
+    bool stepAcross(double meanRate, double lowest, double& p, std::size_t& k) const;
+    bool nearest(double meanRate, double lowest, double& p, std::size_t& k) const;
+
+    std::vector<Interval> intervals_;
+    std::vector<Piece> pieces_;
+};
