@@ -57,6 +57,12 @@ void ODE::describeBurnFault(const BurnCount& burn, SizingVerdict& verdict) const
     verdict.faultFrom = 0.0;
     verdict.faultTo = 1.0;
     if (!burn.completed) {
+        const int point = rv.flowFault.burnPoint;
+        if (rv.flowFault.any() && point >= 0) {
+            verdict.fault = Fault::NotOneFlow;
+            verdict.faultFrom = share(static_cast<std::size_t>(point));
+            return;
+        }
         verdict.fault = Fault::ChamberFailed;
         return;
     }

@@ -28,6 +28,7 @@ struct SizingVerdict {
     enum class MotorFault {
         None,
         ChamberFailed, // a chamber equilibrium failed
+        NotOneFlow, // the stations of a burn point form no flow (ODE10): faultFrom is its share of the web
         NoBurn, // the chamber balances at or below the ambient pressure at every point
         LateIgnition, // ... at the first points: the grain does not burn from ignition
         BurnsOutAndAgain, // it falls to the ambient pressure and burns again later

@@ -52,6 +52,9 @@ QString runFaultText(const SizingVerdict& v)
     using Fault = SizingVerdict::MotorFault;
     switch (v.fault) {
     case Fault::ChamberFailed: return QStringLiteral("a chamber equilibrium of the burn failed");
+    case Fault::NotOneFlow:
+        return QStringLiteral("at %1 its nozzle's stations do not form one flow (ODE10)")
+                .arg(percentOfWeb(v.faultFrom));
     case Fault::NoBurn:
         return QStringLiteral("its chamber would balance at or below the ambient pressure at every point of the "
                               "burn: the grain does not burn");
