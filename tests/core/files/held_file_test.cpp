@@ -2,16 +2,15 @@
 // disk seen at the next use, whether or not the file's stamp tells it.
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "core/held_file.h"
 #include "core/json_file.h"
+#include "support/foreign_save.h"
 #include "support/temp_app_dir.h"
 
 #include <fcntl.h>
@@ -20,20 +19,6 @@
 using nlohmann::json;
 
 namespace {
-
-// Writes `text` over the file in place (same inode), as an editor saving in place does.
-void overwriteInPlace(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-// Puts a new file in place of the old one, as another program's atomic save does.
-void replaceByRename(const std::string& path, const std::string& text)
-{
-    overwriteInPlace(path + ".new", text);
-    std::filesystem::rename(path + ".new", path);
-}
 
 // Sets the file's modification time back to `mtime` (its status-change time moves on).
 void setModified(const std::string& path, const timespec& mtime)
@@ -59,10 +44,34 @@ private:
     std::chrono::nanoseconds previous_;
 };
 
-// Lets the clock of the file system move on (it ticks every few milliseconds).
-void nextTick()
+timespec statusChangeOf(const std::string& path)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    struct stat st { };
+    stat(path.c_str(), &st);
+    return st.st_ctim;
+}
+
+bool later(const timespec& a, const timespec& b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Waits until the file system's clock (it ticks every few milliseconds) has moved past the
+// file's status-change time, so that the next change of the file gets a new one; the
+// status-change time cannot be set from a program. Touches a scratch file beside it until
+// that file's time is later; bounded at 2 s.
+bool fileClockPast(const std::string& path)
+{
+    const timespec last = statusChangeOf(path);
+    const std::string probe = path + ".clock";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    bool moved = false;
+    while (!moved && std::chrono::steady_clock::now() < deadline) {
+        writeInPlace(probe, "tick");
+        moved = later(statusChangeOf(probe), last);
+    }
+    std::filesystem::remove(probe);
+    return moved;
 }
 
 } // namespace
@@ -86,7 +95,7 @@ TEST(HeldFile, EveryChangeOnDiskIsSeenAtTheNextUse)
             {"an entry edited in place, same size, time set back",
              [&] {
                  const timespec before = modifiedOf(path);
-                 overwriteInPlace(path, R"({"H2": {"isActive": 1234}})");
+                 writeInPlace(path, R"({"H2": {"isActive": 1234}})");
                  setModified(path, before);
              },
              JsonReadStatus::Ok, R"({"H2": {"isActive": 1234}})"},
@@ -99,15 +108,15 @@ TEST(HeldFile, EveryChangeOnDiskIsSeenAtTheNextUse)
                  std::filesystem::create_directory(path);
              },
              JsonReadStatus::CannotOpen, nullptr},
-            {"text that is no JSON", [&] { overwriteInPlace(path, R"({"H2": {"isActive": tru})"); },
+            {"text that is no JSON", [&] { writeInPlace(path, R"({"H2": {"isActive": tru})"); },
              JsonReadStatus::Unparsable, nullptr},
-            {"a name given twice", [&] { overwriteInPlace(path, R"({"H2": {}, "H2": {"isActive": 1}})"); },
+            {"a name given twice", [&] { writeInPlace(path, R"({"H2": {}, "H2": {"isActive": 1}})"); },
              JsonReadStatus::Unparsable, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(path);
-        overwriteInPlace(path, first);
+        writeInPlace(path, first);
         const HeldJsonFile before = holdJsonFile(path);
         ASSERT_EQ(before.status, JsonReadStatus::Ok);
         ASSERT_EQ(*before.document, json::parse(first));
@@ -135,7 +144,7 @@ TEST(HeldFile, AFileIsParsedOncePerChangeAndReadOnlyWhenItsStampMoves)
 {
     TempAppDir app;
     const std::string path = app.dataFile("Reactants.json");
-    overwriteInPlace(path, R"({"Fuel": {"Phase": 1}})");
+    writeInPlace(path, R"({"Fuel": {"Phase": 1}})");
     const HeldFileCounts start = heldFileCounts();
     const HeldJsonFile first = holdJsonFile(path);
     const HeldJsonFile second = holdJsonFile(path);
@@ -144,8 +153,7 @@ TEST(HeldFile, AFileIsParsedOncePerChangeAndReadOnlyWhenItsStampMoves)
     EXPECT_EQ(second.version, first.version);
     EXPECT_EQ(second.document, first.document); // the same shared document
 
-    const SettleTime settled(std::chrono::nanoseconds(0));
-    nextTick();
+    const SettleTime settled(std::chrono::nanoseconds(0)); // its times, already past, are trusted
     holdJsonFile(path); // read once more, and now trusted on its stamp
     const HeldFileCounts atRest = heldFileCounts();
     for (int i = 0; i < 3; ++i)
@@ -153,18 +161,19 @@ TEST(HeldFile, AFileIsParsedOncePerChangeAndReadOnlyWhenItsStampMoves)
     EXPECT_EQ(heldFileCounts().reads, atRest.reads);
     EXPECT_EQ(heldFileCounts().parses, atRest.parses);
 
-    nextTick();
+    ASSERT_TRUE(fileClockPast(path)); // else the edit could keep every time the stamp holds
     const timespec before = modifiedOf(path);
-    overwriteInPlace(path, R"({"Fuel": {"Phase": 2}})");
+    writeInPlace(path, R"({"Fuel": {"Phase": 2}})");
     setModified(path, before);
     const HeldJsonFile edited = holdJsonFile(path);
     EXPECT_EQ((*edited.document)["Fuel"]["Phase"], 2);
     EXPECT_EQ(heldFileCounts().reads - atRest.reads, 1u);
     EXPECT_EQ(heldFileCounts().parses - atRest.parses, 1u);
 
-    // A copy written back with the same bytes (touched) is read, but not parsed again.
-    nextTick();
-    overwriteInPlace(path, R"({"Fuel": {"Phase": 2}})");
+    // A copy written back with the same bytes (touched: a new modification time) is read,
+    // but not parsed again.
+    writeInPlace(path, R"({"Fuel": {"Phase": 2}})");
+    setModified(path, {before.tv_sec - 60, before.tv_nsec});
     EXPECT_EQ(holdJsonFile(path).version, edited.version);
     EXPECT_EQ(heldFileCounts().parses - atRest.parses, 1u);
 }
@@ -215,7 +224,7 @@ TEST(HeldFile, AnOperationSeesOneStateOfEachFile)
 {
     TempAppDir app;
     const std::string path = app.dataFile("Species.json");
-    overwriteInPlace(path, R"({"A": 1})");
+    writeInPlace(path, R"({"A": 1})");
     {
         const HeldFilesScope operation;
         EXPECT_EQ(*holdJsonFile(path).document, json({{"A", 1}}));
@@ -241,7 +250,7 @@ TEST(HeldFile, AFileDatedInTheFutureIsReadOncePerChange)
 {
     TempAppDir app;
     const std::string path = app.dataFile("Species.json");
-    overwriteInPlace(path, R"({"H2": {"isActive": true}})");
+    writeInPlace(path, R"({"H2": {"isActive": true}})");
     const timespec aDayAhead{std::chrono::duration_cast<std::chrono::seconds>(
                                      std::chrono::system_clock::now().time_since_epoch() + std::chrono::hours(24))
                                      .count(),
@@ -256,7 +265,7 @@ TEST(HeldFile, AFileDatedInTheFutureIsReadOncePerChange)
     EXPECT_EQ(heldFileCounts().parses - start.parses, 1u);
 
     // Written by another program now: its stamp moves, and the change is seen.
-    overwriteInPlace(path, R"({"H2": {"isActive": false}})");
+    writeInPlace(path, R"({"H2": {"isActive": false}})");
     EXPECT_EQ((*holdJsonFile(path).document)["H2"]["isActive"], false);
     EXPECT_EQ(heldFileCounts().reads - start.reads, 2u);
 }

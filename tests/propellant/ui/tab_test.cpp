@@ -3,7 +3,6 @@
 // save, load and delete round trips through the real dialogs.
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -418,12 +417,16 @@ TEST_F(PropTabStore, ALoadReadsEachFileOnceAndWritesOnlyWhatItChanges)
         choose(tab, r);
     pick("A");
     tab.load_prop();
+    // Both files dated a minute back, so that any write, in place or not, shows in the time.
+    for (const char* file : {"Species.json", "Kinetics.json"}) {
+        const auto path = dir.dataFile(file);
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::minutes(1));
+    }
     const FileState species = state("Species.json");
     const FileState kinetics = state("Kinetics.json");
     ASSERT_EQ(read("Species.json")["OH"]["isActive"], false);
 
-    // The same load again, a few clock ticks later, so that a write would show in the time.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The same load again.
     const HeldFileCounts before = heldFileCounts();
     pick("A");
     tab.load_prop();
