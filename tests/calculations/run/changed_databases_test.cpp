@@ -3,7 +3,6 @@
 // boxes a choice of the changed files gives; a run start over unchanged files loads
 // nothing again.
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -19,6 +18,7 @@
 #include "propellant/fixture_entries.h"
 #include "propellant/propellant_entry.h"
 #include "stored_run_data.h"
+#include "support/foreign_save.h"
 #include "support/message_recorder.h"
 
 using namespace calc;
@@ -33,18 +33,6 @@ json propellant(const std::vector<std::string>& species)
     e.elements = {"H", "O", "E"};
     e.species = species;
     return toJson(e);
-}
-
-// What another program does to a file: in place, or a new file renamed over it.
-void writeInPlace(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-void replaceByRename(const std::string& path, const std::string& text)
-{
-    writeInPlace(path + ".new", text);
-    std::filesystem::rename(path + ".new", path);
 }
 
 // The heat of formation of water in the mixture [J/kmol], or 0 when it has none.

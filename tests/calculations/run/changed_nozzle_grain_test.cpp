@@ -3,7 +3,6 @@
 // one that is gone from its file refuses the start with its loader's one box, and a start
 // over unchanged files loads neither again.
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include "propellant/fixture_entries.h"
 #include "propellant/propellant_entry.h"
 #include "stored_run_data.h"
+#include "support/foreign_save.h"
 #include "support/message_recorder.h"
 
 using namespace calc;
@@ -55,18 +55,6 @@ std::string slab(int length, int diameter)
 {
     return R"({"Slab": {"Comb_type": 2, "Geo_type": 1, "Parameters": [)" + std::to_string(length) + ".0, "
             + std::to_string(diameter) + R"(.0], "Points": 2, "Units": 0}})";
-}
-
-// Another program's save: in place, or a new file renamed over the old one.
-void writeInPlace(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-void replaceByRename(const std::string& path, const std::string& text)
-{
-    writeInPlace(path + ".new", text);
-    std::filesystem::rename(path + ".new", path);
 }
 
 class ChangedNozzleAndGrain : public ::testing::Test {

@@ -2,7 +2,6 @@
 // the tab's mixture from the files as they are then, with the codes and refusals of those
 // files; with nothing changed it reads and parses nothing again.
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -12,16 +11,11 @@
 #include "propellant/compatibility.h"
 #include "propellant/propellant_model.h"
 #include "propellant/tab_fixture.h"
+#include "support/foreign_save.h"
 
 namespace {
 
 using nlohmann::json;
-
-void writeInPlace(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 // The heat of formation of a species of the mixture [J/kmol]; 0 when it has none.
 double enthalpyOf(const Mixture& m, const std::string& name)
@@ -88,8 +82,7 @@ TEST_F(ChangedDatabasesClick, TheNextClickSeesTheFilesAsTheyAre)
              [&] {
                  json without = tab_fixture::speciesDoc();
                  without.erase("OH");
-                 writeInPlace(species + ".new", serializeJson(without));
-                 std::filesystem::rename(species + ".new", species);
+                 replaceByRename(species, serializeJson(without));
              },
              true,
              1.0,
