@@ -29,6 +29,7 @@
 #include "calculations/ui/data_tab.h"
 #include "core/ui/auxchoose.h"
 #include "engine/engine_messages.h"
+#include "nozzle/current_nozzle.h"
 #include "support/message_recorder.h"
 #include "support/temp_app_dir.h"
 
@@ -46,6 +47,20 @@ inline calc_test::Nozzle referenceNozzle()
     }
     n.throatDiameter = std::sqrt(4.0 * 0.01 / M_PI);
     return n;
+}
+
+// What the nozzle tab holds once it shows a small contour in cm: five stations 1 cm apart,
+// radii 2, 1.5, 1 (the throat, at x = 0), 1.5 and 2 cm; areas with the stations' pi.
+inline void showCurrentNozzleInCm()
+{
+    currentNozzle.x = {-2.0, -1.0, 0.0, 1.0, 2.0};
+    currentNozzle.R = {2.0, 1.5, 1.0, 1.5, 2.0};
+    currentNozzle.A.clear();
+    for (double r : currentNozzle.R)
+        currentNozzle.A.push_back(3.141592 * r * r);
+    currentNozzle.unitIndex = 1;
+    currentNozzle.throatDiameter = 2.0;
+    currentNozzle.throatCurvatureRadius = 1.0;
 }
 
 class TabTest : public ::testing::Test {

@@ -293,13 +293,7 @@ TEST_F(ProvidersTab, NozzlesComeFromTheNozzleSubsystem)
     EXPECT_EQ(combo("comb_nozzle")->currentIndex(), -1);
     EXPECT_FALSE(flagRaised(flagsL, code::L08));
     // It shows one (in cm): taken in metres.
-    currentNozzle.x = {-2.0, -1.0, 0.0, 1.0, 2.0};
-    currentNozzle.R = {2.0, 1.5, 1.0, 1.5, 2.0};
-    for (double r : currentNozzle.R)
-        currentNozzle.A.push_back(3.141592 * r * r);
-    currentNozzle.unitIndex = 1;
-    currentNozzle.throatDiameter = 2.0;
-    currentNozzle.throatCurvatureRadius = 1.0;
+    tab_test::showCurrentNozzleInCm();
     choose("comb_nozzle", "Current");
     EXPECT_EQ(t.model().edited().stationCount, 5u);
     EXPECT_DOUBLE_EQ(t.model().edited().x[4], 0.02);

@@ -32,13 +32,7 @@ public:
 TEST_F(RefusedStart, ARefusedCurrentNozzleLeavesNothingStale)
 {
     DataTab& t = makeWithNozzleLoader();
-    currentNozzle.x = {-2.0, -1.0, 0.0, 1.0, 2.0};
-    currentNozzle.R = {2.0, 1.5, 1.0, 1.5, 2.0};
-    for (double r : currentNozzle.R)
-        currentNozzle.A.push_back(3.141592 * r * r);
-    currentNozzle.unitIndex = 1;
-    currentNozzle.throatDiameter = 2.0;
-    currentNozzle.throatCurvatureRadius = 1.0;
+    tab_test::showCurrentNozzleInCm();
     choose("comb_prop", "H2/O2");
     choose("comb_nozzle", "Current");
     type("line_spec_pres", "5.33172");
