@@ -5,17 +5,9 @@
 // a cone of 80 mm entrance, 1 atm, the exit adapted. Argument: the target in ms; 1800,
 // 2000, 2480 and 2600 are met (2480 by three throats), 4000 is refused (no throat burns
 // that long). The worker's member as the panel runs it, search and motor's verdict.
-#include <cmath>
-#include <memory>
-
 #include <benchmark/benchmark.h>
 
-#include "bench/knsu_grain_run.h"
-#include "engine/engine_messages.h"
-#include "engine/ode.h"
-#include "nozzle/current_nozzle.h"
-#include "nozzle/nozzle_model.h"
-#include "nozzle/optimisation.h"
+#include "bench/panel_run.h"
 
 namespace {
 
@@ -39,18 +31,6 @@ bool storeStepDownStar()
 
 void BM_BurnTimeTarget(benchmark::State& state)
 {
-    setEngineMessageHandler([](const EngineMessage&) {});
-    QTemporaryDir dir;
-    if (!knsu_grain::storeRunData(dir.path()) || !storeStepDownStar()) {
-        state.SkipWithError("run data not stored");
-        return;
-    }
-    const std::shared_ptr<Mixture> mixture = selectOptimisationPropellant("Step down").mixture;
-    RocketVariables grain;
-    if (!mixture || selectOptimisationGrain("Star", grain).value != GrainSelection::Loaded) {
-        state.SkipWithError("propellant or grain not loaded");
-        return;
-    }
     ConicalForm cone;
     cone.points = "100";
     cone.entrance = "80";
@@ -58,11 +38,7 @@ void BM_BurnTimeTarget(benchmark::State& state)
     cone.exit = "80";
     cone.convergentAngle = "45";
     cone.divergentAngle = "15";
-    NozzleModel nozzle;
-    if (!nozzle.computeConical(cone, 0).accepted()) {
-        state.SkipWithError("nozzle refused");
-        return;
-    }
+    panel_run::PanelRun run("Step down", "Star", cone, storeStepDownStar);
     OptimisationForm form;
     form.propellantIndex = 0;
     form.propellant = "Step down";
@@ -73,29 +49,7 @@ void BM_BurnTimeTarget(benchmark::State& state)
     form.targetValue = QString::number(state.range(0));
     form.targetUnit = 1; // ms
     form.adaptExit = true;
-    OptimisationSteps steps;
-    steps.loadBurnLaw = [](RocketVariables& r, ViewMessages* refusals) {
-        return optimisationProviders().burnLaw("Step down", r.propellantDensity, r.vieilleLimits, r.vieilleA,
-                                               r.vieilleN, refusals);
-    };
-    steps.rebuildNozzle = [] { return true; };
-    bool met = false;
-    for (auto _ : state) {
-        auto record = std::make_shared<RocketVariables>(grain);
-        const OptimisationStart start = prepareOptimisation(form, steps, currentNozzle, *record);
-        if (!start.started()) {
-            state.SkipWithError("start refused");
-            break;
-        }
-        ODE ode(mixture, record, false, false);
-        met = optimisationMember(start.member)(ode);
-        benchmark::DoNotOptimize(record->throatArea);
-    }
-    state.counters["met"] = met ? 1 : 0;
-    for (std::string* path : {&appDirectory, &SPECIES, &REACTANTS, &KINETICS, &PROPELLANT, &GRAIN, &NOZZLE})
-        path->clear();
-    currentNozzle = CurrentNozzle{};
-    setEngineMessageHandler({});
+    run.time(state, form);
 }
 BENCHMARK(BM_BurnTimeTarget)->Arg(1800)->Arg(2000)->Arg(2480)->Arg(2600)->Arg(4000)->Unit(benchmark::kMillisecond);
 

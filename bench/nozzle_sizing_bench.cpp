@@ -2,33 +2,14 @@
 // target on the potassium nitrate / sucrose tube of bench/knsu_grain_run.h, and the
 // grain run that judges the sized nozzle. Argument: the target (0 chamber pressure of
 // 3 MPa, 1 thrust between 1 and 8 MPa, 2 combustion time of 3 s).
-#include <memory>
-
 #include <benchmark/benchmark.h>
 
-#include "bench/knsu_grain_run.h"
-#include "engine/engine_messages.h"
-#include "engine/ode.h"
-#include "nozzle/current_nozzle.h"
-#include "nozzle/nozzle_model.h"
-#include "nozzle/optimisation.h"
+#include "bench/panel_run.h"
 
 namespace {
 
 void BM_PanelRun(benchmark::State& state)
 {
-    setEngineMessageHandler([](const EngineMessage&) {});
-    QTemporaryDir dir;
-    if (!knsu_grain::storeRunData(dir.path())) {
-        state.SkipWithError("run data not stored");
-        return;
-    }
-    const std::shared_ptr<Mixture> mixture = selectOptimisationPropellant("KNSU").mixture;
-    RocketVariables grain;
-    if (!mixture || selectOptimisationGrain("Tube", grain).value != GrainSelection::Loaded) {
-        state.SkipWithError("propellant or grain not loaded");
-        return;
-    }
     // The panel's nozzle: a cone of 40 mm entrance, 9 mm throat, 25.5 mm exit.
     ConicalForm cone;
     cone.points = "100";
@@ -37,11 +18,7 @@ void BM_PanelRun(benchmark::State& state)
     cone.exit = "25.5";
     cone.convergentAngle = "30";
     cone.divergentAngle = "15";
-    NozzleModel nozzle;
-    if (!nozzle.computeConical(cone, 0).accepted()) {
-        state.SkipWithError("nozzle refused");
-        return;
-    }
+    panel_run::PanelRun run("KNSU", "Tube", cone);
     OptimisationForm form;
     form.propellantIndex = 0;
     form.propellant = "KNSU";
@@ -57,29 +34,7 @@ void BM_PanelRun(benchmark::State& state)
     form.minPressureUnit = form.maxPressureUnit = 2;
     form.minThroatRadius = "1";
     form.minAreaRatio = "1.2";
-    OptimisationSteps steps;
-    steps.loadBurnLaw = [](RocketVariables& r, ViewMessages* refusals) {
-        return optimisationProviders().burnLaw("KNSU", r.propellantDensity, r.vieilleLimits, r.vieilleA, r.vieilleN,
-                                               refusals);
-    };
-    steps.rebuildNozzle = [] { return true; };
-    bool met = false;
-    for (auto _ : state) {
-        auto record = std::make_shared<RocketVariables>(grain);
-        const OptimisationStart start = prepareOptimisation(form, steps, currentNozzle, *record);
-        if (!start.started()) {
-            state.SkipWithError("start refused");
-            break;
-        }
-        ODE ode(mixture, record, false, false);
-        met = optimisationMember(start.member)(ode);
-        benchmark::DoNotOptimize(record->throatArea);
-    }
-    state.counters["met"] = met ? 1 : 0;
-    for (std::string* path : {&appDirectory, &SPECIES, &REACTANTS, &KINETICS, &PROPELLANT, &GRAIN, &NOZZLE})
-        path->clear();
-    currentNozzle = CurrentNozzle{};
-    setEngineMessageHandler({});
+    run.time(state, form);
 }
 BENCHMARK(BM_PanelRun)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
