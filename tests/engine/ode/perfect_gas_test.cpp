@@ -1039,7 +1039,7 @@ TEST_F(PerfectGas, GrainChamberSitsAtALimitWhereTheRateStepsDown)
 //    which the first law balances at 1.8 MPa: refused, settling at 1.8 MPa. A target of
 //    1.8 MPa sizes the same throat and is met. A target of 3.30 MPa sizes At = 1e-3/1.2
 //    m^2, where the first law's balance, 2.35 MPa, lies above its interval: met;
-//  - one interval: met, as it always was.
+//  - one interval: the balance on the sized throat is the target itself: met.
 TEST_F(PerfectGas, PressureTargetIsMetOrRefusedWithThePressureReached)
 {
     PRES_TOL = 1e-8;
