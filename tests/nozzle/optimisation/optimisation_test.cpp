@@ -486,3 +486,33 @@ TEST(DrawingBlock, NamesTheFieldThatStopsTheDrawingAndTheValueThatDraws)
     EXPECT_EQ(block.field, "Entrance diameter");
     EXPECT_TRUE(block.fieldAlone);
 }
+
+// A motor that gives no result names why, with where in the burn it happened: the share of
+// the web burnt, rounded to whole percent.
+TEST(OptimisationRefusal, AMotorWithNoResultNamesWhyAndWhere)
+{
+    using Fault = SizingVerdict::MotorFault;
+    struct Case {
+        Fault fault;
+        double from, to;
+        const char* reason;
+    };
+    const Case cases[] = {
+            {Fault::ChamberFailed, 0.0, 1.0, "a chamber equilibrium of the burn failed"},
+            {Fault::NotOneFlow, 0.354, 1.0, "at 35 % of the web its nozzle's stations do not form one flow (ODE10)"},
+            {Fault::LateIgnition, 0.0, 0.126,
+             "for the first 13 % of the web its chamber would balance at or below the ambient pressure: the grain "
+             "does not burn from ignition"},
+            {Fault::Unbalanced, 0.5, 0.75, "no chamber pressure balances the grain from 50 to 75 % of the web (V02)"},
+    };
+    for (const Case& c : cases) {
+        SizingVerdict v;
+        v.outcome = SizingVerdict::Outcome::NoResult;
+        v.fault = c.fault;
+        v.faultFrom = c.from;
+        v.faultTo = c.to;
+        EXPECT_EQ(verdictRefusalText(v, optTarget::ChamberPressure, 3e6, 0),
+                  QStringLiteral("The grain run on the sized nozzle gives no result: ") + c.reason
+                          + ". No nozzle was written.");
+    }
+}
