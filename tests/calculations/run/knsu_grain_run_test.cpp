@@ -257,12 +257,21 @@ TEST_F(KnsuGrainRun, StarGrainBurnsToItsEndAndIsAResult)
             }
         }
 
-        // Each burning point burns at the stored law's rate at its pressure, r = a p^0.319
-        // with a = 8.26 mm/s at 1 MPa, 1.0069e-4 in SI.
+        // The stored law, r = a p^0.319 with a = 8.26 mm/s at 1 MPa, 1.0069e-4 in SI; the
+        // rate at a point's own pressure bounds the time its steps take (below).
         const double rho = 1800.0, a = hand_balance::siA(8.26, 0.319);
         auto rateAt = [&](std::size_t i) { return a * std::pow(r.burnChamberPressure[i], 0.319); };
+        // Each burning point burns at the rate of the pressure its hand balance gives,
+        // p = (Kn a rho c*)^(1/(1 - n)) from the grain's area, the throat and the point's
+        // c*: r = a p^n. The balance holds to 2 PRES_TOL/(1 - n) of the pressure (the
+        // search's tolerance on the throat area), so to n times that of the rate.
+        const double At = r.area[r.throatIndex];
+        auto rateByHand = [&](std::size_t i) {
+            return a * std::pow(hand_balance::balance(r.burnArea[i] / At, a, 0.319, rho, r.burnCStar[i]), 0.319);
+        };
+        const double rateTolerance = 0.319 * 2.0 * PRES_TOL / (1.0 - 0.319);
         for (std::size_t i = 0; i <= last; ++i)
-            EXPECT_NEAR(r.burnRate[i] / rateAt(i), 1.0, 1e-12) << i;
+            EXPECT_NEAR(r.burnRate[i] / rateByHand(i), 1.0, rateTolerance) << i;
         // By hand over the points that burn, 1/49 of the web apart: a step of dy burns at
         // a rate between the rates at its ends, so it lasts between dy/r_max and dy/r_min;
         // the propellant burnt, dm = rho dy (A_i + A_i+1)/2; and the impulse it gives,
@@ -278,9 +287,16 @@ TEST_F(KnsuGrainRun, StarGrainBurnsToItsEndAndIsAResult)
             mass += dm;
             impulse += dm * (r.burnIsp[i] + r.burnIsp[i + 1]) / 2.0;
         }
-        // The burn time shown is the time of the last burning point, from ignition at 0.
+        // The burn time shown runs from ignition at 0 over the web burnt, T = integral of
+        // dy / r, here by the trapezoid rule on 1/r over the burning points with the rates
+        // by hand: within the rates' tolerance, and the second-order difference of two
+        // rules over the same points where the rate falls in the tail-off.
         EXPECT_EQ(r.burnTimes[0], 0.0);
-        EXPECT_EQ(r.burnTime, r.burnTimes[last]);
+        double timeByHand = 0.0;
+        for (std::size_t i = 0; i < last; ++i)
+            timeByHand += (r.burnDistance[i + 1] - r.burnDistance[i]) * (1.0 / rateByHand(i) + 1.0 / rateByHand(i + 1))
+                    / 2.0;
+        EXPECT_NEAR(r.burnTime / timeByHand, 1.0, rateTolerance);
         // The web burnt takes between web/r at the highest pressure of the burn and web/r
         // at the lowest.
         const auto pressures = r.burnChamberPressure.begin();
@@ -454,6 +470,8 @@ TEST_F(KnsuGrainRun, LawsThatStepAtALimitBurnAsAMotorDoes)
         const double At = r.area[r.throatIndex];
         std::optional<HandBalance> previous;
         bool sat = false;
+        std::optional<double> madeAtLimit; // kg/s
+        std::size_t stepsAtLimit = 0;
         double burnt = 0.0, passed = 0.0;
         for (std::size_t i = 0; i + 1 < r.burnPoints; ++i) {
             SCOPED_TRACE(i);
@@ -489,14 +507,32 @@ TEST_F(KnsuGrainRun, LawsThatStepAtALimitBurnAsAMotorDoes)
                 const double r2 = hand_balance::siA(above.a, above.n) * std::pow(L, above.n);
                 EXPECT_GT(r.burnRate[i], std::min(r1, r2));
                 EXPECT_LT(r.burnRate[i], std::max(r1, r2));
-                EXPECT_NEAR(r.burnMassFlow[i] / (1800.0 * r.burnRate[i] * r.burnArea[i]), 1.0, 1e-9);
+                // One chamber at one pressure passes one flow: the gas the grain makes
+                // there, rho r Ab (kg/s), is the same at every point that sits at the limit,
+                // whatever its burning area.
+                const double made = 1800.0 * r.burnRate[i] * r.burnArea[i];
+                if (!madeAtLimit)
+                    madeAtLimit = made;
+                EXPECT_NEAR(made / *madeAtLimit, 1.0, 1e-9);
+            }
+            const double dy = r.burnDistance[i + 1] - r.burnDistance[i];
+            const double dm = 1800.0 * dy * (r.burnArea[i] + r.burnArea[i + 1]) / 2.0;
+            const double dmPassed
+                    = (r.burnTimes[i + 1] - r.burnTimes[i]) * (r.burnMassFlow[i] + r.burnMassFlow[i + 1]) / 2.0;
+            if (here->atLimit && r.burnChamberPressure[i + 1] == here->pressure) {
+                // A step held at the limit from end to end: its time comes from the web
+                // burnt, dt = dy / r with r Ab fixed, and the gas the throat passes over it
+                // (the flow of the chamber at the limit, solved on its own stations) is the
+                // propellant the step burns, kg.
+                ++stepsAtLimit;
+                EXPECT_NEAR(dmPassed / dm, 1.0, 1e-9);
             }
             previous = here;
-            const double dy = r.burnDistance[i + 1] - r.burnDistance[i];
-            burnt += 1800.0 * dy * (r.burnArea[i] + r.burnArea[i + 1]) / 2.0;
-            passed += (r.burnTimes[i + 1] - r.burnTimes[i]) * (r.burnMassFlow[i] + r.burnMassFlow[i + 1]) / 2.0;
+            burnt += dm;
+            passed += dmPassed;
         }
         EXPECT_EQ(sat, c.sitsAtALimit);
+        EXPECT_EQ(stepsAtLimit > 0, c.sitsAtALimit) << "a limit holds the chamber over whole steps";
         // Mass flow x time is the propellant burnt, rho the integral of A dy, to the
         // second-order difference of the two trapezoid sums.
         EXPECT_NEAR(passed / burnt, 1.0, 2e-3);
