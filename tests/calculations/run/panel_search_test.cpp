@@ -9,7 +9,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/pi.h"
 #include "panel_fixture.h"
 
 using namespace panel_test;
@@ -43,11 +42,6 @@ const char* const kGrains
           R"( "Units": 0},)"
           R"( "BATES long": {"Comb_type": 0, "Geo_type": 0, "Parameters": [50.0, 20.0, 200.0, 2], "Points": 100,)"
           R"( "Units": 0}})";
-
-double diameterMmOf(double area)
-{
-    return 1000.0 * geometry::diameterOfArea(area);
-}
 
 class PanelSearch : public PanelFixture {
 public:
@@ -148,18 +142,11 @@ TEST_F(PanelSearch, EveryCombustionTimeSomeThroatMeetsIsMet)
 TEST_F(PanelSearch, OfSeveralThroatsTheOneNearestTheLawsInversionIsTaken)
 {
     const double target = 2.48;
-    const auto [y, A] = curveOf("Star");
-    double integral = 0.0;
-    for (std::size_t i = 0; i + 1 < y.size(); ++i)
-        integral += (y[i + 1] - y[i]) * (A[i] + A[i + 1]) / 2.0;
-    const double meanArea = integral / y.back();
-    const double rate = y.back() / target * 1000.0; // mm/s
+    const double rate = curveOf("Star").y.back() / target * 1000.0; // mm/s
     // 9.5 (p/1 MPa)^0.3 = rate holds in the first interval (below 2.2 MPa).
     const double p = std::pow(rate / 9.5, 1.0 / 0.3) * 1e6;
     ASSERT_LT(p, 2.2e6);
-    const std::shared_ptr<RocketVariables> pressureRun = tabPressureRun("Step down", p);
-    ASSERT_TRUE(pressureRun);
-    const double inversion = diameterMmOf(meanArea * 1800.0 * rate * 1e-3 * pressureRun->cStar / p);
+    const double inversion = throatByHand("Step down", "Star", p);
 
     // The tab's own crossings of the target, between throats 2 % apart.
     std::vector<std::pair<double, double>> brackets;
@@ -240,23 +227,13 @@ TEST_F(PanelSearch, APressureInsideAGapOfTheLawIsJudgedByTheMotor)
     const std::shared_ptr<RocketVariables> r
             = tabRun("Gap", "BATES long", done.writeBack.throatDiameter, *done.writeBack.exitDiameter);
     ASSERT_TRUE(r);
-    const auto [y, A] = curveOf("BATES long");
-    double integral = 0.0;
-    for (std::size_t i = 0; i + 1 < y.size(); ++i)
-        integral += (y[i + 1] - y[i]) * (A[i] + A[i + 1]) / 2.0;
-    const double meanArea = integral / y.back();
-    bool crossed = false;
-    for (std::size_t i = 0; i + 1 < r->burnPoints; ++i) {
-        if ((r->burnArea[i] < meanArea) == (r->burnArea[i + 1] < meanArea))
-            continue;
-        crossed = true;
+    const std::vector<std::pair<double, double>> crossings = crossingBrackets(*r, curveOf("BATES long").mean);
+    EXPECT_FALSE(crossings.empty());
+    for (const auto& [lo, hi] : crossings) {
         // Between the two points around the crossing, within the balance's tolerance.
-        const double lo = std::min(r->burnChamberPressure[i], r->burnChamberPressure[i + 1]);
-        const double hi = std::max(r->burnChamberPressure[i], r->burnChamberPressure[i + 1]);
         EXPECT_GE(1.5e6, lo * (1.0 - 3e-3));
         EXPECT_LE(1.5e6, hi * (1.0 + 3e-3));
     }
-    EXPECT_TRUE(crossed);
 }
 
 // A star burns out to no surface: its final and its smallest combustion areas are 0,
@@ -322,25 +299,14 @@ TEST_F(PanelSearch, APressureRefusalQuotesTheCrossingThatMisses)
     const std::vector<double> settles = numbersIn(done.reason, "settles at # Mpa");
     ASSERT_EQ(settles.size(), 1u) << done.reason.toStdString();
 
-    const auto [y, A] = curveOf("Star");
-    double integral = 0.0;
-    for (std::size_t i = 0; i + 1 < y.size(); ++i)
-        integral += (y[i + 1] - y[i]) * (A[i] + A[i + 1]) / 2.0;
-    const double meanArea = integral / y.back();
-    const std::shared_ptr<RocketVariables> pressureRun = tabPressureRun("Step down", pt);
-    ASSERT_TRUE(pressureRun);
-    const double rate = 6.8e-3 * std::pow(3.5, 0.3); // the interval from 2.2 to 4.8 MPa
-    const double throat = diameterMmOf(meanArea * 1800.0 * rate * pressureRun->cStar / pt);
+    // The rate of the interval from 2.2 to 4.8 MPa, 6.8 (3.5)^0.3 mm/s.
+    const double throat = throatByHand("Step down", "Star", pt);
     const std::shared_ptr<RocketVariables> r = tabRun("Step down", "Star", throat, 3.0 * throat);
     ASSERT_TRUE(r);
     // The crossings of the tab's run, and the one that misses the target.
     const double tolerance = 2.0 * PRES_TOL / (1.0 - 0.3) + 1e-3;
     bool quoted = false;
-    for (std::size_t i = 0; i + 1 < r->burnPoints; ++i) {
-        if ((r->burnArea[i] < meanArea) == (r->burnArea[i + 1] < meanArea))
-            continue;
-        const double lo = std::min(r->burnChamberPressure[i], r->burnChamberPressure[i + 1]);
-        const double hi = std::max(r->burnChamberPressure[i], r->burnChamberPressure[i + 1]);
+    for (const auto& [lo, hi] : crossingBrackets(*r, curveOf("Star").mean)) {
         const bool atTarget = pt >= lo * (1.0 - tolerance) && pt <= hi * (1.0 + tolerance);
         const bool named = settles[0] * 1e6 >= lo * (1.0 - tolerance) && settles[0] * 1e6 <= hi * (1.0 + tolerance);
         quoted = quoted || (named && !atTarget);
