@@ -11,7 +11,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -39,17 +38,6 @@ struct NamedLaw {
     std::string name;
     std::vector<VielleInterval> intervals;
 };
-
-// The numbers a text gives in the places of `pattern`'s "#" ("settles at # Mpa").
-inline std::vector<double> numbersIn(const QString& text, const QString& pattern)
-{
-    QString expression = QRegularExpression::escape(pattern);
-    expression.replace(QStringLiteral("\\#"), QStringLiteral("(-?[0-9]+(?:\\.[0-9]+)?(?:e[+-]?[0-9]+)?)"));
-    std::vector<double> out;
-    for (auto it = QRegularExpression(expression).globalMatch(text); it.hasNext();)
-        out.push_back(it.next().captured(1).toDouble());
-    return out;
-}
 
 // The panel's form for a target: 1 atm ambient, the unit of the target's first item.
 struct PanelForm {

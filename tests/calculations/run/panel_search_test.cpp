@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/sizing_verdict.h"
 #include "panel_fixture.h"
 
 using namespace panel_test;
@@ -193,23 +194,26 @@ TEST_F(PanelSearch, ATimeNoThroatGivesIsRefusedWithTheTimesOverTheWholeRange)
     ASSERT_EQ(done.outcome, OptimisationOutcome::Failed);
     const QString& text = done.reason;
     EXPECT_TRUE(text.contains("No throat from")) << text.toStdString();
-    const std::vector<double> range = numbersIn(text, "it burns from # s to");
-    const std::vector<double> top = numbersIn(text, "s to # s; the nearest");
-    const std::vector<double> nearest = numbersIn(text, "the nearest, # s, with a throat of");
-    const std::vector<double> throat = numbersIn(text, "with a throat of # mm.");
-    ASSERT_EQ(range.size(), 1u) << text.toStdString();
-    ASSERT_EQ(top.size(), 1u) << text.toStdString();
-    ASSERT_EQ(nearest.size(), 1u) << text.toStdString();
-    ASSERT_EQ(throat.size(), 1u) << text.toStdString();
+    ASSERT_TRUE(done.verdict);
+    const SizingVerdict& v = *done.verdict;
+    EXPECT_EQ(v.outcome, SizingVerdict::Outcome::BurnTimeMissed);
+    ASSERT_GT(v.burningTo, 0.0) << "some throats burn a result: " << text.toStdString();
+    const double nearest = v.nearestTime, throat = diameterMmOf(v.nearestThroat);
+    // The refusal names the times over the range and the nearest with its throat.
+    EXPECT_TRUE(
+            text.contains(QString("it burns from %1 s to %2 s; the nearest, %3 s, with a throat of %4 mm.")
+                                  .arg(QString::number(v.shortestTime, 'g', 4), QString::number(v.longestTime, 'g', 4),
+                                       QString::number(nearest, 'g', 4), QString::number(throat, 'g', 4))))
+            << text.toStdString();
     // The longest time over the whole range is the nearest to 4 s; the tab's sweep sees no
     // longer one (within the 4 % steps of its throats), and its run on the named throat
     // burns the named time.
-    EXPECT_NEAR(top[0], nearest[0], 1e-3 * nearest[0]);
-    EXPECT_GE(nearest[0], longest->second * (1.0 - 2e-3));
-    EXPECT_LT(nearest[0], 4.0 * (1.0 - OPT_TOL));
-    const std::optional<double> tb = tabBurnTime("Step down", "Star", throat[0]);
+    EXPECT_NEAR(v.longestTime, nearest, 1e-3 * nearest);
+    EXPECT_GE(nearest, longest->second * (1.0 - 2e-3));
+    EXPECT_LT(nearest, 4.0 * (1.0 - OPT_TOL));
+    const std::optional<double> tb = tabBurnTime("Step down", "Star", throat);
     ASSERT_TRUE(tb);
-    EXPECT_NEAR(*tb / nearest[0], 1.0, 2e-3);
+    EXPECT_NEAR(*tb / nearest, 1.0, 2e-3);
     EXPECT_TRUE(text.contains("No nozzle was written"));
 }
 
@@ -270,10 +274,14 @@ TEST_F(PanelSearch, AMaximisationThatLeavesTheLawNamesTheMaxPcThatKeepsItInside)
     form.maxPressure = 11.0;
     const OptimisationCompletion refused = panel("Five intervals", "Star", form);
     ASSERT_EQ(refused.outcome, OptimisationOutcome::Failed);
-    const std::vector<double> inside = numbersIn(refused.reason, "With a \"Max Pc\" of # Mpa");
-    ASSERT_EQ(inside.size(), 1u) << refused.reason.toStdString();
-    EXPECT_LT(inside[0], 11.0);
-    form.maxPressure = inside[0];
+    ASSERT_TRUE(refused.verdict);
+    EXPECT_EQ(refused.verdict->outcome, SizingVerdict::Outcome::AboveLaw);
+    const double inside = refused.verdict->insideMaxPressure / 1e6; // MPa
+    EXPECT_TRUE(refused.reason.contains(QString("With a \"Max Pc\" of %1 Mpa").arg(QString::number(inside, 'g', 4))))
+            << refused.reason.toStdString();
+    EXPECT_GT(inside, 0.0);
+    EXPECT_LT(inside, 11.0);
+    form.maxPressure = inside;
     const OptimisationCompletion met = panel("Five intervals", "Star", form);
     ASSERT_EQ(met.outcome, OptimisationOutcome::Succeeded) << met.reason.toStdString();
     const std::shared_ptr<RocketVariables> r
@@ -296,8 +304,13 @@ TEST_F(PanelSearch, APressureRefusalQuotesTheCrossingThatMisses)
     form.value = 3.5;
     const OptimisationCompletion done = panel("Step down", "Star", form);
     ASSERT_EQ(done.outcome, OptimisationOutcome::Failed);
-    const std::vector<double> settles = numbersIn(done.reason, "settles at # Mpa");
-    ASSERT_EQ(settles.size(), 1u) << done.reason.toStdString();
+    ASSERT_TRUE(done.verdict);
+    const SizingVerdict& v = *done.verdict;
+    ASSERT_EQ(v.outcome, SizingVerdict::Outcome::PressureMissed);
+    ASSERT_LT(v.missedCrossing, v.crossings.size());
+    const double settles = v.crossings[v.missedCrossing].pressure; // Pa
+    EXPECT_TRUE(done.reason.contains(QString("settles at %1 Mpa").arg(QString::number(settles / 1e6, 'g', 4))))
+            << done.reason.toStdString();
 
     // The rate of the interval from 2.2 to 4.8 MPa, 6.8 (3.5)^0.3 mm/s.
     const double throat = throatByHand("Step down", "Star", pt);
@@ -308,9 +321,9 @@ TEST_F(PanelSearch, APressureRefusalQuotesTheCrossingThatMisses)
     bool quoted = false;
     for (const auto& [lo, hi] : crossingBrackets(*r, curveOf("Star").mean)) {
         const bool atTarget = pt >= lo * (1.0 - tolerance) && pt <= hi * (1.0 + tolerance);
-        const bool named = settles[0] * 1e6 >= lo * (1.0 - tolerance) && settles[0] * 1e6 <= hi * (1.0 + tolerance);
+        const bool named = settles >= lo * (1.0 - tolerance) && settles <= hi * (1.0 + tolerance);
         quoted = quoted || (named && !atTarget);
     }
     EXPECT_TRUE(quoted) << done.reason.toStdString();
-    EXPECT_GT(std::fabs(settles[0] * 1e6 / pt - 1.0), tolerance);
+    EXPECT_GT(std::fabs(settles / pt - 1.0), tolerance);
 }
