@@ -179,6 +179,7 @@ OptimisationCompletion OptimisationModel::finishRun(bool success, const Optimisa
     }
     // The worker has finished with the verdict: it is the window's now.
     const std::shared_ptr<SizingVerdict> verdict = std::move(optVerdict);
+    done.verdict = verdict;
     const int pressureUnit = now.target == optTarget ? now.targetUnit : 0;
     const bool exitWritten = isMaximisation(optTarget) || now.adaptExit;
     // A nozzle beyond the diameters of any nozzle is never written, whatever its motor did.

@@ -71,6 +71,9 @@ struct OptimisationCompletion {
     DrawingBlock drawing;
     QString drawingText; // that box's text
     QString drawingInformative; // and its informative text
+    // The motor's verdict the texts above were made from, for a reader of its figures
+    // (null for an aborted run).
+    std::shared_ptr<const SizingVerdict> verdict;
 };
 
 class OptimisationModel {

@@ -28,10 +28,12 @@
 #include "knsu_propellant.h"
 #include "propellant/propellant_entry.h"
 #include "stored_run_data.h"
+#include "support/hand_balance.h"
 #include "support/message_recorder.h"
 #include "support/scoped_preference.h"
 
 using namespace calc;
+using hand_balance::HandBalance;
 
 namespace {
 
@@ -171,14 +173,14 @@ TEST_F(KnsuGrainRun, EveryPointBalancesByHandAndNoRangeCodeComesFromTheSearch)
     for (std::size_t i = 0; i + 1 < r.burnPoints; ++i) {
         SCOPED_TRACE(i);
         const double Kn = r.burnArea[i] / At;
-        const double byHand = std::pow(Kn * a * rho * r.burnCStar[i], 1.0 / (1.0 - n));
+        const double byHand = hand_balance::balance(Kn, a, n, rho, r.burnCStar[i]);
         EXPECT_NEAR(r.burnChamberPressure[i] / byHand, 1.0, 2e-3);
         // Inside the law's interval at every point of the burn.
         EXPECT_GT(r.burnChamberPressure[i], 0.779e6);
         EXPECT_LT(r.burnChamberPressure[i], 2.57e6);
     }
     // The first point by hand with a c* of 900 m/s, within the spread of c* (a few %).
-    EXPECT_NEAR(r.burnChamberPressure[0] / std::pow(r.burnArea[0] / At * a * rho * 900.0, 1.0 / (1.0 - n)), 1.0, 0.06);
+    EXPECT_NEAR(r.burnChamberPressure[0] / hand_balance::balance(r.burnArea[0] / At, a, n, rho, 900.0), 1.0, 0.06);
     // The published combustion temperature of this propellant, 1720 K (R. Nakka, KNSU
     // theoretical performance, at 6.9 MPa; it hardly changes with pressure), within 4 %.
     EXPECT_NEAR(r.chamberT / 1720.0, 1.0, 0.04);
@@ -200,16 +202,6 @@ TEST_F(KnsuGrainRun, ALawOfExponentOneGivesNoResult)
               QStringList({"Invalid Vielle parameters for propellant, grain combustion cannot be calculated"}));
     EXPECT_EQ(model->results.size(), 1u);
 }
-
-namespace {
-
-// Burn-law coefficient in SI (m/s with p in Pa) of a in mm/s for p in MPa.
-double lawA(double aMmPerSecond, double n)
-{
-    return aMmPerSecond * 1e-3 * std::pow(1e-6, n);
-}
-
-} // namespace
 
 TEST_F(KnsuGrainRun, StarGrainBurnsToItsEndAndIsAResult)
 {
@@ -265,12 +257,21 @@ TEST_F(KnsuGrainRun, StarGrainBurnsToItsEndAndIsAResult)
             }
         }
 
-        // Each burning point burns at the stored law's rate at its pressure, r = a p^0.319
-        // with a = 8.26 mm/s at 1 MPa, 1.0069e-4 in SI.
-        const double rho = 1800.0, a = lawA(8.26, 0.319);
+        // The stored law, r = a p^0.319 with a = 8.26 mm/s at 1 MPa, 1.0069e-4 in SI; the
+        // rate at a point's own pressure bounds the time its steps take (below).
+        const double rho = 1800.0, a = hand_balance::siA(8.26, 0.319);
         auto rateAt = [&](std::size_t i) { return a * std::pow(r.burnChamberPressure[i], 0.319); };
+        // Each burning point burns at the rate of the pressure its hand balance gives,
+        // p = (Kn a rho c*)^(1/(1 - n)) from the grain's area, the throat and the point's
+        // c*: r = a p^n. The balance holds to 2 PRES_TOL/(1 - n) of the pressure (the
+        // search's tolerance on the throat area), so to n times that of the rate.
+        const double At = r.area[r.throatIndex];
+        auto rateByHand = [&](std::size_t i) {
+            return a * std::pow(hand_balance::balance(r.burnArea[i] / At, a, 0.319, rho, r.burnCStar[i]), 0.319);
+        };
+        const double rateTolerance = 0.319 * 2.0 * PRES_TOL / (1.0 - 0.319);
         for (std::size_t i = 0; i <= last; ++i)
-            EXPECT_NEAR(r.burnRate[i] / rateAt(i), 1.0, 1e-12) << i;
+            EXPECT_NEAR(r.burnRate[i] / rateByHand(i), 1.0, rateTolerance) << i;
         // By hand over the points that burn, 1/49 of the web apart: a step of dy burns at
         // a rate between the rates at its ends, so it lasts between dy/r_max and dy/r_min;
         // the propellant burnt, dm = rho dy (A_i + A_i+1)/2; and the impulse it gives,
@@ -286,9 +287,16 @@ TEST_F(KnsuGrainRun, StarGrainBurnsToItsEndAndIsAResult)
             mass += dm;
             impulse += dm * (r.burnIsp[i] + r.burnIsp[i + 1]) / 2.0;
         }
-        // The burn time shown is the time of the last burning point, from ignition at 0.
+        // The burn time shown runs from ignition at 0 over the web burnt, T = integral of
+        // dy / r, here by the trapezoid rule on 1/r over the burning points with the rates
+        // by hand: within the rates' tolerance, and the second-order difference of two
+        // rules over the same points where the rate falls in the tail-off.
         EXPECT_EQ(r.burnTimes[0], 0.0);
-        EXPECT_EQ(r.burnTime, r.burnTimes[last]);
+        double timeByHand = 0.0;
+        for (std::size_t i = 0; i < last; ++i)
+            timeByHand += (r.burnDistance[i + 1] - r.burnDistance[i]) * (1.0 / rateByHand(i) + 1.0 / rateByHand(i + 1))
+                    / 2.0;
+        EXPECT_NEAR(r.burnTime / timeByHand, 1.0, rateTolerance);
         // The web burnt takes between web/r at the highest pressure of the burn and web/r
         // at the lowest.
         const auto pressures = r.burnChamberPressure.begin();
@@ -357,12 +365,11 @@ TEST_F(KnsuGrainRun, EveryLawBelowExponentOneBalances)
             SCOPED_TRACE(i);
             const double p = r.burnChamberPressure[i];
             ASSERT_GT(p, 0.0);
-            std::size_t k = 0;
-            while (k + 1 < c.law.size() && p >= c.law[k + 1].lower * 1e6)
-                ++k;
-            const double n = c.law[k].n;
+            const VielleInterval& law = c.law[hand_balance::intervalAt(c.law, p)];
+            const double n = law.n;
             const double cStar = p * At / r.burnMassFlow[i];
-            const double byHand = std::pow(r.burnArea[i] / At * lawA(c.law[k].a, n) * 1800.0 * cStar, 1.0 / (1.0 - n));
+            const double byHand
+                    = hand_balance::balance(r.burnArea[i] / At, hand_balance::siA(law.a, n), n, 1800.0, cStar);
             EXPECT_NEAR(p / byHand, 1.0, 2.0 * PRES_TOL / (1.0 - n));
             below2 = below2 || p < 2e6;
             above2 = above2 || p > 2e6;
@@ -414,52 +421,6 @@ TEST_F(KnsuGrainRun, GrainRunsThatCannotBurnFail)
     }
 }
 
-namespace {
-
-// The stable balances of a burn point on a law of several intervals, by hand: in interval
-// k the balance of its law, p_k = (Kn a_k rho c*)^(1/(1 - n_k)), when it lies in the
-// interval (the first reaching down to 0, the last up without end); and each limit L
-// where the rate steps down with a surplus below and a deficit above (p_k above L, p_k+1
-// below it), where the chamber sits. c* is the point's own, p At / mdot: it changes by a
-// few tenths of a percent over the pressures of one point.
-struct HandBalance {
-    double pressure; // Pa
-    std::size_t interval; // the interval, or the one above the limit
-    bool atLimit;
-};
-std::vector<HandBalance> handBalances(const std::vector<VielleInterval>& law, double Kn, double cStar)
-{
-    std::vector<double> p;
-    for (const VielleInterval& i : law)
-        p.push_back(std::pow(Kn * lawA(i.a, i.n) * 1800.0 * cStar, 1.0 / (1.0 - i.n)));
-    std::vector<HandBalance> out;
-    for (std::size_t k = 0; k < law.size(); ++k) {
-        const double lower = k == 0 ? 0.0 : law[k].lower * 1e6;
-        const double upper = k + 1 == law.size() ? 1e300 : law[k + 1].lower * 1e6;
-        if (k > 0 && p[k - 1] > lower && p[k] < lower)
-            out.push_back({lower, k, true});
-        if (p[k] >= lower && p[k] < upper)
-            out.push_back({p[k], k, false});
-    }
-    return out;
-}
-
-// The hand balance a point's pressure is, if any: a limit exactly, or an interval's
-// balance within the search's tolerance, 2 PRES_TOL/(1 - n), and c*'s few tenths of a
-// percent between the pressures of a point.
-std::optional<HandBalance> matching(const std::vector<HandBalance>& balances, double p,
-                                    const std::vector<VielleInterval>& law)
-{
-    for (const HandBalance& b : balances) {
-        const double tolerance = b.atLimit ? 1e-12 : 2.0 * PRES_TOL / (1.0 - law[b.interval].n);
-        if (std::fabs(p / b.pressure - 1.0) <= tolerance)
-            return b;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 // Laws whose rate steps at an interval limit, run on BATES tubes as a motor burns them:
 // the chamber fills from the ambient pressure to the first balance it meets, follows it
 // while it exists, and sits at a limit where the rate steps down. Every point is one of
@@ -509,14 +470,17 @@ TEST_F(KnsuGrainRun, LawsThatStepAtALimitBurnAsAMotorDoes)
         const double At = r.area[r.throatIndex];
         std::optional<HandBalance> previous;
         bool sat = false;
+        std::optional<double> madeAtLimit; // kg/s
+        std::size_t stepsAtLimit = 0;
         double burnt = 0.0, passed = 0.0;
         for (std::size_t i = 0; i + 1 < r.burnPoints; ++i) {
             SCOPED_TRACE(i);
             const double p = r.burnChamberPressure[i];
             const double Kn = r.burnArea[i] / At;
-            const std::vector<HandBalance> balances = handBalances(c.law, Kn, p * At / r.burnMassFlow[i]);
+            const std::vector<HandBalance> balances
+                    = hand_balance::handBalances(c.law, Kn, 1800.0, p * At / r.burnMassFlow[i]);
             ASSERT_FALSE(balances.empty());
-            const std::optional<HandBalance> here = matching(balances, p, c.law);
+            const std::optional<HandBalance> here = hand_balance::matching(balances, p, c.law, PRES_TOL);
             ASSERT_TRUE(here) << "pc " << p << " is no balance of the point";
             if (i == 0) {
                 // Filling from the ambient pressure, the chamber stops at the lowest balance.
@@ -539,18 +503,36 @@ TEST_F(KnsuGrainRun, LawsThatStepAtALimitBurnAsAMotorDoes)
                 const VielleInterval& below = c.law[here->interval - 1];
                 const VielleInterval& above = c.law[here->interval];
                 const double L = here->pressure;
-                const double r1 = lawA(below.a, below.n) * std::pow(L, below.n);
-                const double r2 = lawA(above.a, above.n) * std::pow(L, above.n);
+                const double r1 = hand_balance::siA(below.a, below.n) * std::pow(L, below.n);
+                const double r2 = hand_balance::siA(above.a, above.n) * std::pow(L, above.n);
                 EXPECT_GT(r.burnRate[i], std::min(r1, r2));
                 EXPECT_LT(r.burnRate[i], std::max(r1, r2));
-                EXPECT_NEAR(r.burnMassFlow[i] / (1800.0 * r.burnRate[i] * r.burnArea[i]), 1.0, 1e-9);
+                // One chamber at one pressure passes one flow: the gas the grain makes
+                // there, rho r Ab (kg/s), is the same at every point that sits at the limit,
+                // whatever its burning area.
+                const double made = 1800.0 * r.burnRate[i] * r.burnArea[i];
+                if (!madeAtLimit)
+                    madeAtLimit = made;
+                EXPECT_NEAR(made / *madeAtLimit, 1.0, 1e-9);
+            }
+            const double dy = r.burnDistance[i + 1] - r.burnDistance[i];
+            const double dm = 1800.0 * dy * (r.burnArea[i] + r.burnArea[i + 1]) / 2.0;
+            const double dmPassed
+                    = (r.burnTimes[i + 1] - r.burnTimes[i]) * (r.burnMassFlow[i] + r.burnMassFlow[i + 1]) / 2.0;
+            if (here->atLimit && r.burnChamberPressure[i + 1] == here->pressure) {
+                // A step held at the limit from end to end: its time comes from the web
+                // burnt, dt = dy / r with r Ab fixed, and the gas the throat passes over it
+                // (the flow of the chamber at the limit, solved on its own stations) is the
+                // propellant the step burns, kg.
+                ++stepsAtLimit;
+                EXPECT_NEAR(dmPassed / dm, 1.0, 1e-9);
             }
             previous = here;
-            const double dy = r.burnDistance[i + 1] - r.burnDistance[i];
-            burnt += 1800.0 * dy * (r.burnArea[i] + r.burnArea[i + 1]) / 2.0;
-            passed += (r.burnTimes[i + 1] - r.burnTimes[i]) * (r.burnMassFlow[i] + r.burnMassFlow[i + 1]) / 2.0;
+            burnt += dm;
+            passed += dmPassed;
         }
         EXPECT_EQ(sat, c.sitsAtALimit);
+        EXPECT_EQ(stepsAtLimit > 0, c.sitsAtALimit) << "a limit holds the chamber over whole steps";
         // Mass flow x time is the propellant burnt, rho the integral of A dy, to the
         // second-order difference of the two trapezoid sums.
         EXPECT_NEAR(passed / burnt, 1.0, 2e-3);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "panel_fixture.h"
+#include "support/hand_balance.h"
 
 using namespace panel_test;
 
@@ -70,17 +71,16 @@ TEST_F(LongGrainRun, AVacuumRunOfThirtyThousandSamplesBalancesEveryPoint)
     EXPECT_FALSE(flagRaised(flagsV, code::V02));
     const std::size_t n = r->burnPoints;
     const double At = r->area[r->throatIndex];
+    const std::vector<VielleInterval>& knsu = kLaws[1].intervals;
     std::size_t burning = 0, offBalance = 0;
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const double p = r->burnChamberPressure[i];
         if (!(p > 1.0))
             continue; // at the 1 Pa floor of a chamber: burnt out
         ++burning;
-        const bool upper = p >= 2e6;
-        const double a = upper ? 8.26e-3 * std::pow(2.0, 0.319 - 0.25) * std::pow(1e-6, 0.25)
-                               : 8.26e-3 * std::pow(1e-6, 0.319);
-        const double nExp = upper ? 0.25 : 0.319;
-        const double byHand = std::pow(r->burnArea[i] / At * a * 1800.0 * r->burnCStar[i], 1.0 / (1.0 - nExp));
+        const VielleInterval& law = knsu[hand_balance::intervalAt(knsu, p)];
+        const double byHand = hand_balance::balance(r->burnArea[i] / At, hand_balance::siA(law.a, law.n), law.n, 1800.0,
+                                                    r->burnCStar[i]);
         const double miss = std::fabs(p / byHand - 1.0);
         // Where the flux jumps the chamber sits at the jump, between the two fluxes.
         ASSERT_LT(miss, 0.03) << i << " at " << p << " Pa";

@@ -3,6 +3,7 @@
 // sucrose motor, each through its own model over the program's loaders and stored data:
 // the panel runs as the nozzle tab starts it, and the tab's grain run on a stored cone
 // is the motor the panel's verdict must match. The laws and grains are the test's own.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -10,7 +11,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "../calc_fixtures.h"
 #include "calculations/calculation_model.h"
 #include "core/json_file.h"
+#include "core/pi.h"
 #include "core/preferences.h"
 #include "engine/engine_messages.h"
 #include "grain/grain_provider.h"
@@ -26,6 +27,7 @@
 #include "nozzle/nozzle_model.h"
 #include "nozzle/optimisation_model.h"
 #include "stored_run_data.h"
+#include "support/hand_balance.h"
 #include "support/message_recorder.h"
 #include "support/refusal_text.h"
 
@@ -37,17 +39,6 @@ struct NamedLaw {
     std::vector<VielleInterval> intervals;
 };
 
-// The numbers a text gives in the places of `pattern`'s "#" ("settles at # Mpa").
-inline std::vector<double> numbersIn(const QString& text, const QString& pattern)
-{
-    QString expression = QRegularExpression::escape(pattern);
-    expression.replace(QStringLiteral("\\#"), QStringLiteral("(-?[0-9]+(?:\\.[0-9]+)?(?:e[+-]?[0-9]+)?)"));
-    std::vector<double> out;
-    for (auto it = QRegularExpression(expression).globalMatch(text); it.hasNext();)
-        out.push_back(it.next().captured(1).toDouble());
-    return out;
-}
-
 // The panel's form for a target: 1 atm ambient, the unit of the target's first item.
 struct PanelForm {
     int target = 0;
@@ -56,6 +47,23 @@ struct PanelForm {
     double minPressure = 1.0, maxPressure = 8.0; // MPa
     double minThroatRadius = 1.0; // mm
     double minAreaRatio = 1.2;
+    // The nozzle tab's Bezier form to run on instead of the cone, and the tab's fields
+    // handed back at the completion.
+    std::optional<BezierForm> bezier;
+    std::optional<NozzleForms> forms;
+};
+
+// A throat or exit diameter (mm) of an area (m^2).
+inline double diameterMmOf(double area)
+{
+    return 1000.0 * geometry::diameterOfArea(area);
+}
+
+// The grain's curve in SI, as the runs load it, and its mean burning area over the web by
+// the trapezoid rule (m^2).
+struct Curve {
+    std::vector<double> y, A;
+    double mean = 0.0;
 };
 
 class PanelFixture : public ::testing::Test {
@@ -65,6 +73,7 @@ public:
     {
         calc_test::resetCalculationGlobals();
         OPT_AREA = 4;
+        storedLaws = laws;
         setEngineMessageHandler([](const EngineMessage&) {});
         ASSERT_TRUE(data.importThermo("/calculations/knsu_thermo.inp"));
         ASSERT_TRUE(writeJsonFile(KINETICS, nlohmann::json::object()));
@@ -92,7 +101,10 @@ public:
         EXPECT_FALSE(model.selectPropellant(law).value);
         EXPECT_EQ(model.selectGrain(grain).value, GrainSelection::Loaded);
         NozzleModel nozzle;
-        EXPECT_TRUE(nozzle.computeConical(cone(25.0, 80.0), 0).accepted());
+        if (form.bezier)
+            EXPECT_TRUE(nozzle.computeBezier(*form.bezier, 0).accepted());
+        else
+            EXPECT_TRUE(nozzle.computeConical(cone(25.0, 80.0), 0).accepted());
         OptimisationForm f;
         f.propellantIndex = 0;
         f.propellant = law;
@@ -109,7 +121,7 @@ public:
         f.minThroatRadius = QString::number(form.minThroatRadius, 'g', 17);
         f.minThroatRadiusUnit = 0; // mm
         f.minAreaRatio = QString::number(form.minAreaRatio, 'g', 17);
-        f.nozzleType = 1;
+        f.nozzleType = form.bezier ? 0 : 1;
         PreparedOptimisation p = model.prepareRun(
                 f, [] { return true; }, currentNozzle);
         if (!p.ready()) {
@@ -126,7 +138,7 @@ public:
             result = success;
         });
         EXPECT_TRUE(worker_run::waitFor([&] { return reported && thread.isNull(); }, 600000));
-        return model.finishRun(result, {form.target, 0, form.adaptExit});
+        return model.finishRun(result, {form.target, 0, form.adaptExit, form.forms});
     }
 
     static ConicalForm cone(double throatMm, double exitMm)
@@ -147,6 +159,69 @@ public:
     std::shared_ptr<RocketVariables> tabRun(const std::string& law, const std::string& grain, double throatMm,
                                             double exitMm, calc::RunOutcome* outcome = nullptr,
                                             const char* ambientMPa = "0.101325")
+    {
+        return tabRunOn(law, &grain, 0.0, throatMm, exitMm, outcome, ambientMPa);
+    }
+
+    // The calculation tab's run at chamber pressure `pascals` on the cone of 25 mm throat
+    // and 80 mm exit; null when the tab does not keep it.
+    std::shared_ptr<RocketVariables> tabPressureRun(const std::string& law, double pascals)
+    {
+        return tabRunOn(law, nullptr, pascals, 25.0, 80.0, nullptr, "0.101325");
+    }
+
+    // The burn time of the tab's grain run on that throat (the exit three times as wide),
+    // or nothing when the tab keeps no run.
+    std::optional<double> tabBurnTime(const std::string& law, const std::string& grain, double throatMm)
+    {
+        const std::shared_ptr<RocketVariables> r = tabRun(law, grain, throatMm, std::min(3.0 * throatMm, 79.0));
+        if (!r)
+            return std::nullopt;
+        return r->burnTime;
+    }
+
+    static Curve curveOf(const std::string& grain)
+    {
+        Curve c;
+        ViewMessages ignored;
+        EXPECT_GT(loadGrainBurnback(grain, &c.y, &c.A, &ignored), 0.0);
+        double integral = 0.0;
+        for (std::size_t i = 0; i + 1 < c.y.size(); ++i)
+            integral += (c.y[i + 1] - c.y[i]) * (c.A[i] + c.A[i + 1]) / 2.0;
+        c.mean = integral / c.y.back();
+        return c;
+    }
+
+    // The stored law of that name.
+    const std::vector<VielleInterval>& lawOf(const std::string& name) const
+    {
+        for (const NamedLaw& l : storedLaws)
+            if (l.name == name)
+                return l.intervals;
+        static const std::vector<VielleInterval> none;
+        return none;
+    }
+
+    // The throat (mm) that passes the gas of the grain's reference area (its mean burning
+    // area) at pt [Pa] with the law's rate there and the c* of the tab's pressure run at
+    // pt: At = Aref rho r(pt) c* / pt.
+    double throatByHand(const std::string& law, const std::string& grain, double pt)
+    {
+        const std::shared_ptr<RocketVariables> pressureRun = tabPressureRun(law, pt);
+        EXPECT_TRUE(pressureRun);
+        const double cStar = pressureRun ? pressureRun->cStar : 0.0;
+        return diameterMmOf(curveOf(grain).mean * 1800.0 * hand_balance::rateAt(lawOf(law), pt) * cStar / pt);
+    }
+
+    calc_test::StoredRunData data;
+    MessageRecorder messages;
+
+private:
+    // The tab's run on a stored cone of that throat and exit (mm): a grain run of `grain`,
+    // or without one a run at chamber pressure `pascals`.
+    std::shared_ptr<RocketVariables> tabRunOn(const std::string& law, const std::string* grain, double pascals,
+                                              double throatMm, double exitMm, calc::RunOutcome* outcome,
+                                              const char* ambientMPa)
     {
         const nlohmann::json nozzle = {{"Written",
                                         {{"Options", {false, false, false, false}},
@@ -169,10 +244,14 @@ public:
         form.wallTemperature = "300";
         form.ambient = ambientMPa;
         form.frozenPosition = "0";
-        EXPECT_TRUE(showReported(nullptr, model.selectGrain(grain)));
-        form.grainMode = true;
-        form.grainIndex = 1;
-        form.grain = QString::fromStdString(grain);
+        if (grain) {
+            EXPECT_TRUE(showReported(nullptr, model.selectGrain(*grain)));
+            form.grainMode = true;
+            form.grainIndex = 1;
+            form.grain = QString::fromStdString(*grain);
+        } else {
+            form.pressure = QString::number(pascals / 1e6, 'g', 17);
+        }
         std::optional<calc::PreparedRun> run = calc_test::shownStart(model, form);
         EXPECT_TRUE(run) << messages.texts().join("|").toStdString();
         if (!run)
@@ -185,61 +264,21 @@ public:
         return model.results[done.runIndex];
     }
 
-    // The calculation tab's run at chamber pressure `pascals` on the cone of 25 mm throat
-    // and 80 mm exit; null when the tab does not keep it.
-    std::shared_ptr<RocketVariables> tabPressureRun(const std::string& law, double pascals)
-    {
-        const nlohmann::json nozzle = {{"Written",
-                                        {{"Options", {false, false, false, false}},
-                                         {"Parameters", {80.0, 25.0, 80.0, 45.0, 15.0, 0.0, 0.0}},
-                                         {"Points", 100},
-                                         {"Type", 1},
-                                         {"Units", 0}}}};
-        EXPECT_TRUE(writeJsonFile(NOZZLE, nozzle));
-        calc::CalculationModel model(nullptr, defaultProviders());
-        showViewMessages(nullptr, model.selectPropellant(law, false));
-        const calc::NozzleSelection selected = model.selectNozzle("Written");
-        showViewMessages(nullptr, selected.messages);
-        calc::TabForm form;
-        form.name = "Check";
-        form.propellantIndex = 0;
-        form.propellant = QString::fromStdString(law);
-        form.nozzleIndex = 1;
-        form.nozzle = "Written";
-        form.wallTemperature = "300";
-        form.ambient = "0.101325";
-        form.frozenPosition = "0";
-        form.pressure = QString::number(pascals / 1e6, 'g', 17);
-        std::optional<calc::PreparedRun> run = calc_test::shownStart(model, form);
-        if (!run)
-            return nullptr;
-        const calc::CalculationModel::Completion done = calc_test::runToEnd(model, std::move(*run), 600000);
-        if (done.outcome != calc::RunOutcome::Succeeded)
-            return nullptr;
-        return model.results[done.runIndex];
-    }
-
-    // The burn time of the tab's grain run on that throat (the exit three times as wide),
-    // or nothing when the tab keeps no run.
-    std::optional<double> tabBurnTime(const std::string& law, const std::string& grain, double throatMm)
-    {
-        const std::shared_ptr<RocketVariables> r = tabRun(law, grain, throatMm, std::min(3.0 * throatMm, 79.0));
-        if (!r)
-            return std::nullopt;
-        return r->burnTime;
-    }
-
-    // The grain's stored curve in SI, as the runs load it.
-    static std::pair<std::vector<double>, std::vector<double>> curveOf(const std::string& grain)
-    {
-        std::vector<double> y, A;
-        ViewMessages ignored;
-        EXPECT_GT(loadGrainBurnback(grain, &y, &A, &ignored), 0.0);
-        return {y, A};
-    }
-
-    calc_test::StoredRunData data;
-    MessageRecorder messages;
+    std::vector<NamedLaw> storedLaws;
 };
+
+// The motor's pressure between the two burn points around each place where the burning
+// area passes `Aref`: the lower and higher of the two, in the order of the burn.
+inline std::vector<std::pair<double, double>> crossingBrackets(const RocketVariables& r, double Aref)
+{
+    std::vector<std::pair<double, double>> out;
+    for (std::size_t i = 0; i + 1 < r.burnPoints; ++i) {
+        const double d0 = r.burnArea[i] - Aref, d1 = r.burnArea[i + 1] - Aref;
+        if ((d0 < 0.0) != (d1 < 0.0))
+            out.emplace_back(std::min(r.burnChamberPressure[i], r.burnChamberPressure[i + 1]),
+                             std::max(r.burnChamberPressure[i], r.burnChamberPressure[i + 1]));
+    }
+    return out;
+}
 
 } // namespace panel_test

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/pi.h"
+#include "engine/sizing_verdict.h"
 #include "panel_fixture.h"
 
 using namespace panel_test;
@@ -43,11 +43,6 @@ const char* const kGrains
           R"( "Units": 0},)"
           R"( "BATES long": {"Comb_type": 0, "Geo_type": 0, "Parameters": [50.0, 20.0, 200.0, 2], "Points": 100,)"
           R"( "Units": 0}})";
-
-double diameterMmOf(double area)
-{
-    return 1000.0 * geometry::diameterOfArea(area);
-}
 
 class PanelSearch : public PanelFixture {
 public:
@@ -148,18 +143,11 @@ TEST_F(PanelSearch, EveryCombustionTimeSomeThroatMeetsIsMet)
 TEST_F(PanelSearch, OfSeveralThroatsTheOneNearestTheLawsInversionIsTaken)
 {
     const double target = 2.48;
-    const auto [y, A] = curveOf("Star");
-    double integral = 0.0;
-    for (std::size_t i = 0; i + 1 < y.size(); ++i)
-        integral += (y[i + 1] - y[i]) * (A[i] + A[i + 1]) / 2.0;
-    const double meanArea = integral / y.back();
-    const double rate = y.back() / target * 1000.0; // mm/s
+    const double rate = curveOf("Star").y.back() / target * 1000.0; // mm/s
     // 9.5 (p/1 MPa)^0.3 = rate holds in the first interval (below 2.2 MPa).
     const double p = std::pow(rate / 9.5, 1.0 / 0.3) * 1e6;
     ASSERT_LT(p, 2.2e6);
-    const std::shared_ptr<RocketVariables> pressureRun = tabPressureRun("Step down", p);
-    ASSERT_TRUE(pressureRun);
-    const double inversion = diameterMmOf(meanArea * 1800.0 * rate * 1e-3 * pressureRun->cStar / p);
+    const double inversion = throatByHand("Step down", "Star", p);
 
     // The tab's own crossings of the target, between throats 2 % apart.
     std::vector<std::pair<double, double>> brackets;
@@ -206,23 +194,26 @@ TEST_F(PanelSearch, ATimeNoThroatGivesIsRefusedWithTheTimesOverTheWholeRange)
     ASSERT_EQ(done.outcome, OptimisationOutcome::Failed);
     const QString& text = done.reason;
     EXPECT_TRUE(text.contains("No throat from")) << text.toStdString();
-    const std::vector<double> range = numbersIn(text, "it burns from # s to");
-    const std::vector<double> top = numbersIn(text, "s to # s; the nearest");
-    const std::vector<double> nearest = numbersIn(text, "the nearest, # s, with a throat of");
-    const std::vector<double> throat = numbersIn(text, "with a throat of # mm.");
-    ASSERT_EQ(range.size(), 1u) << text.toStdString();
-    ASSERT_EQ(top.size(), 1u) << text.toStdString();
-    ASSERT_EQ(nearest.size(), 1u) << text.toStdString();
-    ASSERT_EQ(throat.size(), 1u) << text.toStdString();
+    ASSERT_TRUE(done.verdict);
+    const SizingVerdict& v = *done.verdict;
+    EXPECT_EQ(v.outcome, SizingVerdict::Outcome::BurnTimeMissed);
+    ASSERT_GT(v.burningTo, 0.0) << "some throats burn a result: " << text.toStdString();
+    const double nearest = v.nearestTime, throat = diameterMmOf(v.nearestThroat);
+    // The refusal names the times over the range and the nearest with its throat.
+    EXPECT_TRUE(
+            text.contains(QString("it burns from %1 s to %2 s; the nearest, %3 s, with a throat of %4 mm.")
+                                  .arg(QString::number(v.shortestTime, 'g', 4), QString::number(v.longestTime, 'g', 4),
+                                       QString::number(nearest, 'g', 4), QString::number(throat, 'g', 4))))
+            << text.toStdString();
     // The longest time over the whole range is the nearest to 4 s; the tab's sweep sees no
     // longer one (within the 4 % steps of its throats), and its run on the named throat
     // burns the named time.
-    EXPECT_NEAR(top[0], nearest[0], 1e-3 * nearest[0]);
-    EXPECT_GE(nearest[0], longest->second * (1.0 - 2e-3));
-    EXPECT_LT(nearest[0], 4.0 * (1.0 - OPT_TOL));
-    const std::optional<double> tb = tabBurnTime("Step down", "Star", throat[0]);
+    EXPECT_NEAR(v.longestTime, nearest, 1e-3 * nearest);
+    EXPECT_GE(nearest, longest->second * (1.0 - 2e-3));
+    EXPECT_LT(nearest, 4.0 * (1.0 - OPT_TOL));
+    const std::optional<double> tb = tabBurnTime("Step down", "Star", throat);
     ASSERT_TRUE(tb);
-    EXPECT_NEAR(*tb / nearest[0], 1.0, 2e-3);
+    EXPECT_NEAR(*tb / nearest, 1.0, 2e-3);
     EXPECT_TRUE(text.contains("No nozzle was written"));
 }
 
@@ -240,23 +231,13 @@ TEST_F(PanelSearch, APressureInsideAGapOfTheLawIsJudgedByTheMotor)
     const std::shared_ptr<RocketVariables> r
             = tabRun("Gap", "BATES long", done.writeBack.throatDiameter, *done.writeBack.exitDiameter);
     ASSERT_TRUE(r);
-    const auto [y, A] = curveOf("BATES long");
-    double integral = 0.0;
-    for (std::size_t i = 0; i + 1 < y.size(); ++i)
-        integral += (y[i + 1] - y[i]) * (A[i] + A[i + 1]) / 2.0;
-    const double meanArea = integral / y.back();
-    bool crossed = false;
-    for (std::size_t i = 0; i + 1 < r->burnPoints; ++i) {
-        if ((r->burnArea[i] < meanArea) == (r->burnArea[i + 1] < meanArea))
-            continue;
-        crossed = true;
+    const std::vector<std::pair<double, double>> crossings = crossingBrackets(*r, curveOf("BATES long").mean);
+    EXPECT_FALSE(crossings.empty());
+    for (const auto& [lo, hi] : crossings) {
         // Between the two points around the crossing, within the balance's tolerance.
-        const double lo = std::min(r->burnChamberPressure[i], r->burnChamberPressure[i + 1]);
-        const double hi = std::max(r->burnChamberPressure[i], r->burnChamberPressure[i + 1]);
         EXPECT_GE(1.5e6, lo * (1.0 - 3e-3));
         EXPECT_LE(1.5e6, hi * (1.0 + 3e-3));
     }
-    EXPECT_TRUE(crossed);
 }
 
 // A star burns out to no surface: its final and its smallest combustion areas are 0,
@@ -293,10 +274,14 @@ TEST_F(PanelSearch, AMaximisationThatLeavesTheLawNamesTheMaxPcThatKeepsItInside)
     form.maxPressure = 11.0;
     const OptimisationCompletion refused = panel("Five intervals", "Star", form);
     ASSERT_EQ(refused.outcome, OptimisationOutcome::Failed);
-    const std::vector<double> inside = numbersIn(refused.reason, "With a \"Max Pc\" of # Mpa");
-    ASSERT_EQ(inside.size(), 1u) << refused.reason.toStdString();
-    EXPECT_LT(inside[0], 11.0);
-    form.maxPressure = inside[0];
+    ASSERT_TRUE(refused.verdict);
+    EXPECT_EQ(refused.verdict->outcome, SizingVerdict::Outcome::AboveLaw);
+    const double inside = refused.verdict->insideMaxPressure / 1e6; // MPa
+    EXPECT_TRUE(refused.reason.contains(QString("With a \"Max Pc\" of %1 Mpa").arg(QString::number(inside, 'g', 4))))
+            << refused.reason.toStdString();
+    EXPECT_GT(inside, 0.0);
+    EXPECT_LT(inside, 11.0);
+    form.maxPressure = inside;
     const OptimisationCompletion met = panel("Five intervals", "Star", form);
     ASSERT_EQ(met.outcome, OptimisationOutcome::Succeeded) << met.reason.toStdString();
     const std::shared_ptr<RocketVariables> r
@@ -319,32 +304,26 @@ TEST_F(PanelSearch, APressureRefusalQuotesTheCrossingThatMisses)
     form.value = 3.5;
     const OptimisationCompletion done = panel("Step down", "Star", form);
     ASSERT_EQ(done.outcome, OptimisationOutcome::Failed);
-    const std::vector<double> settles = numbersIn(done.reason, "settles at # Mpa");
-    ASSERT_EQ(settles.size(), 1u) << done.reason.toStdString();
+    ASSERT_TRUE(done.verdict);
+    const SizingVerdict& v = *done.verdict;
+    ASSERT_EQ(v.outcome, SizingVerdict::Outcome::PressureMissed);
+    ASSERT_LT(v.missedCrossing, v.crossings.size());
+    const double settles = v.crossings[v.missedCrossing].pressure; // Pa
+    EXPECT_TRUE(done.reason.contains(QString("settles at %1 Mpa").arg(QString::number(settles / 1e6, 'g', 4))))
+            << done.reason.toStdString();
 
-    const auto [y, A] = curveOf("Star");
-    double integral = 0.0;
-    for (std::size_t i = 0; i + 1 < y.size(); ++i)
-        integral += (y[i + 1] - y[i]) * (A[i] + A[i + 1]) / 2.0;
-    const double meanArea = integral / y.back();
-    const std::shared_ptr<RocketVariables> pressureRun = tabPressureRun("Step down", pt);
-    ASSERT_TRUE(pressureRun);
-    const double rate = 6.8e-3 * std::pow(3.5, 0.3); // the interval from 2.2 to 4.8 MPa
-    const double throat = diameterMmOf(meanArea * 1800.0 * rate * pressureRun->cStar / pt);
+    // The rate of the interval from 2.2 to 4.8 MPa, 6.8 (3.5)^0.3 mm/s.
+    const double throat = throatByHand("Step down", "Star", pt);
     const std::shared_ptr<RocketVariables> r = tabRun("Step down", "Star", throat, 3.0 * throat);
     ASSERT_TRUE(r);
     // The crossings of the tab's run, and the one that misses the target.
     const double tolerance = 2.0 * PRES_TOL / (1.0 - 0.3) + 1e-3;
     bool quoted = false;
-    for (std::size_t i = 0; i + 1 < r->burnPoints; ++i) {
-        if ((r->burnArea[i] < meanArea) == (r->burnArea[i + 1] < meanArea))
-            continue;
-        const double lo = std::min(r->burnChamberPressure[i], r->burnChamberPressure[i + 1]);
-        const double hi = std::max(r->burnChamberPressure[i], r->burnChamberPressure[i + 1]);
+    for (const auto& [lo, hi] : crossingBrackets(*r, curveOf("Star").mean)) {
         const bool atTarget = pt >= lo * (1.0 - tolerance) && pt <= hi * (1.0 + tolerance);
-        const bool named = settles[0] * 1e6 >= lo * (1.0 - tolerance) && settles[0] * 1e6 <= hi * (1.0 + tolerance);
+        const bool named = settles >= lo * (1.0 - tolerance) && settles <= hi * (1.0 + tolerance);
         quoted = quoted || (named && !atTarget);
     }
     EXPECT_TRUE(quoted) << done.reason.toStdString();
-    EXPECT_GT(std::fabs(settles[0] * 1e6 / pt - 1.0), tolerance);
+    EXPECT_GT(std::fabs(settles / pt - 1.0), tolerance);
 }

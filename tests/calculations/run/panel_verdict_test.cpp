@@ -12,38 +12,17 @@
 #include <cmath>
 #include <optional>
 
-#include <QObject>
-#include <QPointer>
-#include <QRegularExpression>
-#include <QThread>
-#include <gtest/gtest.h>
-
-#include "../../engine/support/worker_run.h"
 #include "../../nozzle/bezier_defaults.h"
-#include "../calc_fixtures.h"
-#include "calculations/calculation_model.h"
-#include "core/json_file.h"
-#include "core/preferences.h"
-#include "engine/engine_messages.h"
-#include "grain/grain_provider.h"
-#include "knsu_propellant.h"
-#include "nozzle/current_nozzle.h"
-#include "nozzle/nozzle_model.h"
-#include "nozzle/optimisation_model.h"
-#include "stored_run_data.h"
-#include "support/message_recorder.h"
-#include "support/refusal_text.h"
+#include "engine/sizing_verdict.h"
+#include "panel_fixture.h"
 
 using namespace calc;
+using namespace panel_test;
 
 namespace {
 
 // The laws (pressures in MPa, a in mm/s): lower, upper, a, n.
-struct NamedLaw {
-    const char* name;
-    std::vector<VielleInterval> intervals;
-};
-const NamedLaw kLaws[] = {
+const std::vector<NamedLaw> kLaws = {
         // The rate steps up 57 % at 3 MPa.
         {"Step up", {{0.1, 3.0, 7.0, 0.3}, {3.0, 200.0, 11.0, 0.3}}},
         // Down at 2.5 MPa, up at 4.5 MPa.
@@ -65,24 +44,6 @@ const NamedLaw kLaws[] = {
         {"Steep", {{0.1, 10.0, 8.26, 0.7}}},
 };
 
-const std::vector<VielleInterval>& lawOf(const std::string& name)
-{
-    for (const NamedLaw& l : kLaws)
-        if (name == l.name)
-            return l.intervals;
-    static const std::vector<VielleInterval> none;
-    return none;
-}
-
-// Burn rate of a law at p [Pa], m/s: the interval that holds p.
-std::pair<double, double> rateAndExponent(const std::vector<VielleInterval>& law, double p)
-{
-    std::size_t k = 0;
-    while (k + 1 < law.size() && p >= law[k + 1].lower * 1e6)
-        ++k;
-    return {law[k].a * 1e-3 * std::pow(p / 1e6, law[k].n), law[k].n};
-}
-
 // The grains, as the grain tab stores them (mm): tubes of 60 x 30 x 50 mm, four of them,
 // burning on the bore and both ends (regressive); two 50 x 20 x 200 mm BATES charges
 // (progressive); four 50 x 20 x 100 mm BATES charges; the same four burning on their ends
@@ -97,187 +58,24 @@ const char* const grainJson
           R"( "Star": {"Comb_type": 1, "Geo_type": 2, "Parameters": [80.0, 40.0, 20.0, 200.0, 1, 6], "Points": 50, "Units": 0},)"
           R"( "Tube 100": {"Comb_type": 1, "Geo_type": 0, "Parameters": [100.0, 20.0, 200.0, 1], "Points": 100, "Units": 0}})";
 
-double diameterMmOf(double area)
-{
-    return 2000.0 * std::sqrt(area / 3.141592);
-}
-
-// The numbers a text gives in the places of `pattern`'s "#" ("settles at # Mpa").
-std::vector<double> numbersIn(const QString& text, const QString& pattern)
-{
-    QString expression = QRegularExpression::escape(pattern);
-    expression.replace(QStringLiteral("\\#"), QStringLiteral("([0-9]+(?:\\.[0-9]+)?(?:e[+-]?[0-9]+)?)"));
-    std::vector<double> out;
-    for (auto it = QRegularExpression(expression).globalMatch(text); it.hasNext();)
-        out.push_back(it.next().captured(1).toDouble());
-    return out;
-}
-
-class PanelVerdict : public ::testing::Test {
+class PanelVerdict : public PanelFixture {
 public:
-    void SetUp() override
-    {
-        calc_test::resetCalculationGlobals();
-        OPT_AREA = 4;
-        setEngineMessageHandler([](const EngineMessage&) {});
-        ASSERT_TRUE(data.importThermo("/calculations/knsu_thermo.inp"));
-        ASSERT_TRUE(writeJsonFile(KINETICS, nlohmann::json::object()));
-        nlohmann::json propellants = nlohmann::json::object();
-        for (const NamedLaw& law : kLaws)
-            propellants[law.name] = toJson(knsu::entry(law.intervals));
-        ASSERT_TRUE(writeJsonFile(PROPELLANT, propellants));
-        data.app.write("Data/Grains.json", grainJson);
-        data.app.write("Data/Nozzles.json", "{}");
-    }
-    void TearDown() override
-    {
-        currentNozzle = CurrentNozzle{};
-        setEngineMessageHandler({});
-        calc_test::resetCalculationGlobals();
-    }
+    void SetUp() override { store(kLaws, grainJson); }
 
-    // The panel's run as the nozzle tab starts it, 1 atm ambient, the exit adapted: on
-    // a cone of 80 mm entrance (nozzle type 1), or on the form's default Bezier nozzle
-    // (type 0) with `forms` handed back as the tab's fields at the completion.
-    OptimisationCompletion panel(const char* law, const char* grain, int target, double value, int nozzleType = 1,
-                                 std::optional<NozzleForms> forms = std::nullopt)
+    // The panel's form for a target and its value (MPa or s), the exit adapted.
+    static PanelForm targetForm(int target, double value)
     {
-        OptimisationModel model;
-        EXPECT_FALSE(model.selectPropellant(law).value);
-        EXPECT_EQ(model.selectGrain(grain).value, GrainSelection::Loaded);
-        NozzleModel nozzle;
-        if (nozzleType == 1)
-            EXPECT_TRUE(nozzle.computeConical(cone(25.0, 80.0), 0).accepted());
-        else
-            EXPECT_TRUE(nozzle.computeBezier(bezierDefaults(), 0).accepted());
-        OptimisationForm f;
-        f.propellantIndex = 0;
-        f.propellant = law;
-        f.grainIndex = 1;
-        f.ambient = "1";
-        f.ambientUnit = 1; // atm
-        f.target = target;
-        f.targetValue = QString::number(value, 'g', 17);
-        f.targetUnit = 0; // MPa, or s
-        f.adaptExit = true;
-        f.nozzleType = nozzleType;
-        PreparedOptimisation p = model.prepareRun(
-                f, [] { return true; }, currentNozzle);
-        EXPECT_TRUE(p.ready()) << messageOf(p.start.refusal).toStdString();
-        QObject context;
-        bool reported = false, result = false;
-        QPointer<QThread> thread = model.startRun(std::move(p), &context, [&](bool success) {
-            reported = true;
-            result = success;
-        });
-        EXPECT_TRUE(worker_run::waitFor([&] { return reported && thread.isNull(); }, 600000));
-        return model.finishRun(result, {target, 0, true, forms});
+        PanelForm form;
+        form.target = target;
+        form.value = value;
+        return form;
     }
-
-    static ConicalForm cone(double throatMm, double exitMm)
-    {
-        ConicalForm c;
-        c.points = "100";
-        c.entrance = "80";
-        c.throat = QString::number(throatMm, 'g', 17);
-        c.exit = QString::number(exitMm, 'g', 17);
-        c.convergentAngle = "45";
-        c.divergentAngle = "15";
-        return c;
-    }
-
-    // The calculation tab's run on a stored cone of the given throat and exit (mm): a
-    // grain run, or a run at chamber pressure `pressureMPa`. Null when the tab does not
-    // keep it; `outcome` says why.
-    std::shared_ptr<RocketVariables> tabRun(const char* law, const char* grain, double throatMm, double exitMm,
-                                            std::optional<double> pressureMPa = std::nullopt,
-                                            RunOutcome* outcome = nullptr)
-    {
-        const nlohmann::json nozzle = {{"Written",
-                                        {{"Options", {false, false, false, false}},
-                                         {"Parameters", {80.0, throatMm, exitMm, 45.0, 15.0, 0.0, 0.0}},
-                                         {"Points", 100},
-                                         {"Type", 1},
-                                         {"Units", 0}}}};
-        EXPECT_TRUE(writeJsonFile(NOZZLE, nozzle));
-        CalculationModel model(nullptr, defaultProviders());
-        showViewMessages(nullptr, model.selectPropellant(law, false));
-        const NozzleSelection selected = model.selectNozzle("Written");
-        showViewMessages(nullptr, selected.messages);
-        EXPECT_TRUE(selected.loaded) << messages.texts().join("|").toStdString();
-        TabForm form;
-        form.name = "Check";
-        form.propellantIndex = 0;
-        form.propellant = law;
-        form.nozzleIndex = 1;
-        form.nozzle = "Written";
-        form.wallTemperature = "300";
-        form.ambient = "0.101325";
-        form.frozenPosition = "0";
-        if (pressureMPa) {
-            form.pressure = QString::number(*pressureMPa, 'g', 17);
-        } else {
-            EXPECT_TRUE(showReported(nullptr, model.selectGrain(grain)));
-            form.grainMode = true;
-            form.grainIndex = 1;
-            form.grain = grain;
-        }
-        std::optional<PreparedRun> run = calc_test::shownStart(model, form);
-        EXPECT_TRUE(run) << messages.texts().join("|").toStdString();
-        if (!run)
-            return nullptr;
-        const CalculationModel::Completion done = calc_test::runToEnd(model, std::move(*run), 600000);
-        if (outcome)
-            *outcome = done.outcome;
-        if (done.outcome != RunOutcome::Succeeded)
-            return nullptr;
-        return model.results[done.runIndex];
-    }
-
-    // The grain's curve and its mean burning area over the web, by the trapezoid rule.
-    struct Curve {
-        std::vector<double> y, A;
-        double mean = 0.0;
-    };
-    static Curve curveOf(const char* grain)
-    {
-        Curve c;
-        ViewMessages ignored;
-        EXPECT_GT(loadGrainBurnback(grain, &c.y, &c.A, &ignored), 0.0);
-        double integral = 0.0;
-        for (std::size_t i = 0; i + 1 < c.y.size(); ++i)
-            integral += (c.y[i + 1] - c.y[i]) * (c.A[i] + c.A[i + 1]) / 2.0;
-        c.mean = integral / c.y.back();
-        return c;
-    }
-
-    // The throat (mm) that passes the gas of the grain's reference area at pt [Pa], with
-    // the c* of the tab's pressure run at pt.
-    double throatByHand(const char* law, const char* grain, double pt)
-    {
-        const std::shared_ptr<RocketVariables> pressureRun = tabRun(law, grain, 25.0, 80.0, pt / 1e6);
-        EXPECT_TRUE(pressureRun);
-        const double cStar = pressureRun ? pressureRun->cStar : 0.0;
-        const double rate = rateAndExponent(lawOf(law), pt).first;
-        return diameterMmOf(curveOf(grain).mean * 1800.0 * rate * cStar / pt);
-    }
-
-    calc_test::StoredRunData data;
-    MessageRecorder messages;
 };
 
-// The motor's pressure between the two burn points around each place where the burning
-// area passes `Aref`: the lower and higher of the two.
-std::vector<std::pair<double, double>> crossingBrackets(const RocketVariables& r, double Aref)
+// A pressure in MPa as the panel's texts show it (four digits).
+QString mpa(double pascals)
 {
-    std::vector<std::pair<double, double>> out;
-    for (std::size_t i = 0; i + 1 < r.burnPoints; ++i) {
-        const double d0 = r.burnArea[i] - Aref, d1 = r.burnArea[i + 1] - Aref;
-        if ((d0 < 0.0) != (d1 < 0.0))
-            out.emplace_back(std::min(r.burnChamberPressure[i], r.burnChamberPressure[i + 1]),
-                             std::max(r.burnChamberPressure[i], r.burnChamberPressure[i + 1]));
-    }
-    return out;
+    return QString::number(pascals / 1e6, 'g', 4) + " Mpa";
 }
 
 } // namespace
@@ -312,8 +110,11 @@ TEST_F(PanelVerdict, PressureTargetsAreJudgedByTheMotorOnTheSizedThroat)
         SCOPED_TRACE(row.what);
         const double pt = row.target * 1e6;
         const double throat = throatByHand(row.law, row.grain, pt);
-        const OptimisationCompletion done = panel(row.law, row.grain, optTarget::ChamberPressure, row.target);
+        const OptimisationCompletion done
+                = panel(row.law, row.grain, targetForm(optTarget::ChamberPressure, row.target));
         ASSERT_EQ(done.outcome == OptimisationOutcome::Succeeded, row.met) << done.reason.toStdString();
+        ASSERT_TRUE(done.verdict) << "the run started and judged its motor";
+        const SizingVerdict& v = *done.verdict;
 
         // The grain run on that throat (the adapted exit where it was written).
         const double exit = row.met ? *done.writeBack.exitDiameter : 3.0 * throat;
@@ -322,9 +123,9 @@ TEST_F(PanelVerdict, PressureTargetsAreJudgedByTheMotorOnTheSizedThroat)
         const double Aref = curveOf(row.grain).mean;
         const std::vector<std::pair<double, double>> brackets = crossingBrackets(*r, Aref);
         ASSERT_FALSE(brackets.empty());
-        const double n = rateAndExponent(lawOf(row.law), pt).second;
+        const double n = lawOf(row.law)[hand_balance::intervalAt(lawOf(row.law), pt)].n;
         // The balance is found to 2 PRES_TOL/(1 - n) in pressure; the trapezoid mean and
-        // the rounding of the texts (4 digits) add less than 1e-3.
+        // the throat rounded to the written diameter add less than 1e-3.
         const double tolerance = 2.0 * PRES_TOL / (1.0 - n) + 1e-3;
         auto holds = [&](const std::pair<double, double>& b, double p) {
             return p >= b.first * (1.0 - tolerance) && p <= b.second * (1.0 + tolerance);
@@ -339,40 +140,33 @@ TEST_F(PanelVerdict, PressureTargetsAreJudgedByTheMotorOnTheSizedThroat)
         }
         const QString text = row.met ? done.summary : done.reason;
         if (row.met) {
+            EXPECT_EQ(v.outcome, SizingVerdict::Outcome::Met);
             EXPECT_NEAR(done.writeBack.throatDiameter / throat, 1.0, 1e-4);
             for (const auto& b : brackets)
                 EXPECT_TRUE(holds(b, pt)) << "crossing between " << b.first << " and " << b.second;
             EXPECT_TRUE(text.contains("Chamber pressure target met")) << text.toStdString();
         } else {
-            // The pressure the motor settles at misses the target; every pressure the text
-            // names at a crossing lies between the burn points around it, in their order.
-            const std::vector<double> settles = numbersIn(text, "settles at # Mpa");
-            ASSERT_EQ(settles.size(), 1u) << text.toStdString();
-            EXPECT_GT(std::fabs(settles[0] * 1e6 / pt - 1.0), tolerance);
-            std::vector<double> named = numbersIn(text, "# Mpa at");
-            if (named.size() <= 1 && brackets.size() == 1)
-                named = settles;
-            named.erase(std::remove_if(named.begin(), named.end(),
-                                       [&](double p) {
-                                           return text.contains(QString::number(p, 'g', 4) + " Mpa at ignition");
-                                       }),
-                        named.end());
-            EXPECT_EQ(named.size(), brackets.size()) << text.toStdString();
-            std::size_t at = 0;
-            for (double p : named) {
-                while (at < brackets.size() && !holds(brackets[at], p * 1e6))
-                    ++at;
-                EXPECT_LT(at, brackets.size()) << p << " MPa lies at no crossing of the grain run";
-                ++at;
-            }
+            // The pressure the motor settles at misses the target, and the refusal names it.
+            ASSERT_EQ(v.outcome, SizingVerdict::Outcome::PressureMissed);
+            ASSERT_LT(v.missedCrossing, v.crossings.size());
+            const double settles = v.crossings[v.missedCrossing].pressure;
+            EXPECT_GT(std::fabs(settles / pt - 1.0), tolerance);
+            EXPECT_TRUE(text.contains("settles at " + mpa(settles))) << text.toStdString();
             EXPECT_TRUE(text.contains("No nozzle was written")) << text.toStdString();
         }
-        // The motor's range over the burn, and the reference area by its preference.
-        const std::vector<double> from = numbersIn(text, "from # Mpa to"), to = numbersIn(text, "Mpa to # Mpa");
-        ASSERT_EQ(from.size(), 1u) << text.toStdString();
-        ASSERT_EQ(to.size(), 1u) << text.toStdString();
-        EXPECT_NEAR(from[0] * 1e6 / lowest, 1.0, 1e-3);
-        EXPECT_NEAR(to[0] * 1e6 / highest, 1.0, 1e-3);
+        // The motor's pressure at every crossing of the reference area lies between the
+        // burn points of the grain run around it, in their order.
+        ASSERT_EQ(v.crossings.size(), brackets.size()) << text.toStdString();
+        for (std::size_t k = 0; k < brackets.size(); ++k)
+            EXPECT_TRUE(holds(brackets[k], v.crossings[k].pressure))
+                    << v.crossings[k].pressure << " Pa lies at no crossing of the grain run";
+        // The motor's range over the burn, as the text names it, and the reference area by
+        // its preference.
+        EXPECT_NEAR(v.lowestPressure / lowest, 1.0, 1e-3);
+        EXPECT_NEAR(v.highestPressure / highest, 1.0, 1e-3);
+        EXPECT_TRUE(text.contains("from " + mpa(v.lowestPressure) + " to " + mpa(v.highestPressure)))
+                << text.toStdString();
+        EXPECT_NEAR(v.referenceArea / Aref, 1.0, 1e-9);
         EXPECT_TRUE(text.contains("OPT_AREA")) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::number(Aref * 1e6, 'f', 0) + " mm²")) << text.toStdString();
     }
@@ -384,7 +178,8 @@ TEST_F(PanelVerdict, PressureTargetsAreJudgedByTheMotorOnTheSizedThroat)
 TEST_F(PanelVerdict, ACombustionTimeAcrossAPlateauIsMet)
 {
     const double target = 1.30435; // s: a mean rate of 11.5 mm/s over the 15 mm web
-    const OptimisationCompletion done = panel("Plateau last", "BATES long", optTarget::CombustionTime, target);
+    const OptimisationCompletion done
+            = panel("Plateau last", "BATES long", targetForm(optTarget::CombustionTime, target));
     ASSERT_EQ(done.outcome, OptimisationOutcome::Succeeded) << done.reason.toStdString();
     const std::shared_ptr<RocketVariables> r
             = tabRun("Plateau last", "BATES long", done.writeBack.throatDiameter, *done.writeBack.exitDiameter);
@@ -407,18 +202,22 @@ TEST_F(PanelVerdict, CombustionTimesNoThroatGivesAreRefusedWithTheTimesTheMotorG
 {
     for (const double target : {4.16667, 4.34783}) {
         SCOPED_TRACE(target);
-        const OptimisationCompletion done = panel("Plateau", "Tube base", optTarget::CombustionTime, target);
+        const OptimisationCompletion done
+                = panel("Plateau", "Tube base", targetForm(optTarget::CombustionTime, target));
         ASSERT_EQ(done.outcome, OptimisationOutcome::Failed);
-        const std::vector<double> throats = numbersIn(done.reason, "two throats of # mm");
-        const std::vector<double> narrowTimes = numbersIn(done.reason, "jumps from # s");
-        const std::vector<double> wideTimes = numbersIn(done.reason, "s to # s: the burn law");
-        ASSERT_EQ(throats.size(), 1u) << done.reason.toStdString();
-        ASSERT_EQ(narrowTimes.size(), 1u) << done.reason.toStdString();
-        ASSERT_EQ(wideTimes.size(), 1u) << done.reason.toStdString();
-        const double narrowTime = narrowTimes[0], wideTime = wideTimes[0];
+        ASSERT_TRUE(done.verdict);
+        const SizingVerdict& v = *done.verdict;
+        EXPECT_EQ(v.outcome, SizingVerdict::Outcome::BurnTimeMissed);
+        ASSERT_TRUE(v.jumps) << done.reason.toStdString();
+        const double throat = diameterMmOf(v.jumpThroat), narrowTime = v.jumpFrom, wideTime = v.jumpTo;
+        EXPECT_TRUE(
+                done.reason.contains(QString("two throats of %1 mm the motor's burn time jumps from %2 s to %3 s")
+                                             .arg(QString::number(throat, 'g', 4), QString::number(narrowTime, 'g', 4),
+                                                  QString::number(wideTime, 'g', 4))))
+                << done.reason.toStdString();
         EXPECT_NEAR(wideTime / (50.0 / 10.2), 1.0, 1e-3) << "the plateau's time";
-        const std::shared_ptr<RocketVariables> narrow = tabRun("Plateau", "Tube base", throats[0] * 0.999, 80.0);
-        const std::shared_ptr<RocketVariables> wide = tabRun("Plateau", "Tube base", throats[0] * 1.001, 80.0);
+        const std::shared_ptr<RocketVariables> narrow = tabRun("Plateau", "Tube base", throat * 0.999, 80.0);
+        const std::shared_ptr<RocketVariables> wide = tabRun("Plateau", "Tube base", throat * 1.001, 80.0);
         ASSERT_TRUE(narrow && wide);
         EXPECT_LT(narrow->burnTime, target);
         EXPECT_GT(wide->burnTime, target);
@@ -432,12 +231,18 @@ TEST_F(PanelVerdict, CombustionTimesNoThroatGivesAreRefusedWithTheTimesTheMotorG
 // chamber rises far above the law's top limit (11.2 MPa), where the law says nothing.
 TEST_F(PanelVerdict, AMotorAboveTheBurnLawsTopLimitMeetsNoTarget)
 {
-    const OptimisationCompletion done = panel("Five intervals", "BATES long", optTarget::CombustionTime, 1.0);
+    const OptimisationCompletion done
+            = panel("Five intervals", "BATES long", targetForm(optTarget::CombustionTime, 1.0));
     ASSERT_EQ(done.outcome, OptimisationOutcome::Failed);
     EXPECT_TRUE(done.reason.contains("above the burn law's top limit of 11.2 Mpa")) << done.reason.toStdString();
-    const std::vector<double> reached = numbersIn(done.reason, "reaches # Mpa, above");
-    ASSERT_EQ(reached.size(), 1u);
-    EXPECT_GT(reached[0], 11.2);
+    ASSERT_TRUE(done.verdict);
+    const SizingVerdict& v = *done.verdict;
+    // The search names the widest throat whose motor leaves the law, and its chamber.
+    EXPECT_EQ(v.outcome, SizingVerdict::Outcome::BurnTimeMissed);
+    EXPECT_DOUBLE_EQ(v.lawTop, 11.2e6);
+    EXPECT_GT(v.aboveLawThroat, 0.0);
+    EXPECT_GT(v.aboveLawPressure, v.lawTop);
+    EXPECT_TRUE(done.reason.contains("reaches " + mpa(v.aboveLawPressure) + ", above")) << done.reason.toStdString();
 }
 
 // A law with a gap the chamber crosses: it keeps the law it holds until the next interval
@@ -447,7 +252,7 @@ TEST_F(PanelVerdict, AMotorAboveTheBurnLawsTopLimitMeetsNoTarget)
 TEST_F(PanelVerdict, ALawWithAGapRunsAsTheChamberCrossesIt)
 {
     RunOutcome gapOutcome = RunOutcome::Succeeded;
-    const std::shared_ptr<RocketVariables> gap = tabRun("Gap", "BATES", 14.0, 40.0, std::nullopt, &gapOutcome);
+    const std::shared_ptr<RocketVariables> gap = tabRun("Gap", "BATES", 14.0, 40.0, &gapOutcome);
     ASSERT_TRUE(gap) << "outcome " << static_cast<int>(gapOutcome) << ", V " << flagsV.load();
     EXPECT_FALSE(flagRaised(flagsV, code::V02));
     const std::shared_ptr<RocketVariables> plain = tabRun("No gap", "BATES", 14.0, 40.0);
@@ -459,9 +264,9 @@ TEST_F(PanelVerdict, ALawWithAGapRunsAsTheChamberCrossesIt)
     }
     EXPECT_NEAR(gap->burnTime / plain->burnTime, 1.0, 2.0 * PRES_TOL / (1.0 - 0.319));
 
-    const OptimisationCompletion withGap = panel("Gap", "BATES long", optTarget::ChamberPressure, 3.0);
+    const OptimisationCompletion withGap = panel("Gap", "BATES long", targetForm(optTarget::ChamberPressure, 3.0));
     ASSERT_EQ(withGap.outcome, OptimisationOutcome::Succeeded) << withGap.reason.toStdString();
-    const OptimisationCompletion without = panel("No gap", "BATES long", optTarget::ChamberPressure, 3.0);
+    const OptimisationCompletion without = panel("No gap", "BATES long", targetForm(optTarget::ChamberPressure, 3.0));
     ASSERT_EQ(without.outcome, OptimisationOutcome::Succeeded);
     EXPECT_DOUBLE_EQ(withGap.writeBack.throatDiameter, without.writeBack.throatDiameter);
 }
@@ -474,11 +279,11 @@ TEST_F(PanelVerdict, AOneIntervalTargetWhoseGrainRunIsNoResultIsRefused)
 {
     const double pt = 0.5e6;
     const double throat = throatByHand("Steep", "Tube 100", pt);
-    const OptimisationCompletion done = panel("Steep", "Tube 100", optTarget::ChamberPressure, 0.5);
+    const OptimisationCompletion done = panel("Steep", "Tube 100", targetForm(optTarget::ChamberPressure, 0.5));
     ASSERT_EQ(done.outcome, OptimisationOutcome::Failed);
     EXPECT_TRUE(done.reason.contains("does not burn from ignition")) << done.reason.toStdString();
     RunOutcome outcome = RunOutcome::Succeeded;
-    EXPECT_FALSE(tabRun("Steep", "Tube 100", throat, 3.0 * throat, std::nullopt, &outcome));
+    EXPECT_FALSE(tabRun("Steep", "Tube 100", throat, 3.0 * throat, &outcome));
     EXPECT_EQ(outcome, RunOutcome::CriticalError);
     EXPECT_TRUE(flagRaised(flagsODE, code::ODE07));
     // The first point whose balance lies above the ambient pressure, by hand (c* taken
@@ -487,9 +292,13 @@ TEST_F(PanelVerdict, AOneIntervalTargetWhoseGrainRunIsNoResultIsRefused)
     std::size_t first = 0;
     while (first < c.A.size() && pt * std::pow(c.A[first] / c.mean, 1.0 / 0.3) <= 101325.0)
         ++first;
-    const std::vector<double> share = numbersIn(done.reason, "first # % of the web");
-    ASSERT_EQ(share.size(), 1u) << done.reason.toStdString();
-    EXPECT_NEAR(share[0], 100.0 * c.y[first] / c.y.back(), 2.5);
+    ASSERT_TRUE(done.verdict);
+    const SizingVerdict& v = *done.verdict;
+    EXPECT_EQ(v.outcome, SizingVerdict::Outcome::NoResult);
+    EXPECT_EQ(v.fault, SizingVerdict::MotorFault::LateIgnition);
+    EXPECT_NEAR(100.0 * v.faultTo, 100.0 * c.y[first] / c.y.back(), 2.5);
+    EXPECT_TRUE(done.reason.contains("first " + QString::number(100.0 * v.faultTo, 'f', 0) + " % of the web"))
+            << done.reason.toStdString();
 }
 
 // A target met on nozzle diameters that the form's other fields cannot draw: 9 MPa on
@@ -501,9 +310,11 @@ TEST_F(PanelVerdict, AOneIntervalTargetWhoseGrainRunIsNoResultIsRefused)
 //   Rfd sin(ti) + (Rx - Rt - Rfd (1 - cos(ti))) / tan(tf).
 TEST_F(PanelVerdict, AMetTargetTheFormCannotDrawSaysWhichFieldWouldDrawIt)
 {
-    NozzleForms forms;
-    forms.bezier = bezierDefaults();
-    const OptimisationCompletion done = panel("Five intervals", "BATES", optTarget::ChamberPressure, 9.0, 0, forms);
+    PanelForm form = targetForm(optTarget::ChamberPressure, 9.0);
+    form.bezier = bezierDefaults();
+    form.forms = NozzleForms{};
+    form.forms->bezier = bezierDefaults();
+    const OptimisationCompletion done = panel("Five intervals", "BATES", form);
     ASSERT_EQ(done.outcome, OptimisationOutcome::Succeeded) << done.reason.toStdString();
     ASSERT_TRUE(done.writeBack.exitDiameter);
     EXPECT_EQ(messageOf(done.drawing.refusal), "Incoherent values: Parabola final angle too big");

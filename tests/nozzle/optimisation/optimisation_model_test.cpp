@@ -14,6 +14,7 @@
 #include "core/calculation_activity.h"
 #include "nozzle/optimisation_model.h"
 #include "optimisation_fixture.h"
+#include "support/hand_balance.h"
 #include "support/refusal_text.h"
 #include "support/scoped_preference.h"
 
@@ -257,7 +258,7 @@ TEST_F(OptimisationModelTest, EndingThePanelDuringARunStopsTheRunAndJoinsItsThre
 namespace {
 
 // The published potassium nitrate / sucrose burn law (R. Nakka), pressures in MPa and a
-// in mm/s: {lower, upper, a, n}. In SI a (m/s, p in Pa) is a 1e-3 (1e-6)^n.
+// in mm/s: {lower, upper, a, n}.
 struct Interval {
     double lower, upper, a, n;
 };
@@ -268,7 +269,7 @@ const Interval kKnsu[] = {{0.103, 0.779, 10.708, 0.625},
                           {8.502, 11.20, 9.653, 0.064}};
 double siA(const Interval& i)
 {
-    return i.a * 1e-3 * std::pow(1e-6, i.n);
+    return hand_balance::siA(i.a, i.n);
 }
 
 } // namespace
@@ -297,24 +298,12 @@ TEST_F(OptimisationModelTest, PressureTargetsAreMetOrRefusedWithThePressureReach
               };
     const double Ab = 0.04, cStar = pg::cStar();
     auto reachedFromIgnition = [&](double target) {
-        std::size_t k = 0;
-        while (k + 1 < std::size(kKnsu) && target >= kKnsu[k + 1].lower * 1e6)
-            ++k;
-        const double At = Ab * pg::RHO_P * siA(kKnsu[k]) * std::pow(target, kKnsu[k].n) * cStar / target;
+        const Interval& law = kKnsu[hand_balance::intervalAt(kKnsu, target)];
+        const double At = Ab * pg::RHO_P * siA(law) * std::pow(target, law.n) * cStar / target;
         double lowest = 1e300;
-        for (std::size_t j = 0; j < std::size(kKnsu); ++j) {
-            const double lower = j == 0 ? 0.0 : kKnsu[j].lower * 1e6;
-            const double upper = j + 1 == std::size(kKnsu) ? 1e300 : kKnsu[j + 1].lower * 1e6;
-            const double pj = std::pow(Ab / At * pg::RHO_P * siA(kKnsu[j]) * cStar, 1.0 / (1.0 - kKnsu[j].n));
-            if (pj >= lower && pj < upper && pj > 101325.0)
-                lowest = std::min(lowest, pj);
-            if (j > 0) {
-                const double below
-                        = std::pow(Ab / At * pg::RHO_P * siA(kKnsu[j - 1]) * cStar, 1.0 / (1.0 - kKnsu[j - 1].n));
-                if (below > lower && pj < lower)
-                    lowest = std::min(lowest, lower);
-            }
-        }
+        for (const hand_balance::HandBalance& b : hand_balance::handBalances(kKnsu, Ab / At, pg::RHO_P, cStar))
+            if (b.atLimit || b.pressure > 101325.0)
+                lowest = std::min(lowest, b.pressure);
         return std::pair{lowest, At};
     };
     int met = 0, refused = 0;
