@@ -50,10 +50,7 @@ public:
     {
         calc_test::resetCalculationGlobals();
         setEngineMessageHandler([](const EngineMessage&) {});
-        ASSERT_TRUE(writeJsonFile(SPECIES, fixture::speciesDoc()));
-        ASSERT_TRUE(writeJsonFile(REACTANTS, fixture::reactantsDoc()));
-        ASSERT_TRUE(writeJsonFile(KINETICS, json::object()));
-        ASSERT_TRUE(writeJsonFile(PROPELLANT, json{{"P", propellant({"H2", "O2", "H2O", "OH", "H", "O"})}}));
+        ASSERT_TRUE(data.storeFixtureChemistry(json{{"P", propellant({"H2", "O2", "H2O", "OH", "H", "O"})}}));
         data.app.write("Data/Nozzles.json", "{\"Cone\": " + calc_test::startingConicalNozzle(100) + "}");
         model = std::make_unique<CalculationModel>(nullptr, defaultProviders());
         showViewMessages(nullptr, model->selectPropellant("P", false));

@@ -63,10 +63,7 @@ public:
     {
         calc_test::resetCalculationGlobals();
         setEngineMessageHandler([](const EngineMessage&) {});
-        ASSERT_TRUE(writeJsonFile(SPECIES, fixture::speciesDoc()));
-        ASSERT_TRUE(writeJsonFile(REACTANTS, fixture::reactantsDoc()));
-        ASSERT_TRUE(writeJsonFile(KINETICS, json::object()));
-        ASSERT_TRUE(writeJsonFile(PROPELLANT, json{{"P", propellant()}}));
+        ASSERT_TRUE(data.storeFixtureChemistry(json{{"P", propellant()}}));
         writeInPlace(NOZZLE, cone(500));
         writeInPlace(GRAIN, slab(100, 50));
         model = std::make_unique<CalculationModel>(nullptr, defaultProviders());

@@ -6,8 +6,10 @@
 #include <array>
 #include <string>
 
+#include "core/json_file.h"
 #include "core/preferences.h"
 #include "databases/import_thermo.h"
+#include "propellant/fixture_entries.h"
 #include "support/temp_app_dir.h"
 
 namespace calc_test {
@@ -40,6 +42,14 @@ public:
         ImportCallbacks quiet;
         return importThermoFile(thermo, ChemicalDatabase::Species, quiet, SPECIES).ok
                 && importThermoFile(thermo, ChemicalDatabase::Reactants, quiet, REACTANTS).ok;
+    }
+
+    // Stores the hydrogen/oxygen species and reactants of the propellant fixture, no
+    // reactions and the propellant entries `propellants`; true when every file is written.
+    bool storeFixtureChemistry(const nlohmann::json& propellants) const
+    {
+        return writeJsonFile(SPECIES, fixture::speciesDoc()) && writeJsonFile(REACTANTS, fixture::reactantsDoc())
+                && writeJsonFile(KINETICS, nlohmann::json::object()) && writeJsonFile(PROPELLANT, propellants);
     }
 
     TempAppDir app;
