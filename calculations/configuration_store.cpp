@@ -7,7 +7,6 @@
 #include "core/message_box.h"
 #include "core/message_texts.h"
 #include "core/preferences.h"
-#include "propellant/provider_messages.h"
 
 using nlohmann::json;
 

@@ -6,10 +6,10 @@
 #include "core/flags.h"
 #include "core/json_file.h"
 #include "core/message_box.h"
+#include "core/message_texts.h"
 #include "core/preferences.h"
 #include "grain/grain_store.h"
 #include "nozzle/nozzle_store.h"
-#include "propellant/provider_messages.h"
 
 namespace calc {
 
@@ -46,8 +46,8 @@ Reported<std::optional<SelectionLists>> readSelectionLists()
 {
     const ListFile files[] = {
             {PROPELLANT, code::Propellants, cannotOpenFileMessage(QStringLiteral("Propellant"))},
-            {NOZZLE, code::Nozzles, QString::fromUtf8(nozzleFileCannotOpenMessage)},
-            {GRAIN, code::Grains, QString::fromUtf8(grain::kGrainFileCannotOpen)},
+            {NOZZLE, code::Nozzles, nozzleFileCannotOpenMessage},
+            {GRAIN, code::Grains, grain::kGrainFileCannotOpen},
     };
     SelectionLists lists;
     lists.nozzles << currentItem;

@@ -1,6 +1,5 @@
 #include "core/json_file.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>

@@ -42,3 +42,17 @@ inline const QString runFinishedStatus = QStringLiteral("Calculation finished");
 inline const QString runNotStartedStatus = QStringLiteral("Calculation not started");
 inline const QString noConfigurationSelected = QStringLiteral("No configuration was selected");
 } // namespace text
+
+// "<Which> file could not be opened, it may be opened by another software or have
+// accesibility restrictions": every data file that exists but cannot be opened.
+inline QString cannotOpenFileMessage(const QString& which)
+{
+    return which
+            + QStringLiteral(" file could not be opened, it may be opened by another software or have accesibility "
+                             "restrictions");
+}
+// "<Which> file was corrupted, <operation> process aborted".
+inline QString corruptedFileMessage(const QString& which, const QString& operation)
+{
+    return which + QStringLiteral(" file was corrupted, ") + operation + QStringLiteral(" process aborted");
+}

@@ -252,10 +252,7 @@ ViewMessage unparsableLeftUnchanged(const std::string& path)
                               + QString::fromStdString(path));
 }
 
-} // namespace
-
-namespace {
-
+// A name given twice keeps its last value: the file's keys name settings, not items.
 JsonReadOptions preferencesReadOptions()
 {
     JsonReadOptions options;

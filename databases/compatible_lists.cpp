@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "core/message_box.h"
+#include "core/message_texts.h"
 #include "databases/database_files.h"
 
 std::vector<std::string> propellantElements;
@@ -65,11 +66,8 @@ bool readForUpdate(ChemicalDatabase db, HeldDatabase& held, bool* missing, ViewM
         return false;
     };
     switch (doc.status) {
-    case JsonReadStatus::CannotOpen:
-        return refuse(kind
-                      + QStringLiteral(" file could not be opened, it may be opened by another software or have "
-                                       "accesibility restrictions"));
-    case JsonReadStatus::Unparsable: return refuse(kind + QStringLiteral(" file was corrupted, save process aborted"));
+    case JsonReadStatus::CannotOpen: return refuse(cannotOpenFileMessage(kind));
+    case JsonReadStatus::Unparsable: return refuse(corruptedFileMessage(kind, QStringLiteral("save")));
     case JsonReadStatus::Missing:
         if (missing)
             *missing = true;

@@ -133,7 +133,7 @@ double loadGrainBurnback(const std::string& name, std::vector<double>* y, std::v
         MessageRequest request;
         request.icon = Msg::Critical;
         request.title.clear();
-        request.text = QString::fromUtf8(kGrainFileCannotOpen);
+        request.text = kGrainFileCannotOpen;
         refusals->push_back(ViewMessage{request, true});
         return fail();
     }

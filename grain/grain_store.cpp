@@ -10,8 +10,7 @@
 
 namespace grain {
 
-const char* const kGrainFileCannotOpen
-        = "Grain file could not be opened, it may be opened by another software or have accesibility restrictions";
+const QString kGrainFileCannotOpen = cannotOpenFileMessage(QStringLiteral("Grain"));
 
 nlohmann::json toJson(const GrainEntry& entry)
 {
@@ -179,7 +178,7 @@ Reported<SaveOutcome> saveGrainEntry(QObject* parent, const std::string& name, c
     }
     GrainDocument doc = readGrainFile();
     if (!doc.opened())
-        return refused(QString::fromUtf8(kGrainFileCannotOpen));
+        return refused(kGrainFileCannotOpen);
     // Writing now would replace every grain stored in the unreadable file.
     if (!doc.writable())
         return refused(grainFileCorruptMessage(doc.path));

@@ -62,7 +62,7 @@ GrainDocument readGrainFile();
 bool writeGrainFile(const GrainDocument& doc, std::string* error = nullptr);
 
 // Texts of the messages of the store.
-extern const char* const kGrainFileCannotOpen;
+extern const QString kGrainFileCannotOpen;
 QString grainFileCorruptMessage(const std::string& path);
 QString grainFileWriteFailedMessage(const std::string& path, const std::string& error);
 

@@ -46,12 +46,13 @@ uint32_t throatStation(const std::vector<double>& x);
 // Whether a run can use stations in SI: at least two stations, each with its area; the
 // throat diameter from 1 micrometre to 1 km and the throat curvature radius finite and
 // not negative; every x finite, within 1 km of the throat and each nearer the exit than
-// the one before (two stations at one x have no length between them); every area with an equivalent diameter of 1 micrometre to 1 km;
-// and the throat (the station nearest x = 0, where a run puts it) narrower than every
-// other station, since a station as narrow as the throat must be sonic too and has no
-// subsonic or supersonic state of its own. Nothing when it can; otherwise "Incoherent
-// values: the contour's stations cannot be computed" with the first of these rules the
-// stations break, as the user reads it (in metres).
+// the one before (two stations at one x have no length between them); every area with
+// an equivalent diameter of 1 micrometre to 1 km; and the throat (the station nearest
+// x = 0, where a run puts it) narrower than every other station, since a station as
+// narrow as the throat must be sonic too and has no subsonic or supersonic state of its
+// own. Nothing when it can; otherwise "Incoherent values: the contour's stations cannot
+// be computed" with the first of these rules the stations break, as the user reads it
+// (in metres).
 std::optional<Refusal> stationsRefusal(const StationsSI& stations);
 
 } // namespace nozzle

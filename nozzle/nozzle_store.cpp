@@ -12,8 +12,7 @@
 
 using nlohmann::json;
 
-const char* const nozzleFileCannotOpenMessage
-        = "Nozzle file could not be opened, it may be opened by another software or have accesibility restrictions";
+const QString nozzleFileCannotOpenMessage = cannotOpenFileMessage(QStringLiteral("Nozzle"));
 
 std::string nozzleFilePath()
 {

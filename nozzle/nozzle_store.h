@@ -45,7 +45,7 @@ using NozzleDocument = DataFileDocument;
 // caller reports it.
 NozzleDocument readNozzleFile();
 
-extern const char* const nozzleFileCannotOpenMessage;
+extern const QString nozzleFileCannotOpenMessage;
 
 nlohmann::json nozzleEntryToJson(const NozzleEntry& entry);
 // False when a key is missing, a value has another JSON type or the arrays have the

@@ -18,7 +18,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/number_text.h"
 #include "core/refusal.h"
 #include "core/units.h"
 #include "core/view_message.h"
@@ -111,21 +110,6 @@ struct OptimisationForm {
     int minPressureUnit = 2, maxPressureUnit = 2, minThroatRadiusUnit = 0;
     int nozzleType = 0; // comb_type: the type whose fields take the result
 };
-
-// The form as a start takes it, read once: the choices, and each number field read with
-// the unit chosen beside it (a field that holds no number reads as none).
-struct OptimisationRequest {
-    int propellantIndex = -1;
-    int grainIndex = -1;
-    TypedNumber ambient;
-    int target = optTarget::Thrust;
-    TypedNumber targetValue; // targets 0 and 2
-    bool adaptExit = true;
-    // The restrictions of targets 1, 3 and 4; the area ratio has no unit.
-    TypedNumber minPressure, maxPressure, minThroatRadius;
-    std::optional<double> minAreaRatio;
-};
-OptimisationRequest readOptimisationRequest(const OptimisationForm& form);
 
 // The steps of the start that act on the tab: the burn law of the chosen propellant into
 // the run's record (false: the loader's boxes, appended to `refusals`, say why and the

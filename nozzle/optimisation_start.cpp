@@ -2,16 +2,34 @@
 // with its own message or writing its part into the run's record.
 #include "nozzle/optimisation.h"
 
+#include <optional>
 #include <utility>
 
 #include "core/flags.h"
 #include "core/message_texts.h"
+#include "core/number_text.h"
 #include "core/physical_limits.h"
 #include "core/pi.h"
 #include "core/units.h"
 #include "engine/rocket_variables.h"
 #include "nozzle/current_nozzle.h"
 #include "nozzle/nozzle_limits.h"
+
+namespace {
+
+// The form as a start takes it, read once: the choices, and each number field read with
+// the unit chosen beside it (a field that holds no number reads as none).
+struct OptimisationRequest {
+    int propellantIndex = -1;
+    int grainIndex = -1;
+    TypedNumber ambient;
+    int target = optTarget::Thrust;
+    TypedNumber targetValue; // targets 0 and 2
+    bool adaptExit = true;
+    // The restrictions of targets 1, 3 and 4; the area ratio has no unit.
+    TypedNumber minPressure, maxPressure, minThroatRadius;
+    std::optional<double> minAreaRatio;
+};
 
 OptimisationRequest readOptimisationRequest(const OptimisationForm& form)
 {
@@ -28,8 +46,6 @@ OptimisationRequest readOptimisationRequest(const OptimisationForm& form)
     r.minAreaRatio = readNumber(form.minAreaRatio);
     return r;
 }
-
-namespace {
 
 // A refusal of the start: the box of the check that failed.
 bool refuse(OptimisationStart& start, const QString& text, const QString& informative = QString())

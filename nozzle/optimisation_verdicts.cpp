@@ -41,9 +41,11 @@ QString percentOfWeb(double share)
     return QString::number(100.0 * share, 'f', 0) + QStringLiteral(" % of the web");
 }
 
-QString millimetres(double metres)
+// The diameter of a round section of `area` (m²), in millimetres: the panel names every
+// throat, exit and entrance by it.
+QString diameterText(double area)
 {
-    return shown(metres * 1000.0) + QStringLiteral(" mm");
+    return shown(geometry::diameterOfArea(area) * 1000.0) + QStringLiteral(" mm");
 }
 
 // Why the grain run on a nozzle is no result.
@@ -134,10 +136,10 @@ QString rejectedSamplesText(const SizingVerdict& v)
         why << QStringLiteral("%1 at or below the ambient pressure").arg(QString::number(v.belowAmbient));
     if (v.throatTooNarrow > 0)
         why << QStringLiteral("%1 with a throat narrower than the \"Min Rt\" of %2 across")
-                        .arg(QString::number(v.throatTooNarrow), millimetres(geometry::diameterOfArea(v.minThroat)));
+                        .arg(QString::number(v.throatTooNarrow), diameterText(v.minThroat));
     if (v.throatTooWide > 0)
         why << QStringLiteral("%1 with a throat at least as wide as the %2 entrance")
-                        .arg(QString::number(v.throatTooWide), millimetres(geometry::diameterOfArea(v.entranceArea)));
+                        .arg(QString::number(v.throatTooWide), diameterText(v.entranceArea));
     if (v.exitTooNarrow > 0)
         why << QStringLiteral("%1 whose adapted exit is below the \"Min Ae/At\"").arg(QString::number(v.exitTooNarrow));
     if (v.noBurn > 0)
@@ -167,8 +169,8 @@ QString unnarrowedSearchText(const SizingVerdict& v, const QString& range)
     text += QStringLiteral(": of its %1 samples, %2.").arg(QString::number(v.samples), rejectedSamplesText(v));
     if (v.lowPressure > 0.0)
         text += QStringLiteral(" The throat the grain's reference area needs is %1 at %2 and %3 at %4.")
-                        .arg(millimetres(geometry::diameterOfArea(v.lowThroat)), mpa(v.lowPressure),
-                             millimetres(geometry::diameterOfArea(v.highThroat)), mpa(v.highPressure));
+                        .arg(diameterText(v.lowThroat), mpa(v.lowPressure), diameterText(v.highThroat),
+                             mpa(v.highPressure));
     return text
             + QStringLiteral(" Widen the pressure range towards the pressures that give a throat between the \"Min "
                              "Rt\" and the entrance, or ease the restriction that rejects the samples.");
@@ -206,35 +208,29 @@ QString searchFaultText(const SizingVerdict& v)
 QString burnTimeMissedText(const SizingVerdict& v, double targetValue, const PressureUnit& unit)
 {
     QString text = QStringLiteral("No throat from %1 to %2 (the entrance) gives a combustion time of %3 s.")
-                           .arg(millimetres(geometry::diameterOfArea(v.searchedFrom)),
-                                millimetres(geometry::diameterOfArea(v.searchedTo)), shown(targetValue));
+                           .arg(diameterText(v.searchedFrom), diameterText(v.searchedTo), shown(targetValue));
     if (v.burningTo > 0.0) {
         text += QStringLiteral(" On throats from %1 to %2 the motor's grain run is a result inside the burn law, and "
                                "it burns from %3 s to %4 s; the nearest, %5 s, with a throat of %6")
-                        .arg(millimetres(geometry::diameterOfArea(v.burningFrom)),
-                             millimetres(geometry::diameterOfArea(v.burningTo)), shown(v.shortestTime),
-                             shown(v.longestTime), shown(v.nearestTime),
-                             millimetres(geometry::diameterOfArea(v.nearestThroat)));
+                        .arg(diameterText(v.burningFrom), diameterText(v.burningTo), shown(v.shortestTime),
+                             shown(v.longestTime), shown(v.nearestTime), diameterText(v.nearestThroat));
         text += QLatin1Char('.');
         if (v.jumps)
             text += QStringLiteral(" Between two throats of %1 the motor's burn time jumps from %2 s to %3 s: the "
                                    "burn law's rate steps across the rate the time needs.")
-                            .arg(millimetres(geometry::diameterOfArea(v.jumpThroat)), shown(v.jumpFrom),
-                                 shown(v.jumpTo));
+                            .arg(diameterText(v.jumpThroat), shown(v.jumpFrom), shown(v.jumpTo));
         if (v.aboveLawThroat > 0.0)
             text += QStringLiteral(
                             " With a throat of %1 the motor's chamber reaches %2, above the burn law's top limit "
                             "of %3; narrower throats raise it further.")
-                            .arg(millimetres(geometry::diameterOfArea(v.aboveLawThroat)), unit(v.aboveLawPressure),
-                                 unit(v.lawTop));
+                            .arg(diameterText(v.aboveLawThroat), unit(v.aboveLawPressure), unit(v.lawTop));
     } else if (v.fault != SizingVerdict::MotorFault::None) {
         text += QStringLiteral(" No throat gives a grain run that is a result: with a throat of %1 %2.")
-                        .arg(millimetres(geometry::diameterOfArea(v.faultThroat)), runFaultText(v));
+                        .arg(diameterText(v.faultThroat), runFaultText(v));
     } else if (std::isfinite(v.lawTop) && v.lawTop > 0.0 && v.highestPressure >= v.lawTop) {
         text += QStringLiteral(" On every throat whose grain burns the chamber reaches the burn law's top limit of %1 "
                                "(%2 with a throat of %3).")
-                        .arg(unit(v.lawTop), unit(v.highestPressure),
-                             millimetres(geometry::diameterOfArea(v.faultThroat)));
+                        .arg(unit(v.lawTop), unit(v.highestPressure), diameterText(v.faultThroat));
     }
     return text + QStringLiteral(" Change the grain, the burn law or the target.");
 }

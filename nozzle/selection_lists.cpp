@@ -2,9 +2,9 @@
 
 #include "core/flags.h"
 #include "core/json_file.h"
+#include "core/message_texts.h"
 #include "core/preferences.h"
 #include "grain/grain_store.h"
-#include "propellant/provider_messages.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ PanelLists panelLists(int propellantIndex, int grainIndex)
     }
     const auto grains = storedGrainNames();
     if (!grains) {
-        lists.refusal = QString::fromUtf8(grain::kGrainFileCannotOpen);
+        lists.refusal = grain::kGrainFileCannotOpen;
         return lists;
     }
     for (const std::string& name : *propellants)

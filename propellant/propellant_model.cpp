@@ -10,7 +10,6 @@
 #include "core/number_text.h"
 #include "core/preferences.h"
 #include "propellant/compatibility.h"
-#include "propellant/provider_messages.h"
 #include "propellant/tab_messages.h"
 #include "propellant/vielle_loader.h"
 

@@ -12,15 +12,3 @@ ViewMessage providerViewMessage(const QString& text, const QString& informativeT
     request.windowIcon = true;
     return ViewMessage{request, true};
 }
-
-QString cannotOpenFileMessage(const QString& which)
-{
-    return which
-            + QStringLiteral(" file could not be opened, it may be opened by another software or have accesibility "
-                             "restrictions");
-}
-
-QString corruptedFileMessage(const QString& which, const QString& operation)
-{
-    return which + QStringLiteral(" file was corrupted, ") + operation + QStringLiteral(" process aborted");
-}

@@ -382,7 +382,7 @@ void GrainTab::load()
 {
     GrainDocument doc = readGrainFile();
     if (!doc.opened()) {
-        critical(QString::fromUtf8(kGrainFileCannotOpen));
+        critical(kGrainFileCannotOpen);
         return;
     }
     const std::vector<std::string> names = doc.names();
@@ -432,7 +432,7 @@ void GrainTab::del()
 {
     GrainDocument doc = readGrainFile();
     if (!doc.opened()) {
-        critical(QString::fromUtf8(kGrainFileCannotOpen));
+        critical(kGrainFileCannotOpen);
         return;
     }
     const std::vector<std::string> names = doc.names();

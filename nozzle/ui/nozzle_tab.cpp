@@ -650,16 +650,16 @@ void NozzleTab::OptimizeODE()
     }
     PreparedOptimisation run = optimisation.prepareRun(
             optimisationForm(), [this] { return calculate(true); }, currentNozzle);
+    // The boxes of the loads the start made, whether it starts or not.
+    showViewMessages(this, run.start.messages);
     if (!run.ready()) {
         const OptimisationStart& refused = run.start;
-        showViewMessages(this, refused.messages);
         if (!refused.silent && refused.refusal)
             tabMessage(this, Msg::Critical, refused.refusal->message, refused.refusal->rule);
         if (refused.reportFlags)
             emit FlagsUpdated(true, true);
         return;
     }
-    showViewMessages(this, run.start.messages); // a propellant or grain loaded again
     ui->but_opt_ode->setEnabled(false);
     ui->but_opt_ode->setText("Optimizing...");
     parameterArea(run.nozzleType)->setEnabled(false);

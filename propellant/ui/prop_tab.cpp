@@ -11,13 +11,13 @@
 
 #include "core/held_file.h"
 #include "core/item_choice.h"
+#include "core/message_texts.h"
 #include "core/preferences.h"
 #include "core/ui/auxchoose.h"
 #include "core/ui/number_fields.h"
 #include "core/ui/wait_cursor.h"
 #include "databases/ui/prop_aux_data.h"
 #include "propellant/compatibility.h"
-#include "propellant/provider_messages.h"
 #include "propellant/tab_messages.h"
 #include "ui_proptab.h"
 
