@@ -195,6 +195,9 @@ private:
     // adapted to ambientPressure. By the run's burn law, read when the run started.
     enum class SizedExit { Contour, Adapted };
     bool sizeThroat(SizedExit exit);
+    // The throat area [m^2] that passes the gas the reference area (combustionArea) makes
+    // at chamber pressure P [Pa] by the law r = a P^n, with the throat state solved at P.
+    double throatPassing(double a, double n, double P) const;
     // The exit of an expansion to ambientPressure from the throat state for a throat of
     // area `throat` [m^2] (the flow it passes is rho_t u_t throat), into area[e].
     SizingFailure adaptExit(double throat);
