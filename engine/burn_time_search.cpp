@@ -33,13 +33,6 @@ constexpr double sameThroat = 1e-7;
 // A crossing is refined until the model's time is this near the target (relative).
 constexpr double crossingShare = 1e-6;
 
-// The codes raised since `before` cleared from a word: the search's trial runs leave the
-// codes of the motor that answers.
-void clearRaisedSince(std::atomic<uint32_t>& word, uint32_t before)
-{
-    clearFlag(word, word.load() & ~before);
-}
-
 } // namespace
 
 // The search on one record: its state is the sweep's samples, every run seen since, the
