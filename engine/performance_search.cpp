@@ -17,9 +17,19 @@
 #include "core/preferences.h"
 #include "engine/ode.h"
 
+namespace {
+
+// The chamber pressure of sample k of the K a pass spreads evenly over [lo, hi].
+double samplePressure(int k, int K, double lo, double hi)
+{
+    return lo + static_cast<double>(k) / (K - 1) * (hi - lo);
+}
+
+} // namespace
+
 bool shrinkPerformanceRange(int b, int s, int K, double& lo, double& hi)
 {
-    auto at = [&](int k) { return lo + static_cast<double>(k) / (K - 1) * (hi - lo); };
+    auto at = [&](int k) { return samplePressure(k, K, lo, hi); };
     double newLo = lo, newHi = hi;
     if (b > 0 && s > 0) {
         newLo = at(std::min(b, s));
@@ -69,7 +79,7 @@ private:
     // The target's figure of the nozzle the sample sized.
     Sample figure(double& value);
     void count(Sample rejected);
-    double pressureAt(int j) const { return lo + static_cast<double>(j) / (K - 1) * (hi - lo); }
+    double pressureAt(int j) const { return samplePressure(j, K, lo, hi); }
 
     ODE& ode;
     RocketVariables& rv;
