@@ -126,7 +126,12 @@ SizingVerdict ODE::sizeForPerformance()
     const double givenMax = rv.optMaxPressure;
     const double top = verdict.lawTop;
     double above = givenMax, inside = 0.0;
-    double maxPressure = std::min(0.995 * verdict.bestPressure * top / verdict.highestPressure, 0.9 * givenMax);
+    // A "Max Pc" below the best pressure by the share the motor rose above the top, and
+    // at least a tenth below the last one tried.
+    auto belowTheTop = [top](double best, double highest, double lastMax) {
+        return std::min(0.995 * best * top / highest, 0.9 * lastMax);
+    };
+    double maxPressure = belowTheTop(verdict.bestPressure, verdict.highestPressure, givenMax);
     for (int attempt = 0; attempt < 8 && !abortRequested(); ++attempt) {
         if (!(maxPressure > rv.optMinPressure) || (inside > 0.0 && above / inside < 1.02))
             break;
@@ -144,7 +149,7 @@ SizingVerdict ODE::sizeForPerformance()
         if (inside > 0.0)
             maxPressure = std::sqrt(inside * above);
         else if (judged.outcome == SizingVerdict::Outcome::AboveLaw && judged.highestPressure > 0.0)
-            maxPressure = std::min(0.995 * again.bestPressure * top / judged.highestPressure, 0.9 * maxPressure);
+            maxPressure = belowTheTop(again.bestPressure, judged.highestPressure, maxPressure);
         else
             maxPressure *= 0.8;
     }
