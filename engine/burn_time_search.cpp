@@ -451,18 +451,16 @@ std::optional<SizingVerdict> ODE::BurnTimeSearch::nozzleFor(const Sample& real)
     if (rv.adaptExit) {
         const double pMean = real.meanPressure;
         rv.chamberPressure = pMean;
-        bool solved = false;
+        const bool aboveAmbient = pMean > rv.ambientPressure;
         SizingFailure exit = SizingFailure::Exit;
-        if (pMean > rv.ambientPressure && ode.solveChamber(pMean, chamber) && ode.solveSizingThroat(pMean)) {
-            solved = true;
+        if (aboveAmbient && ode.solveChamber(pMean, chamber) && ode.solveSizingThroat(pMean))
             exit = ode.adaptExit(real.throat);
-        }
         if (exit != SizingFailure::None) {
             keepAnswerCodes();
             SizingVerdict refused = sizingStopped(exit);
             if (refused.outcome == SizingVerdict::Outcome::NotSized) {
                 refused.outcome = SizingVerdict::Outcome::ExitNotAdapted;
-                refused.exitEquilibriumFailed = solved || pMean > rv.ambientPressure;
+                refused.exitEquilibriumFailed = aboveAmbient;
             }
             refused.exitChamberPressure = pMean;
             refused.exitAmbientPressure = rv.ambientPressure;
