@@ -192,7 +192,6 @@ ODE::BurnTimeSearch::Sample ODE::BurnTimeSearch::sample(double throat, BurnCount
     Sample s;
     s.throat = throat;
     rv.area[rv.throatIndex] = throat;
-    ode.failed = false;
     BurnCount burn = ode.grainBurn(chamber, BurnOutputs::Balance);
     if (burn.aborted || ode.abortRequested()) {
         s.aborted = true;

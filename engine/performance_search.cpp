@@ -283,7 +283,6 @@ ODE::PerformanceSearch::Sample ODE::PerformanceSearch::figure(double& value)
     switch (rv.optTarget) {
     case 0: value = rv.rho[t] * rv.u[t] * rv.area[t] * rv.u[e]; break; // thrust of the adapted nozzle
     case 2: { // total impulse of the motor's burn
-        ode.failed = false;
         ode.grainBurn(lastChamber, ode.writeOutputs ? BurnOutputs::Nozzle : BurnOutputs::Balance);
         if (ode.abortRequested())
             return Sample::Aborted;
