@@ -27,6 +27,12 @@ inline void clearFlag(std::atomic<uint32_t>& word, uint32_t mask)
 {
     word.fetch_and(~mask, std::memory_order_relaxed);
 }
+// Clears the codes raised in `word` since it read `before`: a trial solve that is
+// discarded leaves none of its codes.
+inline void clearRaisedSince(std::atomic<uint32_t>& word, uint32_t before)
+{
+    clearFlag(word, word.load() & ~before);
+}
 
 // Masks of every code, by name: raiseFlag(flagsSP, code::SP10).
 // clang-format off

@@ -22,12 +22,6 @@ double middleOf(double lower, double upper)
     return lower > 0.0 ? 2.0 * lower : PRES_INITIAL_ESTIMATE;
 }
 
-// The burn rate r = a p^n at p [m/s].
-double rateOf(double a, double n, double p)
-{
-    return n == 0.0 ? a : a * std::pow(p, n);
-}
-
 } // namespace
 
 BurnLaw::BurnLaw(const std::vector<std::pair<double, double>>& limits, const std::vector<double>& a,
@@ -107,7 +101,7 @@ BurnTimeStart BurnLaw::startForMeanRate(double meanRate, double lowest) const
         if (!(to > from))
             continue;
         for (double p : {from, to}) {
-            const double r = rateOf(intervals_[k].a, intervals_[k].n, p);
+            const double r = intervals_[k].rate(p);
             start.lowestRate = std::min(start.lowestRate, r);
             start.highestRate = std::max(start.highestRate, r);
         }
@@ -157,8 +151,8 @@ bool BurnLaw::stepAcross(double meanRate, double lowest, double& p, std::size_t&
     for (std::size_t j = 0; j + 1 < intervals_.size(); ++j) {
         const Interval &lower = intervals_[j], &upper = intervals_[j + 1];
         const double L = upper.lower;
-        const double below = rateOf(lower.a, lower.n, std::min(L, lower.upper));
-        const double above = rateOf(upper.a, upper.n, L);
+        const double below = lower.rate(std::min(L, lower.upper));
+        const double above = upper.rate(L);
         if ((below - meanRate) * (above - meanRate) < 0.0 && L >= lowest) {
             p = L;
             k = j + 1;
@@ -179,7 +173,7 @@ bool BurnLaw::nearest(double meanRate, double lowest, double& p, std::size_t& k)
         const Interval& i = intervals_[j];
         double q = i.n == 0.0 ? middleOf(from, to) : std::pow(meanRate / i.a, 1.0 / i.n);
         q = std::clamp(std::isfinite(q) ? q : to, from, to);
-        const double distance = std::fabs(std::log(rateOf(i.a, i.n, q) / meanRate));
+        const double distance = std::fabs(std::log(i.rate(q) / meanRate));
         if (distance < nearestDistance) {
             nearestDistance = distance;
             p = q;

@@ -6,6 +6,7 @@
 //   the rate at a pressure, and where that pressure lies in the law (rateAt);
 //   the pieces a motor's chamber walks along from balance to balance (pieces);
 //   the pressure that gives a mean burn rate (startForMeanRate).
+#include <cmath>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -44,6 +45,8 @@ public:
     // A piece of the pressure axis, [lower, upper) with r = a p^n.
     struct Piece {
         double lower, upper, a, n;
+        // The burn rate at p [m/s].
+        double rate(double p) const { return a * std::pow(p, n); }
     };
 
     BurnLaw() = default;
@@ -88,9 +91,8 @@ public:
     BurnTimeStart startForMeanRate(double meanRate, double lowest) const;
 
 private:
-    struct Interval {
-        double lower, upper, a, n;
-    };
+    // An interval as the record gives it: the same four numbers as a piece.
+    using Interval = Piece;
     // The pressures at which interval k's law can burn, from `lowest` to the highest
     // chamber pressure; empty (second not above first) where it burns at none of them.
     std::pair<double, double> burningSpan(std::size_t k, double lowest) const;

@@ -33,13 +33,6 @@ constexpr double sameThroat = 1e-7;
 // A crossing is refined until the model's time is this near the target (relative).
 constexpr double crossingShare = 1e-6;
 
-// The codes raised since `before` cleared from a word: the search's trial runs leave the
-// codes of the motor that answers.
-void clearRaisedSince(std::atomic<uint32_t>& word, uint32_t before)
-{
-    clearFlag(word, word.load() & ~before);
-}
-
 } // namespace
 
 // The search on one record: its state is the sweep's samples, every run seen since, the
@@ -199,7 +192,6 @@ ODE::BurnTimeSearch::Sample ODE::BurnTimeSearch::sample(double throat, BurnCount
     Sample s;
     s.throat = throat;
     rv.area[rv.throatIndex] = throat;
-    ode.failed = false;
     BurnCount burn = ode.grainBurn(chamber, BurnOutputs::Balance);
     if (burn.aborted || ode.abortRequested()) {
         s.aborted = true;
@@ -458,18 +450,16 @@ std::optional<SizingVerdict> ODE::BurnTimeSearch::nozzleFor(const Sample& real)
     if (rv.adaptExit) {
         const double pMean = real.meanPressure;
         rv.chamberPressure = pMean;
-        bool solved = false;
+        const bool aboveAmbient = pMean > rv.ambientPressure;
         SizingFailure exit = SizingFailure::Exit;
-        if (pMean > rv.ambientPressure && ode.solveChamber(pMean, chamber) && ode.solveSizingThroat(pMean)) {
-            solved = true;
+        if (aboveAmbient && ode.solveChamber(pMean, chamber) && ode.solveSizingThroat(pMean))
             exit = ode.adaptExit(real.throat);
-        }
         if (exit != SizingFailure::None) {
             keepAnswerCodes();
             SizingVerdict refused = sizingStopped(exit);
             if (refused.outcome == SizingVerdict::Outcome::NotSized) {
                 refused.outcome = SizingVerdict::Outcome::ExitNotAdapted;
-                refused.exitEquilibriumFailed = solved || pMean > rv.ambientPressure;
+                refused.exitEquilibriumFailed = aboveAmbient;
             }
             refused.exitChamberPressure = pMean;
             refused.exitAmbientPressure = rv.ambientPressure;

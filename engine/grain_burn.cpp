@@ -137,6 +137,7 @@ ODE::BurnCount ODE::grainBurn(std::optional<Mixture::EquilibriumStart>& lastCham
 {
     RocketVariables& rv = *rocket;
     BurnCount count;
+    failed = false;
     const std::size_t n = usableBurnPoints();
     // Burn times need at least two points of the burn-back curve. No chamber pressure
     // balances a grain without a burn rate (a = 0 or not a number), without density, with

@@ -137,7 +137,7 @@ inline bool ODE::ChamberWalk::step(double& p)
     if (!std::isfinite(R) || !(R > 0.0))
         return end(BurnPoint::Unbalanced);
     if (std::fabs(R - 1.0) < PRES_TOL)
-        return balanced(p, piece.a * std::pow(p, piece.n));
+        return balanced(p, piece.rate(p));
     if (R > 1.0) {
         lo = {p, true};
     } else {
@@ -151,7 +151,7 @@ inline bool ODE::ChamberWalk::step(double& p)
     // potassium carbonate does near 900 Pa), and the chamber sits at it, burning by its
     // law; no pressure on either side balances.
     if (lo.probed && hi.probed && hi.p - lo.p <= 1e-9 * hi.p)
-        return balanced(p, piece.a * std::pow(p, piece.n));
+        return balanced(p, piece.rate(p));
     // The balance of this piece if c* did not change with pressure:
     // Ab rho a p^n = At p/c* gives p* = p R^(1/(1-n)).
     double next = p * std::pow(R, 1.0 / (1.0 - piece.n));

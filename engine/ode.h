@@ -195,6 +195,9 @@ private:
     // adapted to ambientPressure. By the run's burn law, read when the run started.
     enum class SizedExit { Contour, Adapted };
     bool sizeThroat(SizedExit exit);
+    // The throat area [m^2] that passes the gas the reference area (combustionArea) makes
+    // at chamber pressure P [Pa] by the law r = a P^n, with the throat state solved at P.
+    double throatPassing(double a, double n, double P) const;
     // The exit of an expansion to ambientPressure from the throat state for a throat of
     // area `throat` [m^2] (the flow it passes is rho_t u_t throat), into area[e].
     SizingFailure adaptExit(double throat);
@@ -273,9 +276,9 @@ private:
     // between their inner runs); calculateIACGrain checks the contour first. Its first
     // chamber starts from `lastChamber` when that holds a state (an optimisation hands on
     // the last chamber of its search), and `lastChamber` leaves with the run's last one.
-    // Sets `failed` when its inputs were refused (V02: no usable burn law, burning areas
-    // below 0 or not numbers), a chamber failed or no point burnt; the count tells the
-    // rest.
+    // `failed` tells of this burn alone: set when its inputs were refused (V02: no usable
+    // burn law, burning areas below 0 or not numbers), a chamber failed or no point burnt,
+    // clear otherwise; the count tells the rest.
     BurnCount grainBurn(std::optional<Mixture::EquilibriumStart>& lastChamber, BurnOutputs outputs);
     // The figures of burn point i balanced at pc, from its throat and exit.
     void burnPointFigures(std::size_t i, double pc);

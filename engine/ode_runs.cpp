@@ -302,7 +302,7 @@ ODE::FreezingStation ODE::throatAndFreezing(bool finiteArea)
     if (settled && raised == 0 && finiteStation(rv, t) && finiteStation(rv, frozenIndex))
         return FreezingStation::Solve;
     clearFlag(flagsODE, raised);
-    clearFlag(flagsSP, flagsSP.load() & ~spBefore);
+    clearRaisedSince(flagsSP, spBefore);
     restoreStation(rv, t, equilibriumThroat);
     lnPressureRatio = std::log(rv.chamberPressure / rv.p[t]);
     if (!stateAtPressure(t, false))
@@ -351,7 +351,7 @@ bool ODE::solveChamber(double pc, std::optional<Mixture::EquilibriumStart>& star
             return true;
         }
         // The warm attempt's own codes (SP10 among them) are no concern of the retry.
-        clearFlag(flagsSP, flagsSP.load() & ~flagsBefore);
+        clearRaisedSince(flagsSP, flagsBefore);
         rocket->chamberT = T;
     }
     m.reset();

@@ -289,9 +289,7 @@ bool ODE::sizeThroat(SizedExit exit)
         sizingFailure = SizingFailure::BurnLaw;
         return false;
     }
-    const unsigned t = rv.throatIndex;
-    rv.throatArea = rv.combustionArea * rv.propellantDensity * burnCoefficient * std::pow(P, burnExponent)
-            / (rv.rho[t] * rv.u[t]);
+    rv.throatArea = throatPassing(burnCoefficient, burnExponent, P);
     // The exit belongs to the throat just sized, whatever throat the nozzle's contour has
     // now.
     if (exit == SizedExit::Adapted) {
@@ -301,6 +299,13 @@ bool ODE::sizeThroat(SizedExit exit)
     }
     rv.exitArea = rv.area[rv.stationCount - 1];
     return true;
+}
+
+double ODE::throatPassing(double a, double n, double P) const
+{
+    const RocketVariables& rv = *rocket;
+    const unsigned t = rv.throatIndex;
+    return rv.combustionArea * rv.propellantDensity * a * std::pow(P, n) / (rv.rho[t] * rv.u[t]);
 }
 
 bool ODE::adaptedExitStation()

@@ -17,9 +17,19 @@
 #include "core/preferences.h"
 #include "engine/ode.h"
 
+namespace {
+
+// The chamber pressure of sample k of the K a pass spreads evenly over [lo, hi].
+double samplePressure(int k, int K, double lo, double hi)
+{
+    return lo + static_cast<double>(k) / (K - 1) * (hi - lo);
+}
+
+} // namespace
+
 bool shrinkPerformanceRange(int b, int s, int K, double& lo, double& hi)
 {
-    auto at = [&](int k) { return lo + static_cast<double>(k) / (K - 1) * (hi - lo); };
+    auto at = [&](int k) { return samplePressure(k, K, lo, hi); };
     double newLo = lo, newHi = hi;
     if (b > 0 && s > 0) {
         newLo = at(std::min(b, s));
@@ -69,7 +79,7 @@ private:
     // The target's figure of the nozzle the sample sized.
     Sample figure(double& value);
     void count(Sample rejected);
-    double pressureAt(int j) const { return lo + static_cast<double>(j) / (K - 1) * (hi - lo); }
+    double pressureAt(int j) const { return samplePressure(j, K, lo, hi); }
 
     ODE& ode;
     RocketVariables& rv;
@@ -116,7 +126,12 @@ SizingVerdict ODE::sizeForPerformance()
     const double givenMax = rv.optMaxPressure;
     const double top = verdict.lawTop;
     double above = givenMax, inside = 0.0;
-    double maxPressure = std::min(0.995 * verdict.bestPressure * top / verdict.highestPressure, 0.9 * givenMax);
+    // A "Max Pc" below the best pressure by the share the motor rose above the top, and
+    // at least a tenth below the last one tried.
+    auto belowTheTop = [top](double best, double highest, double lastMax) {
+        return std::min(0.995 * best * top / highest, 0.9 * lastMax);
+    };
+    double maxPressure = belowTheTop(verdict.bestPressure, verdict.highestPressure, givenMax);
     for (int attempt = 0; attempt < 8 && !abortRequested(); ++attempt) {
         if (!(maxPressure > rv.optMinPressure) || (inside > 0.0 && above / inside < 1.02))
             break;
@@ -134,7 +149,7 @@ SizingVerdict ODE::sizeForPerformance()
         if (inside > 0.0)
             maxPressure = std::sqrt(inside * above);
         else if (judged.outcome == SizingVerdict::Outcome::AboveLaw && judged.highestPressure > 0.0)
-            maxPressure = std::min(0.995 * again.bestPressure * top / judged.highestPressure, 0.9 * maxPressure);
+            maxPressure = belowTheTop(again.bestPressure, judged.highestPressure, maxPressure);
         else
             maxPressure *= 0.8;
     }
@@ -268,7 +283,6 @@ ODE::PerformanceSearch::Sample ODE::PerformanceSearch::figure(double& value)
     switch (rv.optTarget) {
     case 0: value = rv.rho[t] * rv.u[t] * rv.area[t] * rv.u[e]; break; // thrust of the adapted nozzle
     case 2: { // total impulse of the motor's burn
-        ode.failed = false;
         ode.grainBurn(lastChamber, ode.writeOutputs ? BurnOutputs::Nozzle : BurnOutputs::Balance);
         if (ode.abortRequested())
             return Sample::Aborted;

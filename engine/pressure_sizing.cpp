@@ -51,7 +51,6 @@ SizingVerdict ODE::sizeForPressure()
 SizingVerdict ODE::sizeInLawGap()
 {
     RocketVariables& rv = *rocket;
-    const unsigned t = rv.throatIndex;
     const double P = rv.targetPressure;
     const std::vector<BurnLaw::Piece>& pieces = law.pieces();
     const std::size_t below = law.pieceFrom(P);
@@ -68,8 +67,7 @@ SizingVerdict ODE::sizeInLawGap()
     std::vector<Option> options;
     for (const std::size_t k : {below, below + 1}) {
         Option o;
-        o.throat = rv.combustionArea * rv.propellantDensity * pieces[k].a * std::pow(P, pieces[k].n)
-                / (rv.rho[t] * rv.u[t]);
+        o.throat = throatPassing(pieces[k].a, pieces[k].n, P);
         if (rv.adaptExit) {
             const SizingFailure exit = adaptExit(o.throat);
             if (exit != SizingFailure::None)

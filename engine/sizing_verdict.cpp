@@ -130,7 +130,6 @@ SizingVerdict ODE::judgeSizedMotor(SizingTarget target) const
     rv.area[rv.throatIndex] = throat;
     rv.area[rv.stationCount - 1] = exit;
     motor.listensToAbort = listensToAbort && target != SizingTarget::Pressure;
-    motor.failed = false;
     // The thrust of an exit no wider than the throat means nothing: such a nozzle (the
     // form's exit, not adapted) is judged by its chamber alone.
     const BurnOutputs outputs = exit > throat ? BurnOutputs::Nozzle : BurnOutputs::Balance;
