@@ -46,7 +46,7 @@ StationFlowFault judgeStationFlow(const RocketVariables& rv, const FlowRules& ru
         const std::optional<PhaseChangeThroat>& kink = rules.sonicPhaseChange;
         const bool sonic = kink ? kink->machBefore <= 1.0 + flow::throatMachTolerance
                         && kink->machAfter >= 1.0 - flow::throatMachTolerance
-                                : within(mach, 1.0, flow::throatMachTolerance);
+                                : flow::sonic(mach);
         if (!sonic)
             name(k, StationFlowFault::Figure::ThroatMach, mach);
     }
