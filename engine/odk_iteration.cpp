@@ -712,8 +712,7 @@ void ODK::calculateIAC()
         rules.isentropic = false;
         const StationFlowFault fault = judgeStationFlow(*rocket, rules);
         if (fault.any()) {
-            rocket->flowFault = fault;
-            raiseFlag(flagsODE, code::ODE10);
+            recordFlowFault(*rocket, fault);
             failed = true;
         }
     }

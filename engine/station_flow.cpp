@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "core/flags.h"
 #include "engine/rocket_variables.h"
 #include "engine/species.h"
 
@@ -91,4 +92,10 @@ StationFlowFault judgeStationFlow(const RocketVariables& rv, const FlowRules& ru
         }
     }
     return fault;
+}
+
+void recordFlowFault(RocketVariables& rv, const StationFlowFault& fault)
+{
+    rv.flowFault = fault;
+    raiseFlag(flagsODE, code::ODE10);
 }

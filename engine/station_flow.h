@@ -90,3 +90,7 @@ struct FlowRules {
 // throat's mass flow is rho u A at throatIndex.
 StationFlowFault judgeStationFlow(const RocketVariables& rv, const FlowRules& rules,
                                   const std::vector<unsigned>* stations = nullptr);
+
+// A run whose stations form no flow: the fault into the record's flowFault (which the
+// failed run's box names) and ODE10 raised, the two always together.
+void recordFlowFault(RocketVariables& rv, const StationFlowFault& fault);
