@@ -27,13 +27,6 @@
 
 namespace calc {
 
-namespace {
-
-constexpr uint32_t criticalKineticCodes = code::ODK00 | code::ODK01 | code::ODK02;
-constexpr uint32_t criticalFlowCodes = code::ODE05 | code::ODE06 | code::ODE07 | code::ODE08 | code::ODE10;
-
-} // namespace
-
 RunMemberChoice chooseRunMember(bool ode, bool infiniteArea, bool grainRun)
 {
     if (ode) {
@@ -70,8 +63,8 @@ namespace {
 // The run raised a code of its own that makes it a critical error.
 bool criticalCodeRaised(const RunReport& report)
 {
-    return report.unitRaised || report.newLoadCodes != 0 || (report.kineticCodes & criticalKineticCodes) != 0
-            || (report.flowCodes & criticalFlowCodes) != 0;
+    return report.unitRaised || report.newLoadCodes != 0 || (report.kineticCodes & code::criticalKineticCodes) != 0
+            || (report.flowCodes & code::criticalFlowCodes) != 0;
 }
 
 } // namespace

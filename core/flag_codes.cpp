@@ -282,10 +282,6 @@ std::atomic<uint32_t>* wordOf(FlagWord word)
     return nullptr;
 }
 
-// Critical part of the kinetic-flow word; the rest of it are warnings.
-constexpr uint32_t criticalODK = 0x7;
-// Critical part of the nozzle-flow word (ODE05..ODE08 and ODE10: a run that is no result).
-constexpr uint32_t criticalODE = 0x5E0;
 // File codes: even bits are warnings, odd bits critical.
 constexpr uint32_t criticalF = 0xAAAAAAAAu;
 constexpr uint32_t warningF = 0x55555555u;
@@ -332,9 +328,9 @@ void raiseCode(const FlagCode& code)
 void clearWarnings()
 {
     flagsSP.fetch_and(0, std::memory_order_relaxed);
-    flagsODE.fetch_and(criticalODE, std::memory_order_relaxed);
+    flagsODE.fetch_and(code::criticalFlowCodes, std::memory_order_relaxed);
     flagsV.fetch_and(0, std::memory_order_relaxed);
-    flagsODK.fetch_and(criticalODK, std::memory_order_relaxed);
+    flagsODK.fetch_and(code::criticalKineticCodes, std::memory_order_relaxed);
     flagsF.fetch_and(criticalF, std::memory_order_relaxed);
 }
 
@@ -342,8 +338,8 @@ void clearCritical()
 {
     flagsL.fetch_and(0, std::memory_order_relaxed);
     unitFlag.fetch_and(0, std::memory_order_relaxed);
-    flagsODE.fetch_and(~criticalODE, std::memory_order_relaxed);
-    flagsODK.fetch_and(~criticalODK, std::memory_order_relaxed);
+    flagsODE.fetch_and(~code::criticalFlowCodes, std::memory_order_relaxed);
+    flagsODK.fetch_and(~code::criticalKineticCodes, std::memory_order_relaxed);
     flagsF.fetch_and(warningF, std::memory_order_relaxed);
 }
 

@@ -53,6 +53,10 @@ KAVRO_BIT(L05, 5) KAVRO_BIT(L06, 6) KAVRO_BIT(L07, 7) KAVRO_BIT(L08, 8) KAVRO_BI
 #undef KAVRO_BIT
 // L00 to L07: the codes of loading a propellant (those after it are the nozzle's and the grain's).
 constexpr uint32_t propellantLoadCodes = L00 | L01 | L02 | L03 | L04 | L05 | L06 | L07;
+// The critical codes of the nozzle-flow and kinetic-flow words (a run that raises one is
+// no result); the rest of each word are warnings.
+constexpr uint32_t criticalFlowCodes = ODE05 | ODE06 | ODE07 | ODE08 | ODE10;
+constexpr uint32_t criticalKineticCodes = ODK00 | ODK01 | ODK02;
 // File codes: file k (0 Species, 1 Reactants, 2 Kinetics, 3 Propellants, 4 Nozzles,
 // 5 Grains, 6 Configurations, 7 Preferences).
 enum DataFile : int { Species = 0, Reactants, Kinetics, Propellants, Nozzles, Grains, Configurations, PreferencesFile };

@@ -802,7 +802,6 @@ bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
     pressure = p;
     logPressureRatio = std::log(p / 100000.0);
     fixedEnthalpy = holdEnthalpy;
-    rankTestFailed = false;
     // No equilibrium without a propellant: no reactant, amounts that are all zero,
     // negative or not numbers, or a reactant temperature that was refused.
     if (nGas == 0 || !hasSpeciesRecords() || !reactantsUsable()) {

@@ -13,6 +13,7 @@
 
 #include "core/flags.h"
 #include "engine/ode.h"
+#include "engine/saved_station.h"
 #include "engine/station_flow.h"
 
 namespace {
@@ -109,14 +110,9 @@ bool ODE::bracketStation(unsigned j, bool frozen, bool& solveFailed)
     const double target = rv.rho[t] * rv.u[t] * rv.area[t] / rv.area[j]; // kg/(m^2 s)
     if (!(target > 0.0) || !std::isfinite(target))
         return false;
-    const double kept[] = {rv.p[j], rv.T[j], rv.u[j], rv.soundSpeed[j], rv.gamma[j], rv.rho[j]};
+    const SavedStation kept = saveStation(rv, j);
     auto restore = [&] {
-        rv.p[j] = kept[0];
-        rv.T[j] = kept[1];
-        rv.u[j] = kept[2];
-        rv.soundSpeed[j] = kept[3];
-        rv.gamma[j] = kept[4];
-        rv.rho[j] = kept[5];
+        restoreStation(rv, j, kept);
         return false;
     };
     // f = ln(rho u / target), negative towards the chamber on a subsonic station's side
@@ -256,7 +252,7 @@ bool ODE::bracketThroat(bool frozen)
 {
     RocketVariables& rv = *rocket;
     const unsigned t = rv.throatIndex;
-    const double kept[] = {rv.p[t], rv.T[t], rv.u[t], rv.soundSpeed[t], rv.gamma[t], rv.rho[t]};
+    const SavedStation kept = saveStation(rv, t);
     const uint32_t speciesCodes = flagsSP.load();
     const Mixture keptMixture = *mixture;
     bool found = false;
@@ -269,12 +265,7 @@ bool ODE::bracketThroat(bool frozen)
     // The passes' last throat stays, the mixture in the state they left.
     *mixture = keptMixture;
     flagsSP.store(speciesCodes);
-    rv.p[t] = kept[0];
-    rv.T[t] = kept[1];
-    rv.u[t] = kept[2];
-    rv.soundSpeed[t] = kept[3];
-    rv.gamma[t] = kept[4];
-    rv.rho[t] = kept[5];
+    restoreStation(rv, t, kept);
     return false;
 }
 

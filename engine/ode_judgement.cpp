@@ -14,8 +14,7 @@ unsigned ODE::sonicStation() const
 
 void ODE::flowFailed(const StationFlowFault& fault)
 {
-    rocket->flowFault = fault;
-    raiseFlag(flagsODE, code::ODE10);
+    recordFlowFault(*rocket, fault);
     failed = true;
 }
 

@@ -11,6 +11,7 @@
 #include "core/flags.h"
 #include "core/preferences.h"
 #include "engine/ode.h"
+#include "engine/saved_station.h"
 
 // Stations, areas and throat that a run can work on.
 bool ODE::usableNozzle() const
@@ -41,26 +42,6 @@ bool ODE::startRun()
 }
 
 namespace {
-
-// One station's flow state, put back after trial solves.
-struct SavedStation {
-    double p, T, u, soundSpeed, gamma, rho;
-};
-
-SavedStation saveStation(const RocketVariables& rv, unsigned k)
-{
-    return {rv.p[k], rv.T[k], rv.u[k], rv.soundSpeed[k], rv.gamma[k], rv.rho[k]};
-}
-
-void restoreStation(RocketVariables& rv, unsigned k, const SavedStation& s)
-{
-    rv.p[k] = s.p;
-    rv.T[k] = s.T;
-    rv.u[k] = s.u;
-    rv.soundSpeed[k] = s.soundSpeed;
-    rv.gamma[k] = s.gamma;
-    rv.rho[k] = s.rho;
-}
 
 bool finiteStation(const RocketVariables& rv, unsigned k)
 {

@@ -242,7 +242,7 @@ bool ODE::throatIteration(bool frozen)
     // sonic within the flow's tolerance stays as the passes left it.
     const RocketVariables& rv = *rocket;
     const unsigned t = rv.throatIndex;
-    if (!(std::fabs(rv.u[t] / rv.soundSpeed[t] - 1.0) <= flow::throatMachTolerance) && bracketThroat(frozen))
+    if (!flow::sonic(rv.u[t] / rv.soundSpeed[t]) && bracketThroat(frozen))
         return true;
     if (!settled)
         raiseFlag(flagsODE, code::ODE00);

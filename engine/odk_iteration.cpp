@@ -703,7 +703,7 @@ void ODK::calculateIAC()
     const bool completed = runKinetic();
     // A run without its final pass, or with a critical code, has no results to show;
     // an aborted run is the caller's to discard and is no failure of its own.
-    const bool critical = flagRaised(flagsODK, code::ODK00 | code::ODK01 | code::ODK02);
+    const bool critical = flagRaised(flagsODK, code::criticalKineticCodes);
     failed = critical || (!completed && !aborted());
     if (completed && !failed) {
         // A finite-rate flow's sonic point lies near, not at, the throat station, and
@@ -712,8 +712,7 @@ void ODK::calculateIAC()
         rules.isentropic = false;
         const StationFlowFault fault = judgeStationFlow(*rocket, rules);
         if (fault.any()) {
-            rocket->flowFault = fault;
-            raiseFlag(flagsODE, code::ODE10);
+            recordFlowFault(*rocket, fault);
             failed = true;
         }
     }

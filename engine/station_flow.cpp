@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "core/flags.h"
 #include "engine/rocket_variables.h"
 #include "engine/species.h"
 
@@ -46,7 +47,7 @@ StationFlowFault judgeStationFlow(const RocketVariables& rv, const FlowRules& ru
         const std::optional<PhaseChangeThroat>& kink = rules.sonicPhaseChange;
         const bool sonic = kink ? kink->machBefore <= 1.0 + flow::throatMachTolerance
                         && kink->machAfter >= 1.0 - flow::throatMachTolerance
-                                : within(mach, 1.0, flow::throatMachTolerance);
+                                : flow::sonic(mach);
         if (!sonic)
             name(k, StationFlowFault::Figure::ThroatMach, mach);
     }
@@ -91,4 +92,10 @@ StationFlowFault judgeStationFlow(const RocketVariables& rv, const FlowRules& ru
         }
     }
     return fault;
+}
+
+void recordFlowFault(RocketVariables& rv, const StationFlowFault& fault)
+{
+    rv.flowFault = fault;
+    raiseFlag(flagsODE, code::ODE10);
 }

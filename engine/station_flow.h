@@ -6,6 +6,7 @@
 // stations break one of these rules describes no flow of its nozzle, whatever its
 // solvers reported: it is judged here before it is reported, and the fault names the
 // station and the figure.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -18,6 +19,11 @@ namespace flow {
 constexpr double massFlowTolerance = 1e-3;
 // |M - 1| at the sonic station of an equilibrium or frozen flow.
 constexpr double throatMachTolerance = 1e-3;
+// A Mach number sonic within that tolerance (false for NaN).
+inline bool sonic(double mach)
+{
+    return std::fabs(mach - 1.0) <= throatMachTolerance;
+}
 // An equilibrium or frozen station lies on the chamber's isentrope: its entropy within
 // this share of cp (the temperature it stands for within 0.1 %), and h + u^2/2 within
 // this share of cp times the chamber temperature (cp the chamber's or the station's,
@@ -84,3 +90,7 @@ struct FlowRules {
 // throat's mass flow is rho u A at throatIndex.
 StationFlowFault judgeStationFlow(const RocketVariables& rv, const FlowRules& rules,
                                   const std::vector<unsigned>* stations = nullptr);
+
+// A run whose stations form no flow: the fault into the record's flowFault (which the
+// failed run's box names) and ODE10 raised, the two always together.
+void recordFlowFault(RocketVariables& rv, const StationFlowFault& fault);
