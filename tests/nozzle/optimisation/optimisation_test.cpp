@@ -100,7 +100,7 @@ TEST_F(OptimisationTest, StartChecksRunInOrder)
              "Invalid ambient pressure"},
             // The maximisations adapt their exit, and no exit expands the gas to vacuum.
             {"ambient zero", [](OptimisationForm& f, OptimisationTest&) { f.ambient = "0"; },
-             "Invalid ambient pressure"},
+             "No exit can be adapted to an ambient pressure of 0 (vacuum)"},
             {"ambient zero for a throat alone",
              [](OptimisationForm& f, OptimisationTest&) {
                  f.ambient = "0";
@@ -316,6 +316,83 @@ TEST_F(OptimisationTest, StartChecksRunInOrder)
     EXPECT_FALSE(s.started());
     EXPECT_TRUE(s.silent);
     EXPECT_TRUE(messageOf(s.refusal).isEmpty());
+}
+
+// Every field a target reads refuses a text that is no number the program reads (not a
+// number, infinite, beyond a double, trailing garbage, a decimal comma) or a value its
+// quantity cannot take, each with the field named in the refusal; a field the target
+// does not read is hidden by the panel and its text is not looked at. Blanks around a
+// number are no garbage: the program's one number reader passes over them in every
+// field, so "\t3" is 3.
+TEST_F(OptimisationTest, EveryFieldATargetReadsRefusesTextsThatAreNoNumberItTakes)
+{
+    using Field = QString OptimisationForm::*;
+    struct FieldCase {
+        const char* label;
+        Field field;
+        int target;
+        QString refusal;
+    };
+    const QString ambient = "Invalid ambient pressure", target = "Invalid optimization target";
+    const FieldCase fields[] = {
+            {"ambient, thrust", &OptimisationForm::ambient, optTarget::Thrust, ambient},
+            {"ambient, pressure", &OptimisationForm::ambient, optTarget::ChamberPressure, ambient},
+            {"ambient, time", &OptimisationForm::ambient, optTarget::CombustionTime, ambient},
+            {"pressure target", &OptimisationForm::targetValue, optTarget::ChamberPressure, target},
+            {"time target", &OptimisationForm::targetValue, optTarget::CombustionTime, target},
+            {"Min Pc, thrust", &OptimisationForm::minPressure, optTarget::Thrust,
+             "Invalid optimization restriction for minimum chamber pressure"},
+            {"Min Pc, total impulse", &OptimisationForm::minPressure, optTarget::TotalImpulse,
+             "Invalid optimization restriction for minimum chamber pressure"},
+            {"Max Pc, specific impulse", &OptimisationForm::maxPressure, optTarget::SpecificImpulse,
+             "Invalid optimization restriction for maximum chamber pressure"},
+            {"Rt min, thrust", &OptimisationForm::minThroatRadius, optTarget::Thrust,
+             "Invalid optimization restriction for minimum throat radius"},
+            {"Ae/At min, thrust", &OptimisationForm::minAreaRatio, optTarget::Thrust,
+             "Invalid optimization restriction for exit and throat area relation"},
+    };
+    const char* const badTexts[] = {"nan", "NaN",  "inf", "-inf", "infinity", "1e309", "-1e309", "12abc", "3 s",
+                                    "1,5", "0x10", "",    " ",    "--3",      "+-3",   "3e",     "."};
+    for (const FieldCase& f : fields) {
+        auto formWith = [&f](const QString& text) {
+            OptimisationForm form = thrustForm();
+            form.target = f.target;
+            form.targetValue = "3";
+            form.targetUnit = 0; // MPa or s
+            form.adaptExit = false;
+            form.*(f.field) = text;
+            return form;
+        };
+        auto refusalOf = [this](const OptimisationForm& form) {
+            flagsL = 0;
+            unitFlag = 0;
+            RocketVariables run;
+            return messageOf(prepareOptimisation(form, steps(), nozzle, run).refusal);
+        };
+        for (const char* bad : badTexts)
+            EXPECT_EQ(refusalOf(formWith(QString::fromUtf8(bad))), f.refusal) << f.label << ": \"" << bad << "\"";
+        // No field a target reads takes a value below 0.
+        EXPECT_EQ(refusalOf(formWith("-1")), f.refusal) << f.label << ": -1";
+        // The same number led or followed by blanks is that number.
+        EXPECT_EQ(refusalOf(formWith("\t3")), refusalOf(formWith("3"))) << f.label;
+        EXPECT_EQ(refusalOf(formWith(" 3 ")), refusalOf(formWith("3"))) << f.label;
+    }
+    // A field a target does not read: the restrictions for the pressure and time targets,
+    // the target's value for the maximisations.
+    for (const int t : {optTarget::ChamberPressure, optTarget::CombustionTime}) {
+        OptimisationForm form = thrustForm();
+        form.target = t;
+        form.targetValue = "3";
+        for (QString OptimisationForm::*field : {&OptimisationForm::minPressure, &OptimisationForm::maxPressure,
+                                                 &OptimisationForm::minThroatRadius, &OptimisationForm::minAreaRatio})
+            form.*field = "nan";
+        RocketVariables run;
+        EXPECT_TRUE(prepareOptimisation(form, steps(), nozzle, run).started()) << t;
+    }
+    OptimisationForm thrust = thrustForm();
+    thrust.targetValue = "12abc";
+    RocketVariables run;
+    EXPECT_TRUE(prepareOptimisation(thrust, steps(), nozzle, run).started());
 }
 
 TEST_F(OptimisationTest, TheRunsRecordHoldsTheNozzleAndTheRestrictionsInSI)
