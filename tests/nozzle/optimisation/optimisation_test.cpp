@@ -593,3 +593,50 @@ TEST(OptimisationRefusal, AMotorWithNoResultNamesWhyAndWhere)
                           + ". No nozzle was written.");
     }
 }
+
+// A maximisation whose best motor rises above the burn law's top: the advice of a lower
+// "Max Pc" scales the best pressure by the share the motor rose above the top, here
+// 6 MPa x 10/12 = 5 MPa, and is given only where the user's "Min Pc" lets it be followed.
+TEST(OptimisationRefusal, MaxPcAdviceNeverContradictsTheUsersMinPc)
+{
+    SizingVerdict v;
+    v.outcome = SizingVerdict::Outcome::AboveLaw;
+    v.lawTop = 10e6;
+    v.highestPressure = 12e6;
+    v.bestPressure = 6e6;
+    v.rangeFrom = 1e6;
+    const QString open = verdictRefusalText(v, optTarget::Thrust, 0.0, 0);
+    EXPECT_TRUE(open.contains("a \"Max Pc\" below 5 Mpa keeps the motor's chamber lower")) << open.toStdString();
+    v.rangeFrom = 5.5e6;
+    const QString closed = verdictRefusalText(v, optTarget::Thrust, 0.0, 0);
+    EXPECT_FALSE(closed.contains("keeps the motor's chamber lower")) << closed.toStdString();
+    EXPECT_TRUE(closed.contains("below 5 Mpa, lies below the \"Min Pc\" of 5.5 Mpa: lower both"))
+            << closed.toStdString();
+}
+
+// A maximisation's verdict says its figure is that of the sizing point, what "Min Pc" and
+// "Max Pc" bound, and the motor's own figure over the burn.
+TEST(OptimisationVerdict, AnOptimumSaysWhereItsFigureIsTaken)
+{
+    SizingVerdict v;
+    v.outcome = SizingVerdict::Outcome::Met;
+    v.motorRan = true;
+    v.bestPressure = 10e6;
+    v.referenceArea = 43982e-6;
+    v.burnTime = 0.8719;
+    v.lowestPressure = 8.165e6;
+    v.highestPressure = 10.63e6;
+    v.ignitionPressure = 8.165e6;
+    v.meanThrust = 2140.0;
+    v.totalImpulse = 1866.0;
+    v.meanSpecificImpulse = 1234.0;
+    const QString thrust = verdictMetText(v, optTarget::Thrust, 0, 2120.8);
+    EXPECT_TRUE(thrust.startsWith("Optimum found at the sizing point: 2121 N with the chamber at 10 Mpa"))
+            << thrust.toStdString();
+    EXPECT_TRUE(thrust.contains("\"Min Pc\" and \"Max Pc\" bound this sizing pressure, not the motor's peak."));
+    EXPECT_TRUE(thrust.contains("the motor burns 0.8719 s with a mean thrust of 2140 N over the burn."));
+    EXPECT_TRUE(thrust.contains("Over the burn it runs from 8.165 Mpa to 10.63 Mpa"));
+    EXPECT_TRUE(verdictMetText(v, optTarget::TotalImpulse, 0, 1849.0).contains("a total impulse of 1866 N s"));
+    EXPECT_TRUE(
+            verdictMetText(v, optTarget::SpecificImpulse, 0, 1230.0).contains("a mean specific impulse of 1234 m/s"));
+}
