@@ -28,10 +28,12 @@ std::vector<BurnLaw::Interval> BurnLaw::asTyped(const std::vector<Interval>& typ
 {
     // Every limit cuts the axis; on each cut the last interval in stored order that
     // covers it holds, and cuts no interval covers are the law's gaps.
+    // (A limit that is not a number cuts nothing and covers nothing.)
     std::vector<double> cuts;
     for (const Interval& i : typed) {
-        cuts.push_back(i.lower);
-        cuts.push_back(i.upper);
+        for (const double limit : {i.lower, i.upper})
+            if (!std::isnan(limit))
+                cuts.push_back(limit);
     }
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());

@@ -137,3 +137,12 @@ TEST(NestedBurnLaw, LawsInOrderRunAsBefore)
     EXPECT_NEAR(mmPerSecond(closed.rateAt(10e6).a, 0.3), 6.0, 1e-9);
     EXPECT_NEAR(mmPerSecond(closed.pieces()[closed.pieceFrom(20e6)].a, 0.3), 6.0, 1e-9);
 }
+
+TEST(NestedBurnLaw, ALimitThatIsNoNumberHoldsNothing)
+{
+    // The loader refuses such a law; a record filled otherwise must not upset the law.
+    const BurnLaw law
+            = BurnLaw({{1e6, 10e6}, {std::nan(""), 3e6}}, {8.26e-3 * std::pow(1e-6, 0.319), 1.0}, {0.319, 0.3});
+    EXPECT_DOUBLE_EQ(law.top(), 10e6);
+    EXPECT_NEAR(mmPerSecond(law.rateAt(2e6).a, 0.319), 8.26, 1e-9);
+}
