@@ -19,9 +19,11 @@ constexpr bool ambientPressureInRange(double pascals)
 {
     return pascals >= 0.0 && pascals < maxAmbientPressure; // false for NaN
 }
-// Combustion temperature [K]: a chamber colder than 200 K burns nothing (the species
-// data of the program start at 200 K).
-constexpr double minChamberTemperature = 200.0;
+// The lowest temperature of the species data [K]: the thermodynamic fits of the program's
+// data (NASA Glenn) start at 200 K, and nothing in them describes a colder gas.
+constexpr double lowestSpeciesDataTemperature = 200.0;
+// Combustion temperature [K]: a chamber colder than the species data burns nothing.
+constexpr double minChamberTemperature = lowestSpeciesDataTemperature;
 // Temperature of an equilibrium against the species data [K]: the Cp fits end at a top
 // temperature (the NASA Glenn fits at 6000 K or 20000 K). Above it a species keeps the Cp
 // of its top (constant-Cp extrapolation), which leaves out the dissociation and

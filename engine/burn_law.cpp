@@ -24,24 +24,83 @@ double middleOf(double lower, double upper)
 
 } // namespace
 
+std::vector<BurnLaw::Interval> BurnLaw::asTyped(const std::vector<Interval>& typed)
+{
+    // Every limit cuts the axis; on each cut the last interval in stored order that
+    // covers it holds, and cuts no interval covers are the law's gaps.
+    // (A limit that is not a number cuts nothing and covers nothing.)
+    std::vector<double> cuts;
+    for (const Interval& i : typed) {
+        for (const double limit : {i.lower, i.upper})
+            if (!std::isnan(limit))
+                cuts.push_back(limit);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    std::vector<Interval> law;
+    std::vector<std::size_t> holders;
+    for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+        const double from = cuts[c], to = cuts[c + 1];
+        std::size_t holder = typed.size();
+        for (std::size_t k = 0; k < typed.size(); ++k)
+            if (typed[k].lower <= from && to <= typed[k].upper)
+                holder = k;
+        if (holder == typed.size())
+            continue;
+        if (!holders.empty() && holders.back() == holder && law.back().upper == from) {
+            law.back().upper = to;
+            continue;
+        }
+        law.push_back({from, to, typed[holder].a, typed[holder].n});
+        holders.push_back(holder);
+    }
+    // An interval of no width (a last one stored with its upper limit equal to its
+    // lower) holds no pressure inside the law; at the top of the law it is the law the
+    // run extends upwards, as the later interval among those that end at the top.
+    const double top = cuts.empty() ? 0.0 : cuts.back();
+    for (std::size_t k = typed.size(); k-- > 0;) {
+        if (typed[k].upper != top)
+            continue;
+        if (typed[k].lower == top && (law.empty() || law.back().upper <= top))
+            law.push_back({top, top, typed[k].a, typed[k].n});
+        break;
+    }
+    // The same at the bottom: the law the run extends downwards.
+    const double bottom = cuts.empty() ? 0.0 : cuts.front();
+    if (law.empty() || law.front().lower > bottom) {
+        for (std::size_t k = typed.size(); k-- > 0;)
+            if (typed[k].lower == bottom && typed[k].upper == bottom) {
+                law.insert(law.begin(), {bottom, bottom, typed[k].a, typed[k].n});
+                break;
+            }
+    }
+    return law;
+}
+
 BurnLaw::BurnLaw(const std::vector<std::pair<double, double>>& limits, const std::vector<double>& a,
                  const std::vector<double>& n)
 {
     const std::size_t count = std::min({limits.size(), a.size(), n.size()});
+    std::vector<Interval> typed;
     for (std::size_t k = 0; k < count; ++k)
-        intervals_.push_back({limits[k].first, limits[k].second, a[k], n[k]});
+        typed.push_back({limits[k].first, limits[k].second, a[k], n[k]});
     for (std::size_t k = 0; k < count; ++k) {
+        valid_ = valid_ && std::isfinite(typed[k].a) && typed[k].a > 0.0 && std::isfinite(typed[k].n);
+        // n >= 1 has no stable balance, and limits out of order no axis to walk along
+        // (the propellant loader refuses both).
+        stable_ = stable_ && typed[k].n < 1.0 && (k == 0 || typed[k].lower >= typed[k - 1].lower);
+    }
+    intervals_ = asTyped(typed);
+    if (!stable_)
+        return;
+    const std::size_t pieces = intervals_.size();
+    for (std::size_t k = 0; k < pieces; ++k) {
         const Interval& i = intervals_[k];
-        // n >= 1 has no stable balance, and limits out of order no axis to walk along.
-        if (!(i.n < 1.0) || (k > 0 && !(i.lower >= intervals_[k - 1].lower))) {
-            pieces_.clear();
-            break;
-        }
-        // As in the lookup: below the first interval the first law holds, above the last
-        // the last, and where two intervals overlap the later one.
+        // As in the lookup: below the law its lowest interval holds, above it the one
+        // that reaches its top.
         const double lower = k == 0 ? 0.0 : i.lower;
-        double upper = k + 1 == count ? infinity : i.upper;
-        if (k + 1 < count)
+        double upper = k + 1 == pieces ? infinity : i.upper;
+        if (k + 1 < pieces)
             upper = std::min(upper, intervals_[k + 1].lower);
         if (!(upper > lower))
             continue;
@@ -51,11 +110,7 @@ BurnLaw::BurnLaw(const std::vector<std::pair<double, double>>& limits, const std
 
 bool BurnLaw::usable() const
 {
-    for (const Interval& i : intervals_) {
-        if (!(i.a > 0.0) || !std::isfinite(i.a) || !std::isfinite(i.n))
-            return false;
-    }
-    return intervals_.empty() || !pieces_.empty();
+    return valid_ && (intervals_.empty() || !pieces_.empty());
 }
 
 BurnLaw::Rate BurnLaw::rateAt(double p) const
@@ -65,10 +120,8 @@ BurnLaw::Rate BurnLaw::rateAt(double p) const
         return rate;
     for (const Interval& i : intervals_) {
         if (i.lower <= p && p < i.upper)
-            rate = {i.a, i.n, Where::Inside};
+            return {i.a, i.n, Where::Inside};
     }
-    if (rate.found())
-        return rate;
     if (p < intervals_.front().lower)
         return {intervals_.front().a, intervals_.front().n, Where::BelowLaw};
     if (p >= intervals_.back().upper)

@@ -1,8 +1,11 @@
 #pragma once
 // A propellant's burn law as one value: r = a p^n [m/s, p in Pa] by intervals [pMin, pMax)
 // of the chamber pressure, read from a run record's three vectors (vieilleLimits, vieilleA,
-// vieilleN; as many intervals as the shortest of them holds). A solver reads it when a run
-// starts, so that every question the run asks of the law reads the same intervals:
+// vieilleN; as many intervals as the shortest of them holds). The law runs as typed: where
+// two intervals overlap, the later in stored order holds within its own limits, and
+// elsewhere the interval that holds p; the law's top is its largest upper limit. A solver
+// reads it when a run starts, so that every question the run asks of the law reads the
+// same intervals:
 //   the rate at a pressure, and where that pressure lies in the law (rateAt);
 //   the pieces a motor's chamber walks along from balance to balance (pieces);
 //   the pressure that gives a mean burn rate (startForMeanRate).
@@ -31,8 +34,8 @@ public:
     // Where a pressure lies in the law, which says which coefficients hold there.
     enum class Where {
         Inside, // in an interval (the later one where two overlap)
-        BelowLaw, // below the first limit: the first interval's law holds (V00)
-        AboveLaw, // at or above the last limit: the last interval's law holds (V01)
+        BelowLaw, // below the lowest limit: the law that holds just above it (V00)
+        AboveLaw, // at or above the top: the later interval of those that end there (V01)
         InGap, // between two intervals: no rate is defined (V00)
         Nowhere, // a law without intervals, or a pressure not above 0
     };
@@ -53,8 +56,10 @@ public:
     BurnLaw(const std::vector<std::pair<double, double>>& limits, const std::vector<double>& a,
             const std::vector<double>& n);
 
+    // The intervals of the law as it runs: in ascending order, none overlapping.
     std::size_t intervals() const { return intervals_.size(); }
-    // The last interval's upper limit [Pa]; 0 for a law without intervals.
+    // The largest upper limit [Pa] (infinite for a last interval stored open above); 0 for
+    // a law without intervals.
     double top() const { return intervals_.empty() ? 0.0 : intervals_.back().upper; }
     // Every interval has a positive coefficient a and an exponent n that is a number, and
     // the law has stable pieces to walk along when it has intervals.
@@ -69,7 +74,7 @@ public:
     // the law) a chamber keeps the law it holds, as a run keeps the coefficients it found
     // last: the piece it came from reaches up (or down) to the next (reachUp, reachDown).
     // Empty when the law has no stable balances to walk along: no interval, an n of 1 or
-    // more, or intervals out of order (the propellant loader refuses all three).
+    // more, or lower limits out of stored order (the propellant loader refuses all three).
     const std::vector<Piece>& pieces() const { return pieces_; }
     // The last piece that starts at or below p: the one that holds p, or the one below the
     // gap that holds it (0 for a law without pieces).
@@ -91,8 +96,13 @@ public:
     BurnTimeStart startForMeanRate(double meanRate, double lowest) const;
 
 private:
-    // An interval as the record gives it: the same four numbers as a piece.
+    // An interval: the same four numbers as a piece.
     using Interval = Piece;
+    // The typed intervals as the law runs them: the axis cut at every limit, each cut held
+    // by the last interval in stored order that covers it, neighbouring cuts of one
+    // interval joined; an interval of no width only where it ends the law (a last
+    // interval stored with its upper limit equal to its lower).
+    static std::vector<Interval> asTyped(const std::vector<Interval>& typed);
     // The pressures at which interval k's law can burn, from `lowest` to the highest
     // chamber pressure; empty (second not above first) where it burns at none of them.
     std::pair<double, double> burningSpan(std::size_t k, double lowest) const;
@@ -105,4 +115,6 @@ private:
 
     std::vector<Interval> intervals_;
     std::vector<Piece> pieces_;
+    bool valid_ = true; // every a above 0 and finite, every n finite
+    bool stable_ = true; // every n below 1, the lower limits in stored order
 };

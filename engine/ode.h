@@ -189,6 +189,7 @@ private:
         BurnLaw, // the target pressure lies in a gap of the burn law
         Exit, // the adapted exit's equilibrium failed, or its area is not above 0
         ExitUnbounded, // the exit adapted to the ambient pressure has no finite area
+        ExitBeyondData, // the gas expanded to the ambient pressure is colder than the species data
     };
     SizingFailure sizingFailure = SizingFailure::None;
     // The exit of the throat sizeThroat sizes: the contour's as it stands, or the one
@@ -321,6 +322,9 @@ private:
     // What a sizing's failure says (an exit with no finite area, a target in a gap of the
     // law, or a failed solve).
     static SizingVerdict sizingStopped(SizingFailure failure);
+    // The same after adaptExit failed, with the expansion's ambient pressure and exit
+    // temperature where the gas left the species data.
+    SizingVerdict exitStopped(SizingFailure failure) const;
     // A pressure target between two intervals of the law: judged by the motors whose
     // throats pass the gas of either interval's law at the target.
     SizingVerdict sizeInLawGap();

@@ -40,11 +40,23 @@ bool ODE::sizingInputsUsable(SizingTarget target)
     return true;
 }
 
+SizingVerdict ODE::exitStopped(SizingFailure failure) const
+{
+    SizingVerdict verdict = sizingStopped(failure);
+    if (verdict.outcome == SizingVerdict::Outcome::ExitBeyondData) {
+        verdict.exitAmbientPressure = rocket->ambientPressure;
+        verdict.exitTemperature = rocket->T[rocket->stationCount - 1];
+    }
+    return verdict;
+}
+
 SizingVerdict ODE::sizingStopped(SizingFailure failure)
 {
     SizingVerdict verdict;
     if (failure == SizingFailure::ExitUnbounded)
         verdict.outcome = SizingVerdict::Outcome::ExitUnbounded;
+    else if (failure == SizingFailure::ExitBeyondData)
+        verdict.outcome = SizingVerdict::Outcome::ExitBeyondData;
     else if (failure == SizingFailure::BurnLaw)
         verdict.outcome = SizingVerdict::Outcome::TargetInLawGap;
     return verdict;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/flags.h"
+#include "core/physical_limits.h"
 #include "core/preferences.h"
 #include "engine/ode.h"
 #include "engine/station_flow.h"
@@ -334,6 +335,11 @@ ODE::SizingFailure ODE::adaptExit(double throat)
             return SizingFailure::Exit;
         m.enthalpyEntropy(rv.T[e]);
     }
+    // An ambient pressure so low that the expansion cools the gas below the species data
+    // has no exit the data can size: its area would rest on extrapolated fits (an
+    // ambient of 1e-7 atm gave exits tens of metres wide).
+    if (!(rv.T[e] >= physical::lowestSpeciesDataTemperature))
+        return SizingFailure::ExitBeyondData;
     rv.u[e] = std::sqrt(2.0 * (rv.chamberH - m.enthalpy));
     rv.rho[e] = rv.ambientPressure / (m.gasConstant * rv.T[e]);
     rv.area[e] = throatFlow / (rv.rho[e] * rv.u[e]);

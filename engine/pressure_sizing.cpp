@@ -43,7 +43,7 @@ SizingVerdict ODE::sizeForPressure()
         return judgeSizedMotor(SizingTarget::Pressure);
     if (sizingFailure == SizingFailure::BurnLaw)
         return sizeInLawGap();
-    SizingVerdict stopped = sizingStopped(sizingFailure);
+    SizingVerdict stopped = exitStopped(sizingFailure);
     stopped.unsolvedPressure = rv.targetPressure;
     return stopped;
 }
@@ -71,7 +71,7 @@ SizingVerdict ODE::sizeInLawGap()
         if (rv.adaptExit) {
             const SizingFailure exit = adaptExit(o.throat);
             if (exit != SizingFailure::None)
-                return sizingStopped(exit);
+                return exitStopped(exit);
         }
         o.exit = rv.area[rv.stationCount - 1];
         options.push_back(o);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/curves.h"
 #include "core/physical_limits.h"
 #include "core/pi.h"
 #include "core/preferences.h"
@@ -37,6 +38,8 @@ private:
     std::optional<Outcome> crossingsOfReferenceArea();
     // Every crossing at the target pressure (missedCrossing: the first that is not).
     bool crossingsAtTarget();
+    // The motor's thrust, specific impulse and total impulse over its burn, into the verdict.
+    void burnFigures();
 
     ODE& motor;
     const RocketVariables& rv;
@@ -113,6 +116,12 @@ SizingVerdict ODE::judgeSizedMotor(SizingTarget target) const
     SizingVerdict verdict;
     verdict.sized = true;
     verdict.referenceArea = sized.combustionArea;
+    // The restrictions a maximisation was judged under: its texts never advise a "Max Pc"
+    // the user's "Min Pc" rules out.
+    if (target == SizingTarget::Performance) {
+        verdict.rangeFrom = sized.optMinPressure;
+        verdict.rangeTo = sized.optMaxPressure;
+    }
     const double throat = sized.throatArea, exit = sized.exitArea;
     // A nozzle beyond the lengths of any nozzle is no motor to run.
     if (!physical::lengthInRange(geometry::diameterOfArea(throat))
@@ -158,6 +167,8 @@ SizingVerdict::Outcome ODE::MotorJudge::judge()
             motor.describeBurnFault(*burn, verdict);
             return Outcome::NoResult;
         }
+        if (outputs == BurnOutputs::Nozzle)
+            burnFigures();
     }
     if (target == SizingTarget::BurnTime
         && !(std::fabs(verdict.burnTime - rv.targetBurnTime) / rv.targetBurnTime < OPT_TOL))
@@ -243,6 +254,18 @@ std::optional<SizingVerdict::Outcome> ODE::MotorJudge::crossingsOfReferenceArea(
         verdict.crossings.push_back({y / web, b.point == BurnPoint::Burning ? b.pressure : 0.0});
     }
     return std::nullopt;
+}
+
+void ODE::MotorJudge::burnFigures()
+{
+    const std::size_t n = motor.usableBurnPoints();
+    const double tb = rv.burnTimes[n - 1];
+    if (!(tb > 0.0))
+        return;
+    // The burn series up to the last point, as the summary of a grain run averages them.
+    verdict.totalImpulse = integrate(rv.burnThrust, rv.burnTimes, 0.0, tb);
+    verdict.meanThrust = verdict.totalImpulse / tb;
+    verdict.meanSpecificImpulse = integrate(rv.burnIsp, rv.burnTimes, 0.0, tb) / tb;
 }
 
 bool ODE::MotorJudge::crossingsAtTarget()

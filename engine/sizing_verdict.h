@@ -13,6 +13,7 @@ struct SizingVerdict {
         NotSized, // the sizing found no nozzle (an equilibrium failed, or no usable inputs)
         TargetInLawGap, // the target pressure lies between two intervals of the burn law
         ExitUnbounded, // the exit adapted to the ambient pressure has no finite area
+        ExitBeyondData, // the gas expanded to the ambient pressure is colder than the species data
         BurnRateUnreachable, // the law gives the mean burn rate at no chamber pressure
         BurnTimeMissed, // no throat of the passes gave the combustion time
         PressureMissed, // the motor is not at the target where its area is the reference area
@@ -49,6 +50,11 @@ struct SizingVerdict {
     double ignitionPressure = 0.0; // 0: the chamber does not burn at ignition
     double lowestPressure = 0.0, highestPressure = 0.0; // over the burning points
     double burnTime = 0.0;
+    // The motor's figures over its burn, when its grain ran on a nozzle wider at the exit
+    // than at the throat: the thrust [N] and specific impulse [m/s] averaged over the
+    // burn time, as the calculation tab's summary of a grain run shows them, and the total
+    // impulse [N s], the thrust integrated over it. 0 when not known.
+    double meanThrust = 0.0, meanSpecificImpulse = 0.0, totalImpulse = 0.0;
     // The grain's reference area, the burning area the throat was sized for (OPT_AREA).
     double referenceArea = 0.0;
     // Where the burning area passes the reference area: the share of the web burnt there
@@ -69,6 +75,8 @@ struct SizingVerdict {
     // the chamber does not lie above the ambient pressure).
     double exitChamberPressure = 0.0, exitAmbientPressure = 0.0;
     bool exitEquilibriumFailed = false;
+    // ExitBeyondData: the temperature [K] of the gas expanded to exitAmbientPressure.
+    double exitTemperature = 0.0;
 
     // AboveLaw: the law's top limit.
     double lawTop = 0.0;

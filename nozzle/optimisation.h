@@ -170,8 +170,9 @@ OptimisationWriteBack optimisationWriteBack(int target, const RocketVariables& r
 // `target` is the target's value in SI (Pa or s).
 QString verdictRefusalText(const SizingVerdict& verdict, int target, double targetValue, int pressureUnit);
 // What a met target says: what the motor on the written nozzle does, with the reference
-// area for a pressure target, in the same units.
-QString verdictMetText(const SizingVerdict& verdict, int target, int pressureUnit);
+// area for a pressure target, in the same units. A maximisation's says that its optimum,
+// `bestValue` (SI), is the figure at the sizing point, and gives the motor's over the burn.
+QString verdictMetText(const SizingVerdict& verdict, int target, int pressureUnit, double bestValue = 0.0);
 // Where the throat the pressure target is judged at comes from: the grain's reference
 // area, the rule OPT_AREA chose it by and where to change it.
 QString referenceAreaText(double area);

@@ -203,7 +203,7 @@ OptimisationCompletion OptimisationModel::finishRun(bool success, const Optimisa
     done.writeBack = optimisationWriteBack(optTarget, *result, optLengthUnit, now.targetUnit, now.adaptExit);
     const QString written = writtenText(done.writeBack, optLengthUnit);
     if (verdict)
-        done.summary = verdictMetText(*verdict, optTarget, pressureUnit);
+        done.summary = verdictMetText(*verdict, optTarget, pressureUnit, result->optBestValue);
     if (now.nozzle) {
         done.drawing = drawingBlock(optNozzleType, *now.nozzle, done.writeBack);
         if (!done.drawing.draws()) {
@@ -216,6 +216,8 @@ OptimisationCompletion OptimisationModel::finishRun(bool success, const Optimisa
         }
     }
     done.summary = (done.summary.isEmpty() ? QString() : done.summary + QLatin1Char(' ')) + written;
+    done.metText
+            = isMaximisation(optTarget) ? QStringLiteral("Optimum found") : QStringLiteral("Optimization target met");
     // The optimum goes into the target field only while that field still shows the
     // target the run was for.
     if (now.target != optTarget)

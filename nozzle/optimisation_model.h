@@ -66,6 +66,10 @@ struct OptimisationCompletion {
     // For a success: what the run met, with the motor's figures on the written nozzle and
     // the diameters written (the status bar's text when the form draws them).
     QString summary;
+    // For a success the form draws: the text of the box whose informative text is the
+    // summary, so that the verdict is read whole ("Optimization target met" or "Optimum
+    // found").
+    QString metText;
     // For a success the form cannot draw with its other fields: why, and which field would
     // draw it; then one box says so, with the summary, instead of the contour's refusal.
     DrawingBlock drawing;

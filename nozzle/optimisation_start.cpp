@@ -118,13 +118,19 @@ bool takeAmbient(const OptimisationRequest& request, RocketVariables& run, Optim
     const std::optional<double> ambient = readPressure(request.ambient.value, request.ambient.unit);
     if (!ambient || !physical::ambientPressureInRange(*ambient))
         return refuse(start, invalid);
-    // The maximisations always adapt the exit, the other targets when asked to.
+    // Vacuum is a valid ambient pressure: a throat alone is sized for it. What no nozzle
+    // does is expand the gas to 0, and the maximisations always adapt the exit, the other
+    // targets when asked to.
     if (!(*ambient > 0.0) && (isMaximisation(request.target) || request.adaptExit))
-        return refuse(
-                start, invalid,
-                QStringLiteral("An adapted exit expands the gas to the ambient pressure: to 0 (vacuum) no exit is "
-                               "wide enough. Give the ambient pressure the nozzle is for, or size the throat "
-                               "without adapting the exit."));
+        return refuse(start, QStringLiteral("No exit can be adapted to an ambient pressure of 0 (vacuum)"),
+                      isMaximisation(request.target)
+                              ? QStringLiteral("The thrust, total impulse and specific impulse searches adapt the "
+                                               "exit to the ambient pressure, and no exit, however wide, expands "
+                                               "the gas to 0. Give the ambient pressure the nozzle is for.")
+                              : QStringLiteral("An adapted exit expands the gas to the ambient pressure, and no "
+                                               "exit, however wide, expands it to 0. Give the ambient pressure the "
+                                               "nozzle is for, or size the throat alone for vacuum (uncheck "
+                                               "\"Adapt Nozzle to ambient pressure\")."));
     run.ambientPressure = *ambient;
     return true;
 }

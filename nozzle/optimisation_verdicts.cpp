@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "core/number_text.h"
+#include "core/physical_limits.h"
 #include "core/pi.h"
 #include "core/preferences.h"
 #include "core/units.h"
@@ -326,10 +327,18 @@ QString aboveLawText(const SizingVerdict& v, int target, const PressureUnit& uni
     if (isMaximisation(target) && v.insideMaxPressure > 0.0)
         text += QStringLiteral(" With a \"Max Pc\" of %1 the optimum, %2, keeps the motor inside the law.")
                         .arg(PressureUnit(0)(v.insideMaxPressure), optimumText(target, v.insideBest));
-    else if (isMaximisation(target) && v.bestPressure > 0.0)
-        text += QStringLiteral(" The optimum lies at %1; a \"Max Pc\" below %2 keeps the motor's chamber lower.")
-                        .arg(PressureUnit(0)(v.bestPressure),
-                             PressureUnit(0)(v.bestPressure * v.lawTop / v.highestPressure));
+    else if (isMaximisation(target) && v.bestPressure > 0.0) {
+        const double advised = v.bestPressure * v.lawTop / v.highestPressure;
+        text += QStringLiteral(" The optimum lies at %1").arg(PressureUnit(0)(v.bestPressure));
+        // Advice the user's own "Min Pc" rules out is no advice.
+        if (advised > v.rangeFrom)
+            text += QStringLiteral("; a \"Max Pc\" below %1 keeps the motor's chamber lower.")
+                            .arg(PressureUnit(0)(advised));
+        else
+            text += QStringLiteral("; a \"Max Pc\" low enough to keep the motor inside the law, below %1, lies "
+                                   "below the \"Min Pc\" of %2: lower both.")
+                            .arg(PressureUnit(0)(advised), PressureUnit(0)(v.rangeFrom));
+    }
     return text + gapText(v, unit);
 }
 
@@ -339,6 +348,41 @@ QString burnRateUnreachableText(const SizingVerdict& v)
                           "no chamber pressure: from the ambient pressure up its rates lie between %2 and %3 "
                           "mm/s, whatever the throat.")
             .arg(shown(v.requiredRate * 1000.0), shown(v.lowestRate * 1000.0), shown(v.highestRate * 1000.0));
+}
+
+// A maximisation's optimum: its figure is that of the sizing point, the chamber at the
+// best pressure with the reference area burning, which "Min Pc" and "Max Pc" bound; the
+// motor's own figures over the burn differ from it as its burning area does.
+QString optimumMetText(const SizingVerdict& v, int target, double bestValue)
+{
+    const PressureUnit mpaUnit(0);
+    QString text
+            = QStringLiteral("Optimum found at the sizing point: %1 with the chamber at %2 and the grain "
+                             "burning its reference area (OPT_AREA: %3). \"Min Pc\" and \"Max Pc\" bound "
+                             "this sizing pressure, not the motor's peak. ")
+                      .arg(optimumText(target, bestValue), mpaUnit(v.bestPressure), referenceAreaName(v.referenceArea));
+    double overTheBurn = 0.0;
+    QString what;
+    switch (target) {
+    case optTarget::Thrust:
+        overTheBurn = v.meanThrust;
+        what = QStringLiteral("a mean thrust");
+        break;
+    case optTarget::TotalImpulse:
+        overTheBurn = v.totalImpulse;
+        what = QStringLiteral("a total impulse");
+        break;
+    default:
+        overTheBurn = v.meanSpecificImpulse;
+        what = QStringLiteral("a mean specific impulse");
+        break;
+    }
+    if (overTheBurn > 0.0)
+        text += QStringLiteral("On this nozzle the motor burns %1 s with %2 of %3 over the burn. ")
+                        .arg(shown(v.burnTime), what, optimumText(target, overTheBurn));
+    else
+        text += QStringLiteral("On this nozzle the motor burns %1 s. ").arg(shown(v.burnTime));
+    return text;
 }
 
 } // namespace
@@ -360,6 +404,17 @@ QString verdictRefusalText(const SizingVerdict& v, int target, double targetValu
         return QStringLiteral("An exit adapted to this ambient pressure would be wider than any nozzle: the nearer "
                               "the ambient pressure is to 0, the wider the exit that expands the gas to it.")
                 + noNozzle;
+    case Outcome::ExitBeyondData:
+        return QStringLiteral("An exit adapted to an ambient pressure of %1 expands the gas %2below the %3 K where "
+                              "the species data start: nothing in the data describes that gas, and the exit it "
+                              "would size (the nearer the ambient pressure is to 0, the colder the gas and the "
+                              "wider the exit) rests on no data. Give the ambient pressure the nozzle is for, or "
+                              "size the throat without adapting the exit.")
+                       .arg(unit(v.exitAmbientPressure),
+                            v.exitTemperature > 0.0 ? QStringLiteral("to %1 K, ").arg(shown(v.exitTemperature))
+                                                    : QString(),
+                            shown(physical::lowestSpeciesDataTemperature))
+                + noNozzle;
     case Outcome::ExitNotAdapted: return exitNotAdaptedText(v, unit) + noNozzle;
     case Outcome::OutsideNozzleLimits:
         return QStringLiteral("The sized throat or exit lies beyond the diameters of a nozzle.") + noNozzle;
@@ -375,7 +430,7 @@ QString verdictRefusalText(const SizingVerdict& v, int target, double targetValu
     return {};
 }
 
-QString verdictMetText(const SizingVerdict& v, int target, int pressureUnit)
+QString verdictMetText(const SizingVerdict& v, int target, int pressureUnit, double bestValue)
 {
     const PressureUnit unit(target == optTarget::ChamberPressure ? pressureUnit : 0);
     if (!v.motorRan)
@@ -389,7 +444,6 @@ QString verdictMetText(const SizingVerdict& v, int target, int pressureUnit)
                 + range;
     case optTarget::CombustionTime:
         return QStringLiteral("Combustion time target met: the motor burns %1 s. ").arg(shown(v.burnTime)) + range;
-    default:
-        return QStringLiteral("Optimum found: on this nozzle the motor burns %1 s. ").arg(shown(v.burnTime)) + range;
+    default: return optimumMetText(v, target, bestValue) + range;
     }
 }

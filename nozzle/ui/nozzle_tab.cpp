@@ -709,4 +709,7 @@ void NozzleTab::OptODEFinished(bool success)
     }
     calculate(true);
     emit StatusMessage(done.summary, 0);
+    // The status bar cuts a long verdict at the window's edge: a box gives it whole, with
+    // the diameters written.
+    tabMessage(this, Msg::Information, done.metText, done.summary);
 }

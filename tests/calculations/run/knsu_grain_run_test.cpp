@@ -79,6 +79,8 @@ const char* const nozzleJson
           R"( "Throat 21.66": {"Options": [false, false, false, false], "Parameters": [50.0, 21.66, 58.8, 30.0,)"
           R"( 15.0, 0.0, 0.0], "Points": 100, "Type": 1, "Units": 0},)"
           R"( "Throat 12.04": {"Options": [false, false, false, false], "Parameters": [50.0, 12.04, 35.94, 30.0,)"
+          R"( 15.0, 0.0, 0.0], "Points": 100, "Type": 1, "Units": 0},)"
+          R"( "Throat 14.5": {"Options": [false, false, false, false], "Parameters": [50.0, 14.5, 40.0, 30.0,)"
           R"( 15.0, 0.0, 0.0], "Points": 100, "Type": 1, "Units": 0}})";
 
 class KnsuGrainRun : public ::testing::Test {
@@ -536,5 +538,72 @@ TEST_F(KnsuGrainRun, LawsThatStepAtALimitBurnAsAMotorDoes)
         // Mass flow x time is the propellant burnt, rho the integral of A dy, to the
         // second-order difference of the two trapezoid sums.
         EXPECT_NEAR(passed / burnt, 1.0, 2e-3);
+    }
+}
+
+// Laws whose intervals overlap run as typed: the later interval holds within its own
+// limits, the earlier one around it. Each is read by hand as the intervals it runs, and
+// every point of the tab's grain run is a hand balance of that reading, with its rate.
+// On a 14.5 mm throat (165 mm^2) the tubes' Kn runs from 38327/165 = 232 to 266, and
+// the 8.26 mm/s law balances at (Kn 1.007e-4 x 1800 x c*)^(1/0.681), 5.2 to 6.8 MPa
+// for c* from 900 to 940 m/s; with a = 12 the balance is (12/8.26)^(1/0.681) = 1.73
+// times higher, 9.1 MPa or more.
+//  - [2, 3) a 20 inside [1, 10) a 8.26: every point balances by the outer law between 3
+//    and 10 MPa (a run that extended the inner law above 3 MPa would balance near
+//    20 MPa).
+//  - Three nested, [3, 5) a 20 in [2, 8) a 12 in [1, 10) a 8.26: the chamber fills with
+//    a surplus up to 8 MPa, where the rate steps down from the 12 law (surplus) to the
+//    8.26 law (deficit): it sits at 8 MPa.
+TEST_F(KnsuGrainRun, NestedIntervalsBurnAsTyped)
+{
+    struct Case {
+        const char* what;
+        std::vector<VielleInterval> typed; // as stored, MPa and mm/s
+        std::vector<VielleInterval> byHand; // the same law as it runs
+        std::size_t holding; // the interval of byHand of every point, or the one above its limit
+        bool atLimit;
+    };
+    const Case cases[] = {
+            {"[2, 3) inside [1, 10)",
+             {{1.0, 10.0, 8.26, 0.319}, {2.0, 3.0, 20.0, 0.319}},
+             {{1.0, 2.0, 8.26, 0.319}, {2.0, 3.0, 20.0, 0.319}, {3.0, 10.0, 8.26, 0.319}},
+             2,
+             false},
+            {"three nested",
+             {{1.0, 10.0, 8.26, 0.319}, {2.0, 8.0, 12.0, 0.319}, {3.0, 5.0, 20.0, 0.319}},
+             {{1.0, 2.0, 8.26, 0.319},
+              {2.0, 3.0, 12.0, 0.319},
+              {3.0, 5.0, 20.0, 0.319},
+              {5.0, 8.0, 12.0, 0.319},
+              {8.0, 10.0, 8.26, 0.319}},
+             4,
+             true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calc_test::resetCalculationGlobals();
+        storeLaw(c.typed);
+        choose("Tubes", "Throat 14.5");
+        std::optional<PreparedRun> run = calc_test::shownStart(*model, form, actions());
+        ASSERT_TRUE(run) << messages.texts().join("|").toStdString();
+        const CalculationModel::Completion done = runToEnd(std::move(*run));
+        ASSERT_EQ(done.outcome, RunOutcome::Succeeded) << "ODE " << flagsODE.load() << " V " << flagsV.load();
+        const RocketVariables& r = *model->results[done.runIndex];
+        const double At = r.area[r.throatIndex];
+        for (std::size_t i = 0; i + 1 < r.burnPoints; ++i) {
+            SCOPED_TRACE(i);
+            const double p = r.burnChamberPressure[i];
+            const double Kn = r.burnArea[i] / At;
+            const std::vector<HandBalance> balances
+                    = hand_balance::handBalances(c.byHand, Kn, 1800.0, p * At / r.burnMassFlow[i]);
+            const std::optional<HandBalance> here = hand_balance::matching(balances, p, c.byHand, PRES_TOL);
+            ASSERT_TRUE(here) << "pc " << p << " is no balance of the law as typed";
+            EXPECT_EQ(here->interval, c.holding);
+            EXPECT_EQ(here->atLimit, c.atLimit);
+            if (!here->atLimit) {
+                EXPECT_NEAR(r.burnRate[i] / hand_balance::rateAt(c.byHand, p), 1.0, 1e-9);
+            }
+        }
+        EXPECT_FALSE(flagRaised(flagsV, code::V00) || flagRaised(flagsV, code::V01)) << "inside the law";
     }
 }

@@ -44,6 +44,7 @@ struct PanelForm {
     int target = 0;
     double value = 0.0; // MPa or s; ignored by the maximisations
     bool adaptExit = true;
+    const char* ambientAtm = "1";
     double minPressure = 1.0, maxPressure = 8.0; // MPa
     double minThroatRadius = 1.0; // mm
     double minAreaRatio = 1.2;
@@ -109,7 +110,7 @@ public:
         f.propellantIndex = 0;
         f.propellant = law;
         f.grainIndex = 1;
-        f.ambient = "1";
+        f.ambient = form.ambientAtm;
         f.ambientUnit = 1; // atm
         f.target = form.target;
         f.targetValue = QString::number(form.value, 'g', 17);

@@ -42,6 +42,9 @@ const std::vector<NamedLaw> kLaws = {
         {"No gap", {{0.1, 200.0, 8.26, 0.319}}},
         {"One interval", {{0.1, 200.0, 8.26, 0.319}}},
         {"Steep", {{0.1, 10.0, 8.26, 0.7}}},
+        // [2, 3) inside [1, 10), and the same law written out as it runs.
+        {"Nested", {{1.0, 10.0, 8.26, 0.319}, {2.0, 3.0, 20.0, 0.319}}},
+        {"Nested as run", {{1.0, 2.0, 8.26, 0.319}, {2.0, 3.0, 20.0, 0.319}, {3.0, 10.0, 8.26, 0.319}}},
 };
 
 // The grains, as the grain tab stores them (mm): tubes of 60 x 30 x 50 mm, four of them,
@@ -336,4 +339,50 @@ TEST_F(PanelVerdict, AMetTargetTheFormCannotDrawSaysWhichFieldWouldDrawIt)
     drawn.exit = QString::number(*done.writeBack.exitDiameter, 'g', NUM_DIS_PREC);
     drawn.divergentLength = done.drawing.value.section(' ', 0, 0);
     EXPECT_TRUE(checkBezier(drawn, NUM_DIS_PREC).accepted());
+}
+
+// A law with an interval nested in another: its top is the outer interval's 10 MPa, and
+// a 5 MPa target, which the outer law holds, is met with the throat of the law written
+// out as it runs, worked by hand with the rate there (8.26 mm/s at 1 MPa, not the inner
+// interval's 20).
+TEST_F(PanelVerdict, ANestedLawIsSizedAsItRuns)
+{
+    const double pt = 5e6;
+    const double throat = throatByHand("Nested as run", "Tube base", pt);
+    const OptimisationCompletion nested = panel("Nested", "Tube base", targetForm(optTarget::ChamberPressure, 5.0));
+    ASSERT_EQ(nested.outcome, OptimisationOutcome::Succeeded) << nested.reason.toStdString();
+    const OptimisationCompletion asRun
+            = panel("Nested as run", "Tube base", targetForm(optTarget::ChamberPressure, 5.0));
+    ASSERT_EQ(asRun.outcome, OptimisationOutcome::Succeeded) << asRun.reason.toStdString();
+    EXPECT_DOUBLE_EQ(nested.writeBack.throatDiameter, asRun.writeBack.throatDiameter);
+    // The inner law would need a throat sqrt(20/8.26) = 1.56 times wider.
+    EXPECT_NEAR(nested.writeBack.throatDiameter / throat, 1.0, 5e-3);
+}
+
+// An exit adapted to an ambient pressure near vacuum (1e-7 atm, 0.01 Pa): the expansion
+// from 5 MPa would cool the gas below the 200 K where the species data start, and the
+// exit sized there (some 35 m across for this motor) rests on no data: refused, the exit
+// named, nothing written. A hundredth of an atmosphere keeps the gas inside the data and
+// is met; vacuum itself sizes a throat alone.
+TEST_F(PanelVerdict, AnExitAdaptedToNearlyNoAmbientPressureIsRefusedWithWhy)
+{
+    PanelForm form = targetForm(optTarget::ChamberPressure, 5.0);
+    form.ambientAtm = "1e-7";
+    const OptimisationCompletion nearVacuum = panel("One interval", "Tube base", form);
+    ASSERT_EQ(nearVacuum.outcome, OptimisationOutcome::Failed);
+    EXPECT_TRUE(nearVacuum.reason.contains("below the 200 K where the species data start"))
+            << nearVacuum.reason.toStdString();
+    EXPECT_TRUE(nearVacuum.reason.contains("No nozzle was written.")) << nearVacuum.reason.toStdString();
+    ASSERT_TRUE(nearVacuum.verdict);
+    EXPECT_LT(nearVacuum.verdict->exitTemperature, 200.0);
+
+    form.ambientAtm = "0.01";
+    const OptimisationCompletion thin = panel("One interval", "Tube base", form);
+    EXPECT_EQ(thin.outcome, OptimisationOutcome::Succeeded) << thin.reason.toStdString();
+
+    form.ambientAtm = "0";
+    form.adaptExit = false;
+    const OptimisationCompletion vacuum = panel("One interval", "Tube base", form);
+    EXPECT_EQ(vacuum.outcome, OptimisationOutcome::Succeeded) << vacuum.reason.toStdString();
+    EXPECT_FALSE(vacuum.writeBack.exitDiameter);
 }

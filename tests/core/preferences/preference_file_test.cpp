@@ -595,7 +595,12 @@ TEST_F(PreferenceFile, ValuesOutsideTheirLimits)
             {"General", "IMG_HEIGHT", 10001, false},
             {"PropTab", "CS_PLOT_POINTS", 4000000000u, false},
             {"General", "WINSTYLE", 2, false},
+            // The grain area rules of the optimisation panel are 0 to 4.
+            {"Nozzletab", "OPT_AREA", 0, true},
+            {"Nozzletab", "OPT_AREA", 4, true},
             {"Nozzletab", "OPT_AREA", 5, false},
+            {"Nozzletab", "OPT_AREA", 255, false},
+            {"Nozzletab", "OPT_AREA", -1, false},
             {"General", "INT_METHOD", 3, false},
             {"General", "LIST_SEPARATOR", -80, false}, // a byte above 127
             {"General", "LIST_SEPARATOR", 10, false}, // a line feed

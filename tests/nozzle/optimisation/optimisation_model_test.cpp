@@ -348,15 +348,21 @@ TEST_F(OptimisationModelTest, AnExitAdaptedToNearlyNoAmbientPressureIsRefusedWit
     form.ambient = "0";
     PreparedOptimisation p = prepare(*model, form);
     EXPECT_FALSE(p.ready());
-    EXPECT_EQ(messageOf(p.start.refusal), "Invalid ambient pressure");
-    EXPECT_TRUE(ruleOf(p.start.refusal).contains("vacuum")) << ruleOf(p.start.refusal).toStdString();
+    // Vacuum is no invalid ambient pressure: what cannot be done is adapting an exit to it.
+    EXPECT_EQ(messageOf(p.start.refusal), "No exit can be adapted to an ambient pressure of 0 (vacuum)");
+    EXPECT_TRUE(ruleOf(p.start.refusal).contains("no exit, however wide, expands it to 0"))
+            << ruleOf(p.start.refusal).toStdString();
+    EXPECT_TRUE(ruleOf(p.start.refusal).contains("size the throat alone for vacuum"));
     // Without an adapted exit a vacuum is a fine ambient pressure.
     form.adaptExit = false;
     EXPECT_TRUE(prepare(*model, form).ready());
     // The maximisations always adapt their exit.
     OptimisationForm thrust = thrustForm();
     thrust.ambient = "0";
-    EXPECT_EQ(messageOf(prepare(*model, thrust).start.refusal), "Invalid ambient pressure");
+    const OptimisationStart maximised = prepare(*model, thrust).start;
+    EXPECT_EQ(messageOf(maximised.refusal), "No exit can be adapted to an ambient pressure of 0 (vacuum)");
+    EXPECT_TRUE(ruleOf(maximised.refusal).contains("searches adapt the exit to the ambient pressure"))
+            << ruleOf(maximised.refusal).toStdString();
 
     // 1e-300 atm: the exit that expands 3 MPa down to it is some 1e240 throats wide, or
     // no finite number at all.

@@ -100,7 +100,7 @@ TEST_F(OptimisationTest, StartChecksRunInOrder)
              "Invalid ambient pressure"},
             // The maximisations adapt their exit, and no exit expands the gas to vacuum.
             {"ambient zero", [](OptimisationForm& f, OptimisationTest&) { f.ambient = "0"; },
-             "Invalid ambient pressure"},
+             "No exit can be adapted to an ambient pressure of 0 (vacuum)"},
             {"ambient zero for a throat alone",
              [](OptimisationForm& f, OptimisationTest&) {
                  f.ambient = "0";
@@ -318,6 +318,83 @@ TEST_F(OptimisationTest, StartChecksRunInOrder)
     EXPECT_TRUE(messageOf(s.refusal).isEmpty());
 }
 
+// Every field a target reads refuses a text that is no number the program reads (not a
+// number, infinite, beyond a double, trailing garbage, a decimal comma) or a value its
+// quantity cannot take, each with the field named in the refusal; a field the target
+// does not read is hidden by the panel and its text is not looked at. Blanks around a
+// number are no garbage: the program's one number reader passes over them in every
+// field, so "\t3" is 3.
+TEST_F(OptimisationTest, EveryFieldATargetReadsRefusesTextsThatAreNoNumberItTakes)
+{
+    using Field = QString OptimisationForm::*;
+    struct FieldCase {
+        const char* label;
+        Field field;
+        int target;
+        QString refusal;
+    };
+    const QString ambient = "Invalid ambient pressure", target = "Invalid optimization target";
+    const FieldCase fields[] = {
+            {"ambient, thrust", &OptimisationForm::ambient, optTarget::Thrust, ambient},
+            {"ambient, pressure", &OptimisationForm::ambient, optTarget::ChamberPressure, ambient},
+            {"ambient, time", &OptimisationForm::ambient, optTarget::CombustionTime, ambient},
+            {"pressure target", &OptimisationForm::targetValue, optTarget::ChamberPressure, target},
+            {"time target", &OptimisationForm::targetValue, optTarget::CombustionTime, target},
+            {"Min Pc, thrust", &OptimisationForm::minPressure, optTarget::Thrust,
+             "Invalid optimization restriction for minimum chamber pressure"},
+            {"Min Pc, total impulse", &OptimisationForm::minPressure, optTarget::TotalImpulse,
+             "Invalid optimization restriction for minimum chamber pressure"},
+            {"Max Pc, specific impulse", &OptimisationForm::maxPressure, optTarget::SpecificImpulse,
+             "Invalid optimization restriction for maximum chamber pressure"},
+            {"Rt min, thrust", &OptimisationForm::minThroatRadius, optTarget::Thrust,
+             "Invalid optimization restriction for minimum throat radius"},
+            {"Ae/At min, thrust", &OptimisationForm::minAreaRatio, optTarget::Thrust,
+             "Invalid optimization restriction for exit and throat area relation"},
+    };
+    const char* const badTexts[] = {"nan", "NaN",  "inf", "-inf", "infinity", "1e309", "-1e309", "12abc", "3 s",
+                                    "1,5", "0x10", "",    " ",    "--3",      "+-3",   "3e",     "."};
+    for (const FieldCase& f : fields) {
+        auto formWith = [&f](const QString& text) {
+            OptimisationForm form = thrustForm();
+            form.target = f.target;
+            form.targetValue = "3";
+            form.targetUnit = 0; // MPa or s
+            form.adaptExit = false;
+            form.*(f.field) = text;
+            return form;
+        };
+        auto refusalOf = [this](const OptimisationForm& form) {
+            flagsL = 0;
+            unitFlag = 0;
+            RocketVariables run;
+            return messageOf(prepareOptimisation(form, steps(), nozzle, run).refusal);
+        };
+        for (const char* bad : badTexts)
+            EXPECT_EQ(refusalOf(formWith(QString::fromUtf8(bad))), f.refusal) << f.label << ": \"" << bad << "\"";
+        // No field a target reads takes a value below 0.
+        EXPECT_EQ(refusalOf(formWith("-1")), f.refusal) << f.label << ": -1";
+        // The same number led or followed by blanks is that number.
+        EXPECT_EQ(refusalOf(formWith("\t3")), refusalOf(formWith("3"))) << f.label;
+        EXPECT_EQ(refusalOf(formWith(" 3 ")), refusalOf(formWith("3"))) << f.label;
+    }
+    // A field a target does not read: the restrictions for the pressure and time targets,
+    // the target's value for the maximisations.
+    for (const int t : {optTarget::ChamberPressure, optTarget::CombustionTime}) {
+        OptimisationForm form = thrustForm();
+        form.target = t;
+        form.targetValue = "3";
+        for (QString OptimisationForm::*field : {&OptimisationForm::minPressure, &OptimisationForm::maxPressure,
+                                                 &OptimisationForm::minThroatRadius, &OptimisationForm::minAreaRatio})
+            form.*field = "nan";
+        RocketVariables run;
+        EXPECT_TRUE(prepareOptimisation(form, steps(), nozzle, run).started()) << t;
+    }
+    OptimisationForm thrust = thrustForm();
+    thrust.targetValue = "12abc";
+    RocketVariables run;
+    EXPECT_TRUE(prepareOptimisation(thrust, steps(), nozzle, run).started());
+}
+
 TEST_F(OptimisationTest, TheRunsRecordHoldsTheNozzleAndTheRestrictionsInSI)
 {
     // A nozzle with no station exactly at x = 0: the throat is the nearest one.
@@ -515,4 +592,51 @@ TEST(OptimisationRefusal, AMotorWithNoResultNamesWhyAndWhere)
                   QStringLiteral("The grain run on the sized nozzle gives no result: ") + c.reason
                           + ". No nozzle was written.");
     }
+}
+
+// A maximisation whose best motor rises above the burn law's top: the advice of a lower
+// "Max Pc" scales the best pressure by the share the motor rose above the top, here
+// 6 MPa x 10/12 = 5 MPa, and is given only where the user's "Min Pc" lets it be followed.
+TEST(OptimisationRefusal, MaxPcAdviceNeverContradictsTheUsersMinPc)
+{
+    SizingVerdict v;
+    v.outcome = SizingVerdict::Outcome::AboveLaw;
+    v.lawTop = 10e6;
+    v.highestPressure = 12e6;
+    v.bestPressure = 6e6;
+    v.rangeFrom = 1e6;
+    const QString open = verdictRefusalText(v, optTarget::Thrust, 0.0, 0);
+    EXPECT_TRUE(open.contains("a \"Max Pc\" below 5 Mpa keeps the motor's chamber lower")) << open.toStdString();
+    v.rangeFrom = 5.5e6;
+    const QString closed = verdictRefusalText(v, optTarget::Thrust, 0.0, 0);
+    EXPECT_FALSE(closed.contains("keeps the motor's chamber lower")) << closed.toStdString();
+    EXPECT_TRUE(closed.contains("below 5 Mpa, lies below the \"Min Pc\" of 5.5 Mpa: lower both"))
+            << closed.toStdString();
+}
+
+// A maximisation's verdict says its figure is that of the sizing point, what "Min Pc" and
+// "Max Pc" bound, and the motor's own figure over the burn.
+TEST(OptimisationVerdict, AnOptimumSaysWhereItsFigureIsTaken)
+{
+    SizingVerdict v;
+    v.outcome = SizingVerdict::Outcome::Met;
+    v.motorRan = true;
+    v.bestPressure = 10e6;
+    v.referenceArea = 43982e-6;
+    v.burnTime = 0.8719;
+    v.lowestPressure = 8.165e6;
+    v.highestPressure = 10.63e6;
+    v.ignitionPressure = 8.165e6;
+    v.meanThrust = 2140.0;
+    v.totalImpulse = 1866.0;
+    v.meanSpecificImpulse = 1234.0;
+    const QString thrust = verdictMetText(v, optTarget::Thrust, 0, 2120.8);
+    EXPECT_TRUE(thrust.startsWith("Optimum found at the sizing point: 2121 N with the chamber at 10 Mpa"))
+            << thrust.toStdString();
+    EXPECT_TRUE(thrust.contains("\"Min Pc\" and \"Max Pc\" bound this sizing pressure, not the motor's peak."));
+    EXPECT_TRUE(thrust.contains("the motor burns 0.8719 s with a mean thrust of 2140 N over the burn."));
+    EXPECT_TRUE(thrust.contains("Over the burn it runs from 8.165 Mpa to 10.63 Mpa"));
+    EXPECT_TRUE(verdictMetText(v, optTarget::TotalImpulse, 0, 1849.0).contains("a total impulse of 1866 N s"));
+    EXPECT_TRUE(
+            verdictMetText(v, optTarget::SpecificImpulse, 0, 1230.0).contains("a mean specific impulse of 1234 m/s"));
 }

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "core/calculation_activity.h"
+#include "core/number_text.h"
 #include "support/scoped_preference.h"
 #include "tab_fixture.h"
 
@@ -279,7 +280,7 @@ TEST_F(PanelTest, ValuesOutsideTheirPhysicalRangeStartNoRun)
     messages.clear();
     t.OptimizeODE();
     ASSERT_TRUE(waitForCompletion());
-    EXPECT_TRUE(messages.messages().empty()) << messages.lastText().toStdString();
+    EXPECT_EQ(messages.texts(), QStringList{"Optimization target met"}) << "only the verdict's box";
     EXPECT_NEAR(line("line_throat_bezier")->text().toDouble() / (1000 * diameterOf(pg::balancedThroat(0.04, 3e6))), 1.0,
                 1e-4);
 }
@@ -307,7 +308,7 @@ TEST_F(PanelTest, PressureTargetWritesBackInTheUnitOfTheStart)
     EXPECT_EQ(calculationsRunning(), 0);
     EXPECT_TRUE(button()->isEnabled());
     EXPECT_TRUE(w<QWidget>("scroll_bezier")->isEnabled());
-    EXPECT_TRUE(messages.messages().empty()) << messages.lastText().toStdString();
+    EXPECT_EQ(messages.texts(), QStringList{"Optimization target met"}) << "only the verdict's box";
     EXPECT_EQ(flags.last(), (QList<QVariant>{true, true}));
 
     // Throat of the 0.04 m^2 grain balancing at 3 MPa, in mm (the unit at the start).
@@ -398,7 +399,7 @@ TEST_F(PanelTest, AMetTargetTheFormCannotDrawEndsInOneMessageNamingTheField)
     // The same target again: the form draws it, and the status bar says it was met.
     t.OptimizeODE();
     ASSERT_TRUE(waitForCompletion());
-    EXPECT_TRUE(messages.messages().empty()) << messages.lastText().toStdString();
+    EXPECT_EQ(messages.texts(), QStringList{"Optimization target met"}) << "only the verdict's box";
     ASSERT_FALSE(status.isEmpty());
     const QString told = status.last().at(0).toString();
     EXPECT_TRUE(told.contains("Chamber pressure target met")) << told.toStdString();
@@ -415,7 +416,7 @@ TEST_F(PanelTest, MaximisationShowsTheOptimumInTheChosenUnit)
     t.OptimizeODE();
     EXPECT_FALSE(w<QWidget>("scroll_conical")->isEnabled());
     ASSERT_TRUE(waitForCompletion());
-    ASSERT_TRUE(messages.messages().empty()) << messages.lastText().toStdString();
+    ASSERT_EQ(messages.texts(), QStringList{"Optimum found"}) << "only the verdict's box";
     const double newtons = line("line_opt_target")->text().toDouble();
     EXPECT_GT(newtons, 0.0);
     // Thrust of the adapted nozzle at the best pressure, the top of the range: the mass
@@ -549,7 +550,7 @@ TEST_F(PanelTest, StoredPropellantAndCurrentGrainThroughTheProviders)
     setTarget(0, "3", 0); // 3 MPa
     t.OptimizeODE();
     ASSERT_TRUE(waitForCompletion());
-    EXPECT_TRUE(messages.messages().empty()) << messages.lastText().toStdString();
+    EXPECT_EQ(messages.texts(), QStringList{"Optimization target met"}) << "only the verdict's box";
     EXPECT_NEAR(line("line_throat_bezier")->text().toDouble() / (1000 * diameterOf(pg::balancedThroat(0.04, 3e6))), 1.0,
                 1e-4);
 
@@ -557,4 +558,45 @@ TEST_F(PanelTest, StoredPropellantAndCurrentGrainThroughTheProviders)
     SPECIES = savedFiles[0];
     REACTANTS = savedFiles[1];
     KINETICS = savedFiles[2];
+}
+
+// A verdict is read whole: besides the status bar, which cuts a long text at the window's
+// edge, a box gives it with the diameters written, as the form's fields now hold them. A
+// maximisation's says that its figure is that of the sizing point, which "Min Pc" and
+// "Max Pc" bound, and gives the motor's own figure over the burn.
+TEST_F(PanelTest, AVerdictIsReadWholeInABox)
+{
+    TestTab& t = makeWithSelections();
+    line("line_fgdiv")->setText("0");
+    line("line_div_length_bezier")->setText("30");
+    setTarget(0, "30", 2); // 30 bar
+    messages.clear();
+    t.OptimizeODE();
+    ASSERT_TRUE(waitForCompletion());
+    ASSERT_EQ(messages.texts(), QStringList{"Optimization target met"});
+    const MessageRequest& met = messages.messages().back();
+    EXPECT_EQ(met.icon, Msg::Information);
+    const QString written = QStringLiteral("Throat diameter %1 mm and exit diameter %2 mm written.")
+                                    .arg(line("line_throat_bezier")->text(), line("line_exit_bezier")->text());
+    EXPECT_TRUE(met.informativeText.contains("Chamber pressure target met")) << met.informativeText.toStdString();
+    EXPECT_TRUE(met.informativeText.endsWith(written)) << met.informativeText.toStdString();
+
+    w<QComboBox>("comb_type")->setCurrentIndex(1); // conical
+    setTarget(1); // thrust
+    line("line_Pc_max")->setText("80");
+    line("line_AeAt_min")->setText("1");
+    messages.clear();
+    t.OptimizeODE();
+    ASSERT_TRUE(waitForCompletion());
+    ASSERT_EQ(messages.texts(), QStringList{"Optimum found"});
+    const QString optimum = messages.messages().back().informativeText;
+    for (const char* part : {"Optimum found at the sizing point: ",
+                             "\"Min Pc\" and \"Max Pc\" bound this sizing "
+                             "pressure, not the motor's peak",
+                             "a mean thrust of ", "Throat diameter ", " written."})
+        EXPECT_TRUE(optimum.contains(QLatin1String(part))) << part << ": " << optimum.toStdString();
+    // The figure at the sizing point is the one the target field shows (N).
+    EXPECT_TRUE(optimum.contains("sizing point: "
+                                 + formatNumber(line("line_opt_target")->text().toDouble(), numberDigits::verdict)))
+            << optimum.toStdString();
 }
