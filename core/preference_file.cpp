@@ -352,7 +352,10 @@ Reported<bool> loadPreferences()
         storePreference(document, key);
     }
 
-    if (loader.changed)
+    // A default file that was not there is reported as not found only: filling in every
+    // default of a file that does not exist is its creation, not the repair of a damaged one.
+    const bool defaultFileCreated = read.status == JsonReadStatus::Missing && defaultFileInUse;
+    if (loader.changed && !defaultFileCreated)
         raiseFlag(flagsF, code::fileCorruptDefault(code::PreferencesFile));
     // The values are in place either way; an unparsable file stays as the user left it
     // (its code is raised), anything else is written back complete.

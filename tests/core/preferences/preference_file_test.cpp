@@ -245,11 +245,12 @@ TEST(PreferenceValues, FreshProcessHoldsDefaultsAndEmptyPaths)
     EXPECT_FALSE(babyModeActive);
 }
 
-// First start with an empty Data folder, then a second start.
+// First start with an empty Data folder, then a second start. The file was not found
+// (F15) and is created; nothing was damaged, so no repair (F31) is reported with it.
 TEST_F(PreferenceFile, EmptyDataFolderCreatesTheDefaultDocument)
 {
     ASSERT_TRUE(load());
-    EXPECT_EQ(flagsF.load(), F15 | F31);
+    EXPECT_EQ(flagsF.load(), F15);
     EXPECT_EQ(readText(defaultFile()), golden());
     EXPECT_EQ(PREFERENCES, defaultFile());
     EXPECT_EQ(SPECIES, app.path() + "/Data/Species.json");
@@ -804,7 +805,7 @@ TEST_F(PreferenceFile, MissingDataFolderIsCreated)
     EXPECT_TRUE(std::filesystem::is_directory(app.path() + "/Data"));
     EXPECT_EQ(readText(defaultFile()), golden());
     EXPECT_TRUE(handed.empty());
-    EXPECT_EQ(flagsF.load(), F15 | F31); // the file itself was missing
+    EXPECT_EQ(flagsF.load(), F15); // the file itself was missing
 }
 
 // Only a Data folder that cannot be created is reported: once, as the reason why the
@@ -814,7 +815,7 @@ TEST_F(PreferenceFile, FailedWritesAreReported)
     std::filesystem::remove_all(app.path() + "/Data");
     app.write("Data", "a file where the folder should be");
     ASSERT_TRUE(load()); // values are loaded all the same
-    EXPECT_EQ(flagsF.load(), F15 | F31);
+    EXPECT_EQ(flagsF.load(), F15);
     EXPECT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed.back().box.icon, Msg::Critical);
     EXPECT_TRUE(handed.back().box.text.contains(QString::fromStdString(defaultFile())));
