@@ -761,6 +761,17 @@ TEST_F(PreferenceFile, DataFilePaths)
     EXPECT_EQ(readText(defaultFile()), defaultBefore);
     EXPECT_EQ(flagsF.load(), 0u);
 
+    // another window switched the grains file meanwhile: this window's next switch of
+    // the species file writes that path only and keeps the other window's
+    json theirs = fileDocument(otherFile());
+    theirs["Files"]["GRAIN"] = "/theirs/Grains.json";
+    writeOther(theirs.dump(4));
+    SPECIES = "/newer/Species.json";
+    ASSERT_TRUE(savePaths());
+    EXPECT_EQ(fileDocument(otherFile())["Files"]["GRAIN"], "/theirs/Grains.json");
+    EXPECT_EQ(fileDocument(otherFile())["Files"]["SPECIES"], "/newer/Species.json");
+    EXPECT_EQ(GRAIN, app.path() + "/Data/Grains.json"); // this window keeps its own
+
     // a missing file: F14, and a document holding only the seven paths
     std::filesystem::remove(otherFile());
     ASSERT_TRUE(savePaths());
