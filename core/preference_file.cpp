@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -130,6 +131,43 @@ template <typename T>
 void store(json& document, const char* section, const char* key, const T& value)
 {
     sectionOf(document, section)[key] = toJson(value);
+}
+
+// The section of the value key `key`; null for a key of no section of the value table.
+const char* sectionOfKey(std::string_view key)
+{
+#define KAVRO_SECTION_OF(section, name, type, def)                                                                     \
+    if (key == #name)                                                                                                  \
+        return #section;
+    KAVRO_VALUE_PREFERENCES(KAVRO_SECTION_OF)
+#undef KAVRO_SECTION_OF
+    return nullptr;
+}
+
+const json* valueIn(const json& document, const char* section, std::string_view key)
+{
+    const auto s = document.find(section);
+    if (s == document.end() || !s->is_object())
+        return nullptr;
+    const auto it = s->find(std::string(key));
+    return it == s->end() ? nullptr : &*it;
+}
+
+// This window's baseline: the file in use as it last read or wrote each key.
+json& baseline()
+{
+    static json document = json::object();
+    return document;
+}
+
+// The baseline of `key` becomes what `document` holds for it.
+void remember(const json& document, const char* section, std::string_view key)
+{
+    json& kept = sectionOf(baseline(), section);
+    if (const json* value = valueIn(document, section, key))
+        kept[std::string(key)] = *value;
+    else
+        kept.erase(std::string(key));
 }
 
 // Reading a document into the preference values.
@@ -352,13 +390,17 @@ Reported<bool> loadPreferences()
         storePreference(document, key);
     }
 
-    if (loader.changed)
+    // A default file that was not there is reported as not found only: filling in every
+    // default of a file that does not exist is its creation, not the repair of a damaged one.
+    const bool defaultFileCreated = read.status == JsonReadStatus::Missing && defaultFileInUse;
+    if (loader.changed && !defaultFileCreated)
         raiseFlag(flagsF, code::fileCorruptDefault(code::PreferencesFile));
     // The values are in place either way; an unparsable file stays as the user left it
     // (its code is raised), anything else is written back complete.
     // A Data folder that could not be created is reported once: as the reason why the
     // default file could not be written, or on its own when another file is in use.
     const bool written = unparsable || writePreferences(PREFERENCES, base, document, result.messages, folderError);
+    baseline() = document; // every value in force is what this window read
     if (!folderReady && written)
         result.messages.push_back(preferencesFileBox(QStringLiteral("The data folder could not be created"),
                                                      QString::fromStdString(folderError)));
@@ -404,12 +446,26 @@ Reported<bool> saveDataFilePaths()
     JsonBase base;
     if (!readFileInUse(document, base, result.messages))
         return result;
+    // Only the paths this window changed (a data-file switch, a file that fell back to its
+    // default place): another window's switch of another file stays. A file made anew
+    // gets all seven.
+    const bool created = !base.bytes;
+    const auto changedHere = [created](const char* key, const std::string& value) {
+        const json* known = valueIn(baseline(), "Files", key);
+        return created || !known || *known != json(value);
+    };
+    std::vector<const char*> written;
 #define KAVRO_STORE_PATH(key, suffix)                                                                                  \
-    if (std::string_view(#key) != "PREFERENCES")                                                                       \
-        store(document, "Files", #key, key);
+    if (std::string_view(#key) != "PREFERENCES" && changedHere(#key, key)) {                                           \
+        store(document, "Files", #key, key);                                                                           \
+        written.push_back(#key);                                                                                       \
+    }
     KAVRO_PATH_PREFERENCES(KAVRO_STORE_PATH)
 #undef KAVRO_STORE_PATH
     result.value = writePreferences(PREFERENCES, base, document, result.messages);
+    if (result.value)
+        for (const char* key : written)
+            remember(document, "Files", key);
     return result;
 }
 
@@ -440,6 +496,111 @@ Reported<bool> restoreDefaultPreferences()
     KAVRO_VALUE_PREFERENCES(KAVRO_WRITE_VALUE)
 #undef KAVRO_WRITE_VALUE
     result.value = writePreferences(PREFERENCES, base, document, result.messages);
+    if (result.value) {
+#define KAVRO_REMEMBER_VALUE(section, key, type, def)                                                                  \
+    if (static_cast<const void*>(&key) != &LOCK_BABYMODE)                                                              \
+        remember(document, #section, #key);
+        KAVRO_VALUE_PREFERENCES(KAVRO_REMEMBER_VALUE)
+#undef KAVRO_REMEMBER_VALUE
+    }
+    return result;
+}
+
+namespace {
+
+// A file in use found missing at a save is made again whole, from the values in force.
+json completeDocument()
+{
+    json document = json::object();
+#define KAVRO_STORE_PATH(key, suffix)                                                                                  \
+    if (std::string_view(#key) != "PREFERENCES")                                                                       \
+        store(document, "Files", #key, key);
+    KAVRO_PATH_PREFERENCES(KAVRO_STORE_PATH)
+#undef KAVRO_STORE_PATH
+#define KAVRO_STORE_VALUE(section, key, type, def) store(document, #section, #key, key);
+    KAVRO_VALUE_PREFERENCES(KAVRO_STORE_VALUE)
+#undef KAVRO_STORE_VALUE
+    return document;
+}
+
+bool sameText(const std::shared_ptr<const std::string>& a, const std::shared_ptr<const std::string>& b)
+{
+    return a == b || (a && b && *a == *b);
+}
+
+// A few tries: a write refused because another window wrote the file between this
+// read and this write is done again over what that window left.
+constexpr int keysWriteAttempts = 3;
+
+} // namespace
+
+PreferenceKeysWrite writeChangedPreferences(const std::vector<std::string_view>& keys)
+{
+    PreferenceKeysWrite result;
+    for (int attempt = 0; attempt < keysWriteAttempts; ++attempt) {
+        JsonReadResult read = readPreferencesFile(PREFERENCES);
+        const JsonBase base = preferencesBase(read);
+        const bool missing = read.status == JsonReadStatus::Missing;
+        json document;
+        if (read.status == JsonReadStatus::CannotOpen) {
+            result.status = PreferenceKeysWriteStatus::CannotOpen;
+            return result;
+        }
+        if (missing) {
+            raiseFlag(flagsF, code::fileMissing(code::PreferencesFile));
+            document = completeDocument();
+        } else if (!documentUsable(read)) {
+            raiseFlag(flagsF, code::fileCorrupt(code::PreferencesFile));
+            result.status = PreferenceKeysWriteStatus::Unparsable;
+            return result;
+        } else {
+            document = std::move(read.document);
+        }
+
+        // A key is another window's change when the file no longer holds what this window
+        // read or wrote; it conflicts when this window wants another value there.
+        json wanted = json::object();
+        std::vector<std::string> conflicts;
+        for (std::string_view key : keys) {
+            const char* section = sectionOfKey(key);
+            if (!section || !storePreference(wanted, key))
+                continue;
+            const json* now = valueIn(document, section, key);
+            if (missing || isMissing(now))
+                continue; // no other window's value to undo
+            const json* before = valueIn(baseline(), section, key);
+            const json* mine = valueIn(wanted, section, key);
+            if (!(before && *now == *before) && !(mine && *now == *mine))
+                conflicts.emplace_back(key);
+        }
+        if (!conflicts.empty()) {
+            // Told once: asked again, this window's values go in.
+            for (const std::string& key : conflicts)
+                remember(document, sectionOfKey(key), key);
+            result.status = PreferenceKeysWriteStatus::Conflict;
+            result.conflicts = std::move(conflicts);
+            return result;
+        }
+
+        for (std::string_view key : keys)
+            storePreference(document, key);
+        std::string error;
+        if (writePreferencesOver(PREFERENCES, base, document, &error)) {
+            if (missing) {
+                baseline() = document;
+            } else {
+                for (std::string_view key : keys)
+                    if (const char* section = sectionOfKey(key))
+                        remember(document, section, key);
+            }
+            result.status = PreferenceKeysWriteStatus::Written;
+            return result;
+        }
+        result.status = PreferenceKeysWriteStatus::WriteFailed;
+        result.error = error;
+        if (sameText(readPreferencesFile(PREFERENCES).bytes, base.bytes))
+            return result; // not another window's write: the reason stands
+    }
     return result;
 }
 

@@ -11,6 +11,7 @@
 // caller's view: critical boxes titled "KAVRO", with the program's icon, without parent.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -54,6 +55,35 @@ Reported<bool> saveDataFilePaths();
 // when the file was written. The dialog then ends with restoreDefaultDialogResult.
 Reported<bool> restoreDefaultPreferences();
 constexpr int restoreDefaultDialogResult = 6;
+
+// ---- Saving only what this window changed ----------------------------------------------
+// Every window (process) keeps, key by key, the value it last read from the file in use
+// or wrote to it: its baseline. The load sets every key, a reset the keys it resets, a
+// save or a change of the data-file paths the keys it wrote. A key whose value in the
+// file differs from the baseline was changed by another window since.
+
+enum class PreferenceKeysWriteStatus {
+    Written,
+    Conflict, // another window changed a key of `keys` too: nothing was written
+    CannotOpen, // the file exists but cannot be opened: nothing was written
+    Unparsable, // the file exists but is not a JSON object (F30): it was left alone
+    WriteFailed, // the lock could not be taken or the write failed: nothing was written
+};
+
+struct PreferenceKeysWrite {
+    PreferenceKeysWriteStatus status = PreferenceKeysWriteStatus::Written;
+    std::vector<std::string> conflicts; // the keys of a Conflict, in the order given
+    std::string error; // why a WriteFailed wrote nothing
+};
+
+// Writes the values in force of `keys` (keys of the value table: the ones this window
+// changed) into the file in use, each over the file as it is now: every other key keeps
+// what the file holds, whichever window wrote it. A key whose value in the file differs
+// both from this window's baseline and from the value in force was changed by another
+// window as well: nothing is written, the keys are named, and the baseline of each
+// becomes the file's value, so that the same write asked again puts this window's value
+// in. A missing file (F14) is created with every value in force.
+PreferenceKeysWrite writeChangedPreferences(const std::vector<std::string_view>& keys);
 
 // Puts the current value of the preference `key` into its section of `document`, in
 // the file's value form. Returns false for an unknown key or a "Files" key.

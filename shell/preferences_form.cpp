@@ -3,9 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include <QStringList>
+
 #include "core/calculation_activity.h"
 #include "core/flags.h"
-#include "core/json_file.h"
 #include "core/number_text.h"
 #include "core/preference_file.h"
 #include "core/preference_limits.h"
@@ -217,8 +218,38 @@ PreferencesReadBack readPreferenceEntries(const PreferenceEntries& entries, cons
     return result;
 }
 
+namespace {
+
+QString keyAsCaption(std::string_view key)
+{
+    return QString::fromUtf8(key.data(), static_cast<int>(key.size()));
+}
+
+PreferenceRefusal conflictRefusal(const std::vector<std::string>& keys, const PreferenceCaption& caption)
+{
+    QStringList named;
+    for (const std::string& key : keys) {
+        const QString shown = caption ? caption(key) : QString();
+        const QString name = keyAsCaption(key);
+        named << (shown.isEmpty() || shown == name ? QStringLiteral("'%1'").arg(name)
+                                                   : QStringLiteral("'%1' (%2)").arg(shown, name));
+    }
+    const bool one = keys.size() == 1;
+    return {QStringLiteral("Another window of the program changed %1 in the preferences file since this window read "
+                           "%2, so nothing was saved")
+                    .arg(named.join(QStringLiteral(", ")), one ? QStringLiteral("it") : QStringLiteral("them")),
+            QStringLiteral("The form keeps the values you entered. Press Save again to put %1 in place of the other "
+                           "window's, or Discard to keep %2.")
+                    .arg(one ? QStringLiteral("this window's value") : QStringLiteral("this window's values"),
+                         one ? QStringLiteral("the other window's value")
+                             : QStringLiteral("the other window's "
+                                              "values"))};
+}
+
+} // namespace
+
 std::optional<PreferenceRefusal> savePreferences(const PreferenceEntries& entries, const PreferenceEntries& filled,
-                                                 const PreferenceAssignment& assign)
+                                                 const PreferenceAssignment& assign, const PreferenceCaption& caption)
 {
     PreferencesReadBack read = readPreferenceEntries(entries, filled);
     if (read.refusal)
@@ -230,42 +261,40 @@ std::optional<PreferenceRefusal> savePreferences(const PreferenceEntries& entrie
                 return runningRefusal(solverSettingsLockedText);
     }
 
-    const QString path = QString::fromStdString(PREFERENCES);
-    JsonReadResult file = readPreferencesFile(PREFERENCES);
-    const JsonBase base = preferencesBase(file);
-    json document = json::object();
-    switch (file.status) {
-    case JsonReadStatus::CannotOpen: return PreferenceRefusal{QString::fromUtf8(preferencesCannotBeOpened), path};
-    case JsonReadStatus::Missing: raiseFlag(flagsF, code::fileMissing(code::PreferencesFile)); break;
-    case JsonReadStatus::Unparsable: break;
-    case JsonReadStatus::Ok: document = std::move(file.document); break;
-    }
-    if (!document.is_object() || file.status == JsonReadStatus::Unparsable) {
-        // A damaged file may still be repaired by hand: it is never replaced.
-        raiseFlag(flagsF, code::fileCorrupt(code::PreferencesFile));
-        return PreferenceRefusal{QStringLiteral("The preferences file could not be read, so nothing was saved: ")
-                                         + path,
-                                 QStringLiteral("Repair or remove the file, or discard the changes.")};
-    }
-
+    // Only what this window changed is put into force and written, each key over the file
+    // as it is now: a key this window left alone keeps whatever another window saved.
     std::vector<StagedPreference> previous;
-    previous.reserve(read.values.size());
+    std::vector<std::string_view> changed;
     for (const StagedPreference& s : read.values) {
         const PreferenceValue inForce = preferenceValue(s.key);
         if (s.value != inForce) {
             previous.push_back({s.key, inForce});
+            changed.push_back(s.key);
             assign(s.key, s.value);
         }
-        storePreference(document, s.key);
     }
-    std::string error;
-    if (!writePreferencesOver(PREFERENCES, base, document, &error)) {
+    if (changed.empty())
+        return std::nullopt; // nothing to write, nothing of another window's to undo
+    const PreferenceKeysWrite written = writeChangedPreferences(changed);
+    if (written.status != PreferenceKeysWriteStatus::Written) {
         for (const StagedPreference& s : previous)
             assign(s.key, s.value);
-        return PreferenceRefusal{QStringLiteral("The preferences file could not be written: ") + path,
-                                 QString::fromStdString(error)};
     }
-    return std::nullopt;
+    const QString path = QString::fromStdString(PREFERENCES);
+    switch (written.status) {
+    case PreferenceKeysWriteStatus::Written: return std::nullopt;
+    case PreferenceKeysWriteStatus::Conflict: return conflictRefusal(written.conflicts, caption);
+    case PreferenceKeysWriteStatus::CannotOpen:
+        return PreferenceRefusal{QString::fromUtf8(preferencesCannotBeOpened), path};
+    case PreferenceKeysWriteStatus::Unparsable:
+        // A damaged file may still be repaired by hand: it is never replaced.
+        return PreferenceRefusal{QStringLiteral("The preferences file could not be read, so nothing was saved: ")
+                                         + path,
+                                 QStringLiteral("Repair or remove the file, or discard the changes.")};
+    case PreferenceKeysWriteStatus::WriteFailed: break;
+    }
+    return PreferenceRefusal{QStringLiteral("The preferences file could not be written: ") + path,
+                             QString::fromStdString(written.error)};
 }
 
 Reported<std::optional<PreferenceRefusal>> resetPreferences()

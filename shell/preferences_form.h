@@ -3,11 +3,11 @@
 // the values in force, the reading back of the fields (parse, check, convert) in their
 // fixed order, the save, the reset and the result bits.
 //
-// A save takes effect whole or not at all: every field is read and checked first, then
-// the preferences file is read, and only then are the values put into force and the
-// file rewritten. A field the user left as the dialog filled it keeps the value in force
-// exactly, so saving without editing changes nothing (the fields show NUM_DIS_PREC
-// digits, fewer than a value may hold).
+// A save takes effect whole or not at all: every field is read and checked first, and
+// only then are the values this window changed put into force and written, key by key,
+// over the preferences file as it is now. A field the user left as the dialog filled it
+// keeps the value in force exactly, so saving without editing changes nothing (the
+// fields show NUM_DIS_PREC digits, fewer than a value may hold).
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -72,15 +72,24 @@ PreferencesReadBack readPreferenceEntries(const PreferenceEntries& entries, cons
 // Puts one value into force (setPreferenceValue; tests record the calls).
 using PreferenceAssignment = std::function<bool(std::string_view key, const PreferenceValue& value)>;
 
+// The caption a field shows for the preference `key` (its label or check box text), to
+// name a key in a box; empty: the key names itself.
+using PreferenceCaption = std::function<QString(std::string_view key)>;
+
 // The dialog's save: reads the fields back; refuses to change a value the solvers read
-// while a calculation runs; reads the preferences file in use (a missing one raises F14
-// and is created; one that cannot be opened or parsed, F30, is left alone and refuses
-// the save); puts into force, through `assign`, only the values that changed (a running
-// solver reads the others without a lock: even an equal value written meanwhile is a
-// race), stores every value in the document and rewrites the file. A failed write puts
-// the earlier values back. Returns the refusal, or nothing when the preferences were saved.
+// while a calculation runs; puts into force, through `assign`, only the values this
+// window changed (a running solver reads the others without a lock: even an equal value
+// written meanwhile is a race) and writes only those into the preferences file in use,
+// each over the file as it is now (writeChangedPreferences), so that no other window's
+// change is undone. Nothing changed: nothing is written. A key another window changed
+// too refuses the save naming it (by `caption`), with the values not put into force;
+// the same save asked again puts this window's values in. A missing file raises F14 and
+// is created; one that cannot be opened or parsed (F30) is left alone and refuses the
+// save; a failed write puts the earlier values back. Returns the refusal, or nothing
+// when the preferences were saved.
 std::optional<PreferenceRefusal> savePreferences(const PreferenceEntries& entries, const PreferenceEntries& filled,
-                                                 const PreferenceAssignment& assign = setPreferenceValue);
+                                                 const PreferenceAssignment& assign = setPreferenceValue,
+                                                 const PreferenceCaption& caption = {});
 
 // "Reset to default" (restoreDefaultPreferences), refused while a calculation runs and
 // the reset would change a value the solvers read. Without a refusal the values are

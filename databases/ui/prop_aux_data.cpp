@@ -16,6 +16,7 @@
 #include "core/message_box.h"
 #include "core/preferences.h"
 #include "core/ui/wait_cursor.h"
+#include "databases/active_choices.h"
 #include "databases/compatible_lists.h"
 #include "databases/database_files.h"
 #include "databases/import_common.h"
@@ -67,15 +68,6 @@ QString word(ChemicalDatabase db)
 QString captionOf(const std::string& name)
 {
     return QString::fromStdString(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-bool isActiveEntry(const nlohmann::json& document, const std::string& name)
-{
-    auto it = document.find(name);
-    if (it == document.end() || !it->is_object())
-        return false;
-    auto active = it->find("isActive");
-    return active != it->end() && active->is_boolean() && active->get<bool>();
 }
 
 } // namespace
@@ -147,6 +139,7 @@ uint8_t PropAuxData::show_all()
             button->deleteLater();
         }
         checkBoxes.clear();
+        listedStates.clear();
         radioButtons.clear();
         names.clear();
 
@@ -171,7 +164,9 @@ uint8_t PropAuxData::show_all()
                 if (!isCompatible && onlyCompatible)
                     continue;
                 auto* box = new QCheckBox(captionOf(name), ui->DataContents);
-                box->setChecked(isActiveEntry(doc.document(), name));
+                const bool active = entryIsActive(doc.document(), name);
+                box->setChecked(active);
+                listedStates.push_back(active);
                 if (isCompatible)
                     connect(box, &QCheckBox::stateChanged, this, &PropAuxData::onCheck);
                 else
@@ -258,36 +253,29 @@ void PropAuxData::save()
         return;
     }
     const ChemicalDatabase db = databaseOf(mode);
-    DatabaseDocument doc = readDatabase(db);
-    if (doc.status == JsonReadStatus::CannotOpen) {
+    std::vector<ActiveChoice> choices;
+    choices.reserve(checkBoxes.size());
+    for (std::size_t i = 0; i < checkBoxes.size(); ++i)
+        choices.push_back({names[i], listedStates[i], checkBoxes[i]->isChecked()});
+    const ActiveChoicesSave saved = saveActiveChoices(db, choices);
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        listedStates[i] = choices[i].listed;
+    const std::string path = databasePath(db);
+    switch (saved.status) {
+    case ActiveChoicesSaveStatus::Saved: done(1); return;
+    case ActiveChoicesSaveStatus::CannotOpen:
         showCritical(this,
                      QStringLiteral("Save aborted because ") + word(db)
                              + QStringLiteral(" file could not be opened, close it or change its accesibility "
                                               "restrictions"));
         return;
-    }
-    if (doc.status == JsonReadStatus::Unparsable) {
-        showCritical(this, QString::fromStdString(corruptDatabaseMessage(db, "Save", doc.path)));
+    case ActiveChoicesSaveStatus::Unparsable:
+        showCritical(this, QString::fromStdString(corruptDatabaseMessage(db, "Save", path)));
+        return;
+    case ActiveChoicesSaveStatus::WriteFailed:
+        showCritical(this, QString::fromStdString(writeFailedMessage(db, path, saved.error)));
         return;
     }
-    // Only entries that exist take the new state: a name that vanished from the file
-    // must not come back as an entry holding nothing but "isActive".
-    bool changed = false;
-    for (std::size_t i = 0; i < checkBoxes.size(); ++i) {
-        auto entry = doc.document.find(names[i]);
-        if (entry == doc.document.end() || !entry->is_object() || entry->empty())
-            continue;
-        (*entry)["isActive"] = checkBoxes[i]->isChecked();
-        changed = true;
-    }
-    if (changed) {
-        std::string error;
-        if (!writeDatabase(doc, &error)) {
-            showCritical(this, QString::fromStdString(writeFailedMessage(db, doc.path, error)));
-            return;
-        }
-    }
-    done(1);
 }
 
 void PropAuxData::del()

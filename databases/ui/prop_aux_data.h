@@ -78,5 +78,8 @@ private:
     PropAuxAddSP* speciesEditor;
     std::vector<QRadioButton*> radioButtons;
     std::vector<QCheckBox*> checkBoxes;
+    // The state each box was listed with: "Load selected" writes only the boxes that
+    // differ from it, so another window's choices of the other entries stay.
+    std::vector<bool> listedStates;
     QSpacerItem* spacer;
 };

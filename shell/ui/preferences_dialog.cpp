@@ -5,6 +5,7 @@
 #include <QDoubleValidator>
 #include <QFileDialog>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "core/message_box.h"
@@ -112,9 +113,30 @@ void Preferences::showRefusal(const PreferenceRefusal& refusal)
     showMessage(this, request);
 }
 
+QString Preferences::caption(std::string_view key) const
+{
+    const PreferenceField* field = preferenceField(key);
+    if (!field)
+        return {};
+    const QString widget = QString::fromLatin1(field->widget);
+    QString text;
+    if (const auto* box = findChild<QCheckBox*>(widget)) {
+        text = box->text();
+    } else if (const auto* label
+               = findChild<QLabel*>(QStringLiteral("label_") + widget.mid(widget.indexOf(QLatin1Char('_')) + 1))) {
+        text = label->text();
+    }
+    // As a name within a sentence: no closing colon or padding.
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+
 void Preferences::save()
 {
-    if (const auto refusal = savePreferences(readForm(), filled)) {
+    const PreferenceCaption named = [this](std::string_view key) { return caption(key); };
+    if (const auto refusal = savePreferences(readForm(), filled, setPreferenceValue, named)) {
         showRefusal(*refusal); // the dialog stays open on the page the user is on
         return;
     }

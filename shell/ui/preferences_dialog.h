@@ -4,6 +4,8 @@
 // main window builds one for each opening, runs it modally and re-applies what the
 // result bits name (preferences_result in shell/preferences_form.h): 0 after "Discard"
 // or closing, 6 after "Reset to default", the gathered bits after a save.
+#include <string_view>
+
 #include <QDialog>
 
 #include "shell/preferences_form.h"
@@ -20,8 +22,9 @@ public:
     Preferences& operator=(const Preferences&) = delete;
 
 public slots:
-    // Checks every field, puts the values into force and rewrites the file; a refused
-    // field (or a refused file) is named in a message and the dialog stays open.
+    // Checks every field, puts the values this window changed into force and into the
+    // file; a refused field, a refused file or a key another window changed too is named
+    // in a message, and the dialog stays open with the values entered.
     void save();
     void discard();
     // Every value back to its default (the data-file paths and the lock kept).
@@ -37,6 +40,8 @@ private:
     void fillForm();
     void setValidators();
     PreferenceEntries readForm() const;
+    // What the form calls the field of `key` (its label or check box text), to name it.
+    QString caption(std::string_view key) const;
     void showRefusal(const PreferenceRefusal& refusal);
 
     Ui_Preferences* ui;

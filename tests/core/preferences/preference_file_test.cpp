@@ -245,11 +245,12 @@ TEST(PreferenceValues, FreshProcessHoldsDefaultsAndEmptyPaths)
     EXPECT_FALSE(babyModeActive);
 }
 
-// First start with an empty Data folder, then a second start.
+// First start with an empty Data folder, then a second start. The file was not found
+// (F15) and is created; nothing was damaged, so no repair (F31) is reported with it.
 TEST_F(PreferenceFile, EmptyDataFolderCreatesTheDefaultDocument)
 {
     ASSERT_TRUE(load());
-    EXPECT_EQ(flagsF.load(), F15 | F31);
+    EXPECT_EQ(flagsF.load(), F15);
     EXPECT_EQ(readText(defaultFile()), golden());
     EXPECT_EQ(PREFERENCES, defaultFile());
     EXPECT_EQ(SPECIES, app.path() + "/Data/Species.json");
@@ -765,6 +766,17 @@ TEST_F(PreferenceFile, DataFilePaths)
     EXPECT_EQ(readText(defaultFile()), defaultBefore);
     EXPECT_EQ(flagsF.load(), 0u);
 
+    // another window switched the grains file meanwhile: this window's next switch of
+    // the species file writes that path only and keeps the other window's
+    json theirs = fileDocument(otherFile());
+    theirs["Files"]["GRAIN"] = "/theirs/Grains.json";
+    writeOther(theirs.dump(4));
+    SPECIES = "/newer/Species.json";
+    ASSERT_TRUE(savePaths());
+    EXPECT_EQ(fileDocument(otherFile())["Files"]["GRAIN"], "/theirs/Grains.json");
+    EXPECT_EQ(fileDocument(otherFile())["Files"]["SPECIES"], "/newer/Species.json");
+    EXPECT_EQ(GRAIN, app.path() + "/Data/Grains.json"); // this window keeps its own
+
     // a missing file: F14, and a document holding only the seven paths
     std::filesystem::remove(otherFile());
     ASSERT_TRUE(savePaths());
@@ -809,7 +821,7 @@ TEST_F(PreferenceFile, MissingDataFolderIsCreated)
     EXPECT_TRUE(std::filesystem::is_directory(app.path() + "/Data"));
     EXPECT_EQ(readText(defaultFile()), golden());
     EXPECT_TRUE(handed.empty());
-    EXPECT_EQ(flagsF.load(), F15 | F31); // the file itself was missing
+    EXPECT_EQ(flagsF.load(), F15); // the file itself was missing
 }
 
 // Only a Data folder that cannot be created is reported: once, as the reason why the
@@ -819,7 +831,7 @@ TEST_F(PreferenceFile, FailedWritesAreReported)
     std::filesystem::remove_all(app.path() + "/Data");
     app.write("Data", "a file where the folder should be");
     ASSERT_TRUE(load()); // values are loaded all the same
-    EXPECT_EQ(flagsF.load(), F15 | F31);
+    EXPECT_EQ(flagsF.load(), F15);
     EXPECT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed.back().box.icon, Msg::Critical);
     EXPECT_TRUE(handed.back().box.text.contains(QString::fromStdString(defaultFile())));

@@ -215,8 +215,8 @@ TEST_F(PreferencesTest, FieldsShowTheValuesInForce)
 }
 
 // Saving without editing changes no stored value, even where the fields show fewer
-// digits than the values hold or a whole number in exponent form; the file is written
-// back sorted, indented by 4, with its "Files" section and unknown members.
+// digits than the values hold or a whole number in exponent form; with nothing changed
+// the file is left as it was, its "Files" section and unknown members included.
 TEST_F(PreferencesTest, SavingWithoutEditingChangesNothing)
 {
     json document = fileDocument();
@@ -400,7 +400,8 @@ TEST_F(PreferencesTest, PreferencesFileStatesAtSaveTime)
 }
 
 // A key written twice in the file in use (a hand edit) keeps its last value: the save
-// goes through, every other member of the file stays, and the key is written once.
+// goes through, every other member of the file stays, and the key is written once with
+// the value the file gave it (the save writes only the keys it changed).
 TEST_F(PreferencesTest, SaveOverARepeatedKey)
 {
     nlohmann::json document = fileDocument();
@@ -417,7 +418,7 @@ TEST_F(PreferencesTest, SaveOverARepeatedKey)
     EXPECT_EQ(DIG_OUT, 9);
     nlohmann::json expected = document;
     expected["General"]["DIG_OUT"] = 9;
-    expected["Datatab"]["ABORT"] = 15; // the value in force, which the dialog showed
+    expected["Datatab"]["ABORT"] = 45; // the file's last value: this window did not change ABORT
     EXPECT_EQ(fileDocument(), expected);
 }
 

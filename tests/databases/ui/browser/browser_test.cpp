@@ -300,11 +300,14 @@ TEST_F(Browser, LoadSelectedNeverInventsOrWipesEntries)
 {
     PropAuxData browser(1);
     showAndSettle(browser);
-    // Entries vanish from the file behind the browser's back: they stay vanished.
+    // Entries vanish from the file behind the browser's back: they stay vanished. Ar's
+    // box was not changed here, so the state the file now holds stays too.
     app.write("Data/Species.json", R"({"Ar": {"Composition": [[1.0, "Ar"]], "isActive": false}, "OH": null})");
+    entry(browser, "OH")->click();
+    entry(browser, "H2O")->click();
     click(browser, "But_save");
     EXPECT_EQ(browser.result(), 1);
-    EXPECT_EQ(file(SPECIES), json::parse(R"({"Ar": {"Composition": [[1.0, "Ar"]], "isActive": true}, "OH": null})"));
+    EXPECT_EQ(file(SPECIES), json::parse(R"({"Ar": {"Composition": [[1.0, "Ar"]], "isActive": false}, "OH": null})"));
 
     // An unreadable file is refused and left alone; the dialog stays open.
     PropAuxData second(1);
@@ -324,6 +327,38 @@ TEST_F(Browser, LoadSelectedNeverInventsOrWipesEntries)
     click(second, "But_save");
     EXPECT_FALSE(std::filesystem::exists(SPECIES));
     EXPECT_TRUE(flagRaised(flagsF, code::fileMissing(code::Species)));
+}
+
+// Two browsers open on one file, as two windows: each "Load selected" writes only the
+// boxes its user changed, so neither undoes the other's choice.
+TEST_F(Browser, TwoBrowsersKeepEachOthersChoices)
+{
+    PropAuxData first(1);
+    PropAuxData second(1);
+    showAndSettle(first);
+    showAndSettle(second);
+    entry(first, "OH")->click(); // ticked -> unticked
+    click(first, "But_save");
+    EXPECT_EQ(first.result(), 1);
+    EXPECT_EQ(file(SPECIES)["OH"]["isActive"], false);
+
+    EXPECT_TRUE(entry(second, "OH")->isChecked()); // as it was listed
+    entry(second, "H2O")->click(); // unticked -> ticked
+    click(second, "But_save");
+    EXPECT_EQ(second.result(), 1);
+    const json stored = file(SPECIES);
+    EXPECT_EQ(stored["OH"]["isActive"], false); // the first window's choice stays
+    EXPECT_EQ(stored["H2O"]["isActive"], true);
+    EXPECT_EQ(stored["Ar"]["isActive"], true);
+    EXPECT_TRUE(messages.messages().empty());
+
+    // A third browser opened now and left alone writes nothing.
+    const std::string before = app.read("Data/Species.json");
+    PropAuxData third(1);
+    showAndSettle(third);
+    click(third, "But_save");
+    EXPECT_EQ(third.result(), 1);
+    EXPECT_EQ(app.read("Data/Species.json"), before);
 }
 
 TEST_F(Browser, FilesThatCannotBeOpened)

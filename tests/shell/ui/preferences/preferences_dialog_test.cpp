@@ -21,6 +21,7 @@
 #include "core/ui/run_modal.h"
 #include "shell/preferences/preferences_test_support.h"
 #include "shell/ui/preferences_dialog.h"
+#include "support/child_process.h"
 #include "ui_preferences.h"
 
 namespace {
@@ -639,6 +640,41 @@ TEST_F(PreferencesDialog, ExportFolderChooser)
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(PATH_EXPORT, chosen.path().toStdString());
+}
+
+// Another window of the program saves the same preference while this dialog is open: the
+// save names the field by its caption and key, the dialog stays open with the value
+// typed, and pressing Save again puts it in.
+TEST_F(PreferencesDialog, SameKeySavedByAnotherWindowIsNamedAndSaveAgainPutsOursIn)
+{
+    Preferences dialog;
+    const int result = runModal(dialog, [&] {
+        QLineEdit* height = child<QLineEdit>(dialog, "line_IMG_HEIGHT");
+        height->setText("600");
+        child<QLineEdit>(dialog, "line_NUM_DIS_PREC")->setText("8");
+        {
+            ChildProcess other(KAVRO_PREFERENCES_HARNESS, {app.path(), "IMG_HEIGHT", "500"});
+            EXPECT_EQ(other.readLine(), "saved");
+            other.wait();
+        }
+        child<QPushButton>(dialog, "but_save")->click();
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_EQ(messages.messages()[0].icon, Msg::Critical);
+        EXPECT_EQ(messages.lastText(),
+                  "Another window of the program changed 'Image height (pixels)' (IMG_HEIGHT) in the preferences "
+                  "file since this window read it, so nothing was saved");
+        EXPECT_TRUE(messages.messages()[0].informativeText.contains("Press Save again"));
+        EXPECT_EQ(height->text(), "600"); // the form keeps the user's values
+        EXPECT_EQ(fileDocument()["General"]["IMG_HEIGHT"], 500);
+        EXPECT_EQ(NUM_DIS_PREC, 10); // nothing of this save went in
+        child<QPushButton>(dialog, "but_save")->click();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(IMG_HEIGHT, 600u);
+    EXPECT_EQ(NUM_DIS_PREC, 8);
+    EXPECT_EQ(fileDocument()["General"]["IMG_HEIGHT"], 600);
+    EXPECT_EQ(fileDocument()["General"]["NUM_DIS_PREC"], 8);
 }
 
 #include "preferences_dialog_test.moc"

@@ -38,6 +38,9 @@ TEST_F(WindowTest, EmptyDataFolderStartsWithAWorkingSetOfFiles)
                              "F13 - Configurations file could not be found at the default location",
                              "F15 - Preferences file could not be found at the default location"})
         EXPECT_TRUE(flagLists[0].lines.contains(line)) << line;
+    // The preferences file that was not there is reported as such only, not as corrupted.
+    for (const QString& line : flagLists[0].lines)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("F31"))) << line.toStdString();
     EXPECT_EQ(entries(form().menuCritical_Errors), flagLists[0].lines);
     // A second start finds everything in place and raises nothing about files.
     window.reset();
