@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -20,8 +21,16 @@ namespace {
 
 using nlohmann::json;
 
+// Whether the writer holds the file's lock: every save of a data file or the preferences
+// writes under it (writeJsonFileOver), so no other window is then writing a temporary of it.
+enum class FileLockState { Held, NotHeld };
+
 // The atomic replacement itself, without a word to the held copies.
-bool replaceFile(const std::string& path, const std::string& content, std::string* error);
+bool replaceFile(const std::string& path, const std::string& content, std::string* error, FileLockState lock);
+
+// writeJsonFile and writeJsonFileAsRead, told whether the file's lock is held.
+bool writeDocument(const std::string& path, const nlohmann::json& document, std::string* error, FileLockState lock);
+bool writeDocumentAsRead(const std::string& path, nlohmann::json&& document, std::string* error, FileLockState lock);
 
 // Builds the document as the library's own parser does, and notes every name an object
 // gives more than once (the library's parser silently keeps the last). A member's place
@@ -198,13 +207,13 @@ std::string serializeJson(const nlohmann::json& document)
 
 bool writeJsonFile(const std::string& path, const nlohmann::json& document, std::string* error)
 {
-    return replaceFileAtomically(path, serializeJson(document), FileContent::Bytes, error);
+    return writeDocument(path, document, error, FileLockState::NotHeld);
 }
 
 bool replaceFileAtomically(const std::string& path, const std::string& content, FileContent kind, std::string* error)
 {
     // Every line feed is the line end of the platform's text files as it is.
-    if (!replaceFile(path, content, error))
+    if (!replaceFile(path, content, error, FileLockState::NotHeld))
         return false;
     noteFileReplaced(path, content, kind == FileContent::Bytes);
     return true;
@@ -212,12 +221,30 @@ bool replaceFileAtomically(const std::string& path, const std::string& content, 
 
 bool writeJsonFileAsRead(const std::string& path, nlohmann::json&& document, std::string* error)
 {
+    return writeDocumentAsRead(path, std::move(document), error, FileLockState::NotHeld);
+}
+
+namespace {
+
+bool writeDocument(const std::string& path, const nlohmann::json& document, std::string* error, FileLockState lock)
+{
     const std::string text = serializeJson(document);
-    if (!replaceFile(path, text, error))
+    if (!replaceFile(path, text, error, lock))
+        return false;
+    noteFileReplaced(path, text, true);
+    return true;
+}
+
+bool writeDocumentAsRead(const std::string& path, nlohmann::json&& document, std::string* error, FileLockState lock)
+{
+    const std::string text = serializeJson(document);
+    if (!replaceFile(path, text, error, lock))
         return false;
     noteFileReplaced(path, text, true, &document);
     return true;
 }
+
+} // namespace
 
 namespace {
 
@@ -254,19 +281,29 @@ std::string temporaryName(const std::string& fileName)
     return fileName + "." + temporaryTag + thisComputer() + "-" + std::to_string(::getpid()) + "-" + six + temporaryEnd;
 }
 
+// The largest process id of the system (the kernel's ceiling, PID_MAX_LIMIT on 64-bit
+// Linux): the program never writes a larger one.
+constexpr pid_t largestProcessId = 4194304;
+
+// A save holds its temporary for the moments of one write; a temporary older than this
+// was left by a save that will not finish (a killed or hung process), wherever it runs.
+constexpr std::chrono::minutes longestSave{10};
+
 // The process that made the temporary `name` of the file `fileName`, when the name is one
-// the replacement gives and the computer is this one; 0 otherwise.
+// the replacement gives (the process id as the program writes it: decimal, no leading
+// zero, within the system's range) and the computer is this one; 0 otherwise.
 pid_t temporaryProcess(const std::string& name, const std::string& fileName)
 {
     const std::string head = fileName + "." + temporaryTag + thisComputer() + "-";
     const std::size_t end = std::strlen(temporaryEnd);
-    if (name.size() <= head.size() + 8 + end || name.compare(0, head.size(), head) != 0
+    // The shortest middle is "<one digit>-<six letters>".
+    if (name.size() < head.size() + 8 + end || name.compare(0, head.size(), head) != 0
         || name.compare(name.size() - end, end, temporaryEnd) != 0)
         return 0;
     // "<process>-<six letters>" between the head and the end.
     const std::string middle = name.substr(head.size(), name.size() - head.size() - end);
     const std::size_t dash = middle.find('-');
-    if (dash == std::string::npos || dash == 0 || dash > 9 || middle.size() - dash - 1 != 6)
+    if (dash == std::string::npos || dash == 0 || dash > 7 || middle.size() - dash - 1 != 6 || middle[0] == '0')
         return 0;
     pid_t pid = 0;
     for (std::size_t i = 0; i < dash; ++i) {
@@ -274,6 +311,8 @@ pid_t temporaryProcess(const std::string& name, const std::string& fileName)
             return 0;
         pid = pid * 10 + (middle[i] - '0');
     }
+    if (pid > largestProcessId)
+        return 0;
     for (std::size_t i = dash + 1; i < middle.size(); ++i)
         if (!std::isalnum(static_cast<unsigned char>(middle[i])))
             return 0;
@@ -297,7 +336,12 @@ std::filesystem::path replacedFile(const std::string& path)
     return std::filesystem::path(path);
 }
 
-void removeStrayTemporariesOf(const std::filesystem::path& file)
+// Removes the temporaries of `file` whose save is surely over: of the program's form, made
+// on this computer by a process that no longer runs here. A process of another process
+// namespace on this computer is not seen from here, so its not running is not enough: the
+// temporary must also be older than any save takes, or the file's lock held by the caller
+// (no save of the file is under way anywhere).
+void removeStrayTemporariesOf(const std::filesystem::path& file, FileLockState lock)
 {
     const std::string fileName = file.filename().string();
     std::filesystem::path folder = file.parent_path();
@@ -307,12 +351,17 @@ void removeStrayTemporariesOf(const std::filesystem::path& file)
     std::filesystem::directory_iterator it(folder, ec);
     if (ec)
         return;
+    const auto now = std::filesystem::file_time_type::clock::now();
     for (const std::filesystem::directory_entry& entry : it) {
         const pid_t pid = temporaryProcess(entry.path().filename().string(), fileName);
         if (pid <= 0 || processRuns(pid))
             continue;
         std::error_code kind;
-        if (std::filesystem::is_regular_file(entry.symlink_status(kind)))
+        if (!std::filesystem::is_regular_file(entry.symlink_status(kind)))
+            continue;
+        const auto written = entry.last_write_time(kind);
+        const bool old = !kind && now - written > longestSave;
+        if (old || lock == FileLockState::Held)
             std::filesystem::remove(entry.path(), kind);
     }
 }
@@ -322,7 +371,7 @@ std::string systemError(int number)
     return std::strerror(number);
 }
 
-bool replaceFile(const std::string& path, const std::string& content, std::string* error)
+bool replaceFile(const std::string& path, const std::string& content, std::string* error, FileLockState lock)
 {
     auto fail = [error](const std::string& why) {
         if (error)
@@ -341,7 +390,7 @@ bool replaceFile(const std::string& path, const std::string& content, std::strin
         return fail(std::filesystem::is_directory(target) ? "it is a folder, not a file"
                                                           : "it is not a regular file (a device or a FIFO)");
     const std::filesystem::path file = replacedFile(path);
-    removeStrayTemporariesOf(file);
+    removeStrayTemporariesOf(file, lock);
 
     struct stat old { };
     const bool keepMode = exists && ::stat(file.c_str(), &old) == 0;
@@ -489,8 +538,8 @@ bool writeOver(const std::string& path, const JsonBase& base, nlohmann::json* ta
     if (missing ? !base.bytes : sameText(now.bytes, base.bytes)) {
         // As it was read: the document is written as it is.
         if (taken)
-            return writeJsonFileAsRead(path, std::move(*taken), error);
-        return writeJsonFile(path, document, error);
+            return writeDocumentAsRead(path, std::move(*taken), error, FileLockState::Held);
+        return writeDocument(path, document, error, FileLockState::Held);
     }
     if (!missing && (now.status != JsonReadStatus::Ok || !now.document->is_object()))
         return fail("it was changed since it was read and can no longer be read as a document; nothing was written");
@@ -501,7 +550,7 @@ bool writeOver(const std::string& path, const JsonBase& base, nlohmann::json* ta
     if (!conflicts.empty())
         return fail("another window of the program changed " + namesText(conflicts)
                     + " in it since it was read; nothing was written, try again");
-    return writeJsonFile(path, merged, error);
+    return writeDocument(path, merged, error, FileLockState::Held);
 }
 
 } // namespace
@@ -520,5 +569,7 @@ bool writeJsonFileOverAsRead(const std::string& path, const JsonBase& base, nloh
 
 void removeStrayTemporaries(const std::string& path)
 {
-    removeStrayTemporariesOf(replacedFile(path));
+    // Taken at once or not at all: a start never waits for a lock.
+    const FileWriteLock lock(path, LockWait{std::chrono::milliseconds(0), false});
+    removeStrayTemporariesOf(replacedFile(path), lock.held() ? FileLockState::Held : FileLockState::NotHeld);
 }

@@ -92,8 +92,12 @@ bool writeJsonFileOverAsRead(const std::string& path, const JsonBase& base, nloh
 
 // Removes the temporaries that the atomic replacement of the file at `path` left behind
 // when its process was killed during a save: files named as the replacement names its
-// temporaries, made on this computer by a process that no longer runs. Every save and
-// every start of the program does it; nothing else beside the file is touched.
+// temporaries (the process id as the program writes it), made on this computer by a
+// process that surely no longer runs: not running here, and either older than any save
+// takes or left while the file's lock is free (a process of another process namespace is
+// not seen, but saves only under the lock). The lock is taken at once or not at all, so
+// this never waits. Every save and every start of the program does it; nothing else
+// beside the file is touched.
 void removeStrayTemporaries(const std::string& path);
 
 // writeJsonFile for a document read from a file and changed only by setting booleans (a

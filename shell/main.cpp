@@ -10,6 +10,7 @@
 
 #include "core/message_box.h"
 #include "core/preferences.h"
+#include "core/ui/lock_wait_dialog.h"
 #include "core/ui/message_box_presenter.h"
 #include "engine/engine_messages.h"
 #include "shell/ui/main_window.h"
@@ -18,6 +19,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     installMessageBoxPresenter();
+    // A save that waits for another window's lock keeps this window responsive.
+    installLockWaitBox();
     appDirectory = QDir::fromNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
     while (appDirectory.size() > 1 && appDirectory.back() == '/')
         appDirectory.pop_back();

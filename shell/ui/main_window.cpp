@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/calculation_activity.h"
+#include "core/file_lock.h"
 #include "core/flags.h"
 #include "core/message_box.h"
 #include "core/preference_file.h"
@@ -82,14 +83,19 @@ MainWindow::Dialogs MainWindow::defaultDialogs()
 MainWindow::MainWindow(QWidget* parent, Dialogs dialogs)
     : QMainWindow(parent), ui(new Ui_MainWindow), darkPalette(), dialogs_(std::move(dialogs))
 {
-    // Each step's boxes are shown as soon as it returns, before the next step runs.
-    if (!showReported(this, loadPreferences()))
-        refuseStartup(QString::fromUtf8(preferencesOpenFailedAtStart));
-    checkDataFiles();
-    // Some file was not where the preferences said and its default took its place:
-    // record the paths now in use.
-    if (flagRaised(flagsF, code::anyFileMissing))
-        showReported(this, saveDataFilePaths());
+    {
+        // A start never waits on another window's lock: a write it cannot make at once
+        // is left out and said.
+        const LockWaitScope startWait(startLockWait);
+        // Each step's boxes are shown as soon as it returns, before the next step runs.
+        if (!showReported(this, loadPreferences()))
+            refuseStartup(QString::fromUtf8(preferencesOpenFailedAtStart));
+        checkDataFiles();
+        // Some file was not where the preferences said and its default took its place:
+        // record the paths now in use.
+        if (flagRaised(flagsF, code::anyFileMissing))
+            showReported(this, saveDataFilePaths());
+    }
 
     ui->setupUi(this);
     setWindowIcon(QIcon(fromApp("/Graphics/Logo.ico")));

@@ -5,6 +5,10 @@
 //                                        many saves it was told succeeded;
 //   hold-lock <file>                     takes the file's lock, prints "held" and waits
 //                                        until it is killed;
+//   hold-unwritten-lock <file>           creates the file's lock file and holds it open under
+//                                        its lock without writing itself into it (as a window
+//                                        does for a moment), prints "held" and waits until it
+//                                        is killed;
 //   killed-save <file>                   is killed by the system halfway through writing a
 //                                        large document over the file (a file-size limit).
 #include <cstdio>
@@ -18,6 +22,8 @@
 #include "core/preferences.h"
 #include "grain/grain_store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -55,6 +61,17 @@ int holdLock(const std::string& file)
         ::pause();
 }
 
+int holdUnwrittenLock(const std::string& file)
+{
+    const int fd = ::open(FileWriteLock::lockPath(file).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return 1;
+    std::printf("held\n");
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
 int killedSave(const std::string& file)
 {
     nlohmann::json document = nlohmann::json::object();
@@ -76,6 +93,8 @@ int main(int argc, char** argv)
         return save(argv[2], argv[3], std::atoi(argv[4]));
     if (mode == "hold-lock" && argc == 3)
         return holdLock(argv[2]);
+    if (mode == "hold-unwritten-lock" && argc == 3)
+        return holdUnwrittenLock(argv[2]);
     if (mode == "killed-save" && argc == 3)
         return killedSave(argv[2]);
     return 2;

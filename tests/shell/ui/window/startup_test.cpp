@@ -1,9 +1,14 @@
 // Start-up over a throw-away application folder: the files created, the codes listed at
 // once, the paths recorded, and the refusals that end the program.
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include <QTest>
 
+#include "core/file_lock.h"
 #include "core/json_file.h"
 #include "ui_mainwindow.h"
 #include "window_fixture.h"
@@ -216,4 +221,25 @@ TEST_F(WindowTest, PreferencesFileBoxShowsAtStartUp)
     EXPECT_TRUE(box.windowIcon);
     EXPECT_EQ(messages.parents()[0], nullptr);
     EXPECT_EQ(app.read("Data"), "a file where the folder should be");
+}
+
+// A kill between a lock file's creation and its owner's write leaves it empty: beside the
+// preferences and a data file, such locks (a minute old) are taken over by the start,
+// which writes both files and shows no box.
+TEST_F(WindowTest, LockFilesLeftEmptyByAKillAreTakenOverAtStart)
+{
+    std::vector<std::string> locks;
+    for (const char* file : {"Preferences.json", "Grains.json"}) {
+        locks.push_back(FileWriteLock::lockPath(app.dataFile(file)));
+        std::ofstream(locks.back()).flush();
+        std::filesystem::last_write_time(locks.back(),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+    }
+    build();
+    EXPECT_FALSE(window->startupRefused());
+    EXPECT_TRUE(messages.messages().empty()) << messages.texts().join("|").toStdString();
+    for (const std::string& lock : locks)
+        EXPECT_FALSE(std::filesystem::exists(lock)) << lock;
+    EXPECT_TRUE(std::filesystem::exists(app.dataFile("Preferences.json")));
+    EXPECT_TRUE(std::filesystem::exists(app.dataFile("Grains.json")));
 }
