@@ -4,12 +4,14 @@
 // evaluations, whose production rates and species evaluations are most of the cost.
 // The same propellant on the starting data set's conical nozzle at 200 to 20,000
 // stations.
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/measured_contour.h"
 #include "core/flags.h"
 #include "engine/engine_messages.h"
 #include "engine/odk.h"
@@ -72,6 +74,30 @@ void BM_KineticRunStartingNozzle(benchmark::State& state)
     state.counters["rhs_per_station"] = static_cast<double>(evaluations) / stations;
 }
 BENCHMARK(BM_KineticRunStartingNozzle)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// A measured contour the kinetic run once refused (bench/measured_contour.h), against
+// the plain run on the stored nozzle above: the same propellant and chamber.
+void BM_KineticRunMeasuredContour(benchmark::State& state)
+{
+    timeKineticRuns(state, 1.0, [] {
+        auto rv = std::make_shared<RocketVariables>();
+        const double throatArea = M_PI * 0.05 * 0.05;
+        for (const auto& station : measured_contour::wavyBell) {
+            if (station[0] == 0.0)
+                rv->throatIndex = static_cast<uint32_t>(rv->x.size());
+            rv->x.push_back(station[0]);
+            rv->area.push_back(station[1] * throatArea);
+        }
+        rv->stationCount = static_cast<uint32_t>(rv->x.size());
+        rv->frozenIndex = rv->stationCount;
+        rv->throatDiameter = 0.1;
+        rv->throatCurvatureRadius = 0.05;
+        rv->chamberPressure = 53.3172e5;
+        rv->resizeStations();
+        return rv;
+    });
+}
+BENCHMARK(BM_KineticRunMeasuredContour)->Unit(benchmark::kMillisecond);
 
 // One right-hand-side evaluation at a reacting state near the throat (production rates
 // of the 27 reactions, one species evaluation, frozen properties).

@@ -339,9 +339,10 @@ QString flowFaultExplanation(const RocketVariables& run, const Mixture* m)
     text += ". The stations do not form one flow of this nozzle, so the run is no result. ";
     const auto [condensed, share] = largestCondensed(run, m);
     if (f.kinetic) {
-        text += "The finite-rate flow could not carry the throat's flow through this contour: use a contour whose "
-                "area grows steadily from the throat (no flat part or narrowing after it), or the equilibrium or "
-                "frozen model.";
+        text += "The finite-rate solver's iteration ended on stations that do not carry one mass flow; this is "
+                "where its iteration stopped on this contour, not proof that no finite-rate flow passes it. The "
+                "equilibrium and frozen models solve the flow through the same stations by another method: run one "
+                "of them for a flow of this contour.";
     } else if (share > 0.99) {
         text += "The chamber is almost wholly condensed (" + formatNumber(100.0 * share, 4) + " % of its moles are "
                 + condensed

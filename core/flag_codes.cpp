@@ -95,7 +95,7 @@ const std::array<FlagCode, 86> flagCodes = {{
      "Failure during initialization of the differential equations solver (CVodes). This prevents the solver from functioning and the ODK calculation is aborted. There is no way to solve it, a bug report must be sent to the developer."},
     {"ODK01", FlagWord::ODK, 1u << 1, Severity::Critical,
      "ODK01 - Error during calculations of differential equations solver",
-     "The differential equations solver (CVodes) failed while integrating the kinetic flow along the nozzle, for instance because its step became too small. The kinetic calculation was aborted and its result is not kept. Try other values of 'Differential equation solver relative tolerance' and 'absolute tolerance' on the ODK page of the Preferences, fewer reactions, or a smoother nozzle contour."},
+     "The differential equations solver (CVodes) failed while integrating the kinetic flow along the nozzle, for instance because its step became too small. The kinetic calculation was aborted and its result is not kept. This is where the kinetic solver stopped on this nozzle, not proof that no finite-rate flow passes it; the equilibrium and frozen models solve the flow through the same stations by another method."},
     {"ODK02", FlagWord::ODK, 1u << 2, Severity::Critical,
      "ODK02 - Error during closure of differential equations solver",
      "The differential equations solver (CVodes) reported an error while it was being closed at the end of the kinetic calculation. The result of that calculation is not kept. This should not happen: please send a bug report to the developer with the propellant and nozzle used."},

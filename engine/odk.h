@@ -140,7 +140,12 @@ public:
     // tolerances.
     struct Settings {
         OdkJacobian jacobian = OdkJacobian::Analytic;
+        // Interpolated near-throat stations whose area the flow misses are corrected
+        // from their own area (calculateIAC sets it for each attempt).
+        bool judgeInterpolatedStations = true;
     } settings;
+    // Interpolated stations the last attempt turned into corrected ones.
+    unsigned promotedStations = 0;
 
     OdkIntegrator integrator;
     OdkUserData userData;
@@ -150,6 +155,16 @@ public:
     // The area (or pressure) curve of the station interval the right-hand side is in,
     // with its slope, expanded once per interval instead of at every evaluation.
     CurvePolynomials stationCurve;
+    // ln p of the stations around an interval whose given pressure takes the
+    // shape-preserving cubic (see givenPressure in the right-hand side).
+    std::vector<double> givenPressureWork;
+    // Whether the polynomials of the given pressure stay between the stations of the
+    // interval last judged, and the pressures around it they were judged on.
+    struct GivenPressureVerdict {
+        std::size_t interval = static_cast<std::size_t>(-1);
+        std::vector<double> pressures;
+        bool between = true;
+    } givenPressureVerdict;
 
     // Clears ODK00..ODK08, prepares the record and finds the switch stations (ODK03,
     // ODK04 when there is none).
@@ -198,6 +213,11 @@ public:
     // where the slope turns positive. Without such a pair the recorded values stay.
     void locateSmallestArea();
 
+    // An interpolated station whose area the flow misses by more than this many
+    // POINT_TOL_ODK (in ln A) is corrected from its own area from then on: the same
+    // bound as the corrected stations' mass-flow miss.
+    static constexpr double INTERPOLATED_MISS_LIMIT = 2.5;
+
 private:
     // Marks the stations of the pressure-given segment whose given pressure is
     // interpolated: those closer than CORRECTED_PRESSURE_STEP in ln p (on the given
@@ -231,6 +251,8 @@ private:
 
     // The kinetic run itself; true when its final pass wrote the stations.
     bool runKinetic();
+    // runKinetic, then the judgement of its stations as one flow; sets `failed`.
+    void runAndJudge();
     enum class PassEnd { Completed, Stopped };
     // First point and the three integration segments; the final pass also writes the
     // station results. Stopped when the run must end (codes already raised).
@@ -239,6 +261,10 @@ private:
     // the integrator restarts at the stations whose given pressure is corrected on its
     // own (see the definition).
     PassEnd integrateSegment(unsigned from, unsigned to, int segment, bool finalPass);
+    // CVode towards `towards` (the stop time set) from `from`, taking the step budget
+    // again as long as each budget moves the integration on; its result, the place
+    // reached in `reached`.
+    int advance(double from, double towards, sunrealtype& reached);
     // The state at the last station reached, from which a failed interval is retried.
     std::vector<double> stationStateWork;
     // Corrections of the given pressures between the switch stations from the areas the

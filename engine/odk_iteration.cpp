@@ -103,6 +103,20 @@ void ODK::loadInitialState()
     y[N + 3] = rv.p[0];
 }
 
+int ODK::advance(double from, double towards, sunrealtype& reached)
+{
+    // The step budget only guards against a step size that collapses: while each budget
+    // of steps still moves the integration on, more steps finish the interval, and the
+    // run is not ended for want of them. An abort is heard between budgets.
+    double before = from;
+    int result = CVode(integrator.memory(), towards, integrator.outputState(), &reached, CV_NORMAL);
+    while (result == CV_TOO_MUCH_WORK && reached > before && !aborted()) {
+        before = reached;
+        result = CVode(integrator.memory(), towards, integrator.outputState(), &reached, CV_NORMAL);
+    }
+    return result;
+}
+
 ODK::PassEnd ODK::integrateSegment(unsigned from, unsigned to, int segment, bool finalPass)
 {
     RocketVariables& rv = *rocket;
@@ -131,13 +145,13 @@ ODK::PassEnd ODK::integrateSegment(unsigned from, unsigned to, int segment, bool
         sunrealtype reached = rv.x[from];
         CVodeSetStopTime(integrator.memory(), rv.x[k]);
         CVodeSetMaxNumSteps(integrator.memory(), stepBudget(rv, k - 1, k));
-        int result = CVode(integrator.memory(), rv.x[to], out, &reached, CV_NORMAL);
+        int result = advance(rv.x[k - 1], rv.x[to], reached);
         if (!integratorSucceeded(result) && !restarted) {
             std::copy(previous.begin(), previous.end(), y);
             if (!reinitialise(rv.x[k - 1], out))
                 return PassEnd::Stopped;
             CVodeSetStopTime(integrator.memory(), rv.x[k]);
-            result = CVode(integrator.memory(), rv.x[to], out, &reached, CV_NORMAL);
+            result = advance(rv.x[k - 1], rv.x[to], reached);
         }
         if (!integratorSucceeded(result)) {
             raiseFlag(flagsODK, code::ODK01);
@@ -431,8 +445,19 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
     std::vector<char> missing(rv.stationCount, 0);
     bool exceeded = false;
     for (unsigned k = s1 + 1; k <= s2; ++k) {
-        if (k == t || interpolatedPressure[k])
+        if (k == t)
             continue;
+        // An interpolated station is judged against its area too: where the curve
+        // between the corrected stations misses it (a flow that bends between them, as
+        // it does where it turns sonic past the narrowest station), it is corrected
+        // from its own area from then on.
+        if (interpolatedPressure[k]) {
+            const double own = std::log(rv.area[k] / At * rv.odkMinArea / computedArea[k]);
+            if (!settings.judgeInterpolatedStations || !(std::fabs(own) > INTERPOLATED_MISS_LIMIT * POINT_TOL_ODK))
+                continue;
+            interpolatedPressure[k] = 0;
+            ++promotedStations;
+        }
         // d ln A = -G d ln p with the frozen G, and the flow's own sensitivity along
         // the segment, -(d ln A/dx)/(d ln p/dx). Near the frozen sonic point (just past
         // the throat when the flow reacts) the frozen G vanishes while the area still
@@ -699,7 +724,35 @@ bool ODK::runKinetic()
 
 void ODK::calculateIAC()
 {
+    // A station that the curve between the corrected stations misses is corrected from
+    // its own area (nearThroatCorrections). Where doing so leaves the flow without a
+    // result that the stations interpolated in between would have reached, the run is
+    // made again without it, from the same codes.
+    const uint32_t odkBefore = flagsODK.load(std::memory_order_relaxed);
+    const uint32_t odeBefore = flagsODE.load(std::memory_order_relaxed);
+    settings.judgeInterpolatedStations = true;
+    runAndJudge();
+    if (failed && promotedStations > 0 && !aborted()) {
+        // The codes of the failed attempt stay raised should the second fail too: both
+        // describe how the run failed.
+        const uint32_t odkFirst = flagsODK.load(std::memory_order_relaxed);
+        const uint32_t odeFirst = flagsODE.load(std::memory_order_relaxed);
+        flagsODK.store(odkBefore, std::memory_order_relaxed);
+        flagsODE.store(odeBefore, std::memory_order_relaxed);
+        settings.judgeInterpolatedStations = false;
+        runAndJudge();
+        settings.judgeInterpolatedStations = true;
+        if (failed) {
+            raiseFlag(flagsODK, odkFirst);
+            raiseFlag(flagsODE, odeFirst & ~code::ODE10);
+        }
+    }
+}
+
+void ODK::runAndJudge()
+{
     rocket->flowFault = {};
+    promotedStations = 0;
     const bool completed = runKinetic();
     // A run without its final pass, or with a critical code, has no results to show;
     // an aborted run is the caller's to discard and is no failure of its own.
@@ -707,9 +760,11 @@ void ODK::calculateIAC()
     failed = critical || (!completed && !aborted());
     if (completed && !failed) {
         // A finite-rate flow's sonic point lies near, not at, the throat station, and
-        // its entropy grows as it reacts: its stations are judged by their mass flow.
+        // its entropy grows as it reacts: its stations are judged by their mass flow,
+        // and a failure names the station that misses it most.
         FlowRules rules;
         rules.isentropic = false;
+        rules.nameWorstMassFlow = true;
         const StationFlowFault fault = judgeStationFlow(*rocket, rules);
         if (fault.any()) {
             recordFlowFault(*rocket, fault);

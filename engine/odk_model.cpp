@@ -314,6 +314,86 @@ struct FlowTerms {
     double n, Rn, cp, W, Q, B, C, w, D, E, F, G, H;
 };
 
+// Slope of ln p at node k for the shape-preserving cubic: the weighted harmonic mean of
+// the secants on its two sides where they have one sign, else 0 (Fritsch and Butland,
+// "A method for constructing local monotone piecewise cubic interpolants", SIAM J. Sci.
+// Stat. Comput. 5, 1984); one-sided at the ends.
+double monotoneSlope(const std::vector<double>& lnp, const std::vector<double>& x, std::size_t k)
+{
+    const std::size_t n = std::min(lnp.size(), x.size());
+    auto secant = [&](std::size_t i) { return (lnp[i + 1] - lnp[i]) / (x[i + 1] - x[i]); };
+    if (k == 0)
+        return secant(0);
+    if (k + 1 >= n)
+        return secant(n - 2);
+    const double a = secant(k - 1), b = secant(k);
+    if (!(a * b > 0.0))
+        return 0.0;
+    const double ha = x[k] - x[k - 1], hb = x[k + 1] - x[k];
+    return 3.0 * (ha + hb) / ((2.0 * hb + ha) / a + (hb + 2.0 * ha) / b);
+}
+
+// The given pressure and d ln p/dx at x. The curve's local polynomials are kept where they
+// stay between the pressures of the two stations around x; where they leave them (stations
+// crowded unevenly around a sharp turn of the pressure, where a polynomial through them
+// can swing to the chamber's pressure and stop the flow), the interval takes the
+// shape-preserving cubic of ln p instead, which never leaves them.
+void givenPressure(ODK& odk, const RocketVariables& rv, double x, double& p, double& slope)
+{
+    p = odk.stationCurve.value(rv.p, rv.x, x);
+    slope = odk.stationCurve.derivative(rv.p, rv.x, x) / p;
+    const std::size_t n = std::min(rv.p.size(), rv.x.size());
+    if (n < 3 || !(x > rv.x.front()) || !(x < rv.x[n - 1]))
+        return;
+    const std::size_t k
+            = static_cast<std::size_t>(std::upper_bound(rv.x.begin(), rv.x.begin() + n, x) - rv.x.begin()) - 1;
+    const double lo = std::min(rv.p[k], rv.p[k + 1]);
+    const double hi = std::max(rv.p[k], rv.p[k + 1]);
+    // Judged at fixed points of the interval, so that the whole interval takes one curve;
+    // the verdict holds while the pressures the interval's polynomials read stay.
+    ODK::GivenPressureVerdict& verdict = odk.givenPressureVerdict;
+    const std::size_t reach = static_cast<std::size_t>(INTER_PREC) + 2;
+    const std::size_t from = k >= reach ? k - reach : 0, to = std::min(k + reach + 1, n - 1);
+    const bool known = verdict.interval == k
+            && std::equal(rv.p.begin() + static_cast<std::ptrdiff_t>(from),
+                          rv.p.begin() + static_cast<std::ptrdiff_t>(to) + 1, verdict.pressures.begin(),
+                          verdict.pressures.end());
+    if (!known) {
+        bool between = true;
+        for (int i = 1; between && i < 8; ++i) {
+            const double v = odk.stationCurve.value(rv.p, rv.x, rv.x[k] + i * (rv.x[k + 1] - rv.x[k]) / 8.0);
+            between = v >= lo && v <= hi;
+        }
+        verdict.interval = k;
+        verdict.pressures.assign(rv.p.begin() + static_cast<std::ptrdiff_t>(from),
+                                 rv.p.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+        verdict.between = between;
+        // The samples moved the curve's cached piece; the value at x is taken again.
+        p = odk.stationCurve.value(rv.p, rv.x, x);
+        slope = odk.stationCurve.derivative(rv.p, rv.x, x) / p;
+    }
+    if (verdict.between)
+        return;
+    std::vector<double>& lnp = odk.givenPressureWork;
+    const std::size_t first = k > 0 ? k - 1 : 0;
+    const std::size_t last = std::min(k + 2, n - 1);
+    lnp.assign(n, 0.0);
+    for (std::size_t i = first; i <= last; ++i)
+        lnp[i] = std::log(rv.p[i]);
+    const double h = rv.x[k + 1] - rv.x[k];
+    const double s = (x - rv.x[k]) / h;
+    const double m0 = monotoneSlope(lnp, rv.x, k) * h;
+    const double m1 = monotoneSlope(lnp, rv.x, k + 1) * h;
+    const double y0 = lnp[k], y1 = lnp[k + 1];
+    const double value = (2 * s * s * s - 3 * s * s + 1) * y0 + (s * s * s - 2 * s * s + s) * m0
+            + (-2 * s * s * s + 3 * s * s) * y1 + (s * s * s - s * s) * m1;
+    const double derivative = ((6 * s * s - 6 * s) * y0 + (3 * s * s - 4 * s + 1) * m0 + (-6 * s * s + 6 * s) * y1
+                               + (3 * s * s - 2 * s) * m1)
+            / h;
+    p = std::exp(value);
+    slope = derivative;
+}
+
 // Sets the mixture to the state yv at x (amounts, fractions, T, p; the production rates,
 // with their derivatives when asked, and the frozen properties) and forms the terms.
 FlowTerms flowTerms(ODK& odk, RocketVariables& rv, bool areaGiven, double x, const sunrealtype* yv,
@@ -334,8 +414,7 @@ FlowTerms flowTerms(ODK& odk, RocketVariables& rv, bool areaGiven, double x, con
         f.g = odk.stationCurve.derivative(rv.area, rv.x, x) / f.A;
         f.p = f.Y;
     } else {
-        f.p = odk.stationCurve.value(rv.p, rv.x, x);
-        f.t = odk.stationCurve.derivative(rv.p, rv.x, x) / f.p;
+        givenPressure(odk, rv, x, f.p, f.t);
         f.A = f.Y;
     }
 

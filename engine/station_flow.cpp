@@ -72,7 +72,17 @@ StationFlowFault judgeStationFlow(const RocketVariables& rv, const FlowRules& ru
             continue;
         const double share = rv.rho[k] * rv.u[k] * rv.area[k] / throatFlow;
         if (!(throatFlow > 0.0) || !within(share, 1.0, flow::massFlowTolerance)) {
-            name(k, StationFlowFault::Figure::MassFlow, share);
+            const bool worse = fault.figure == StationFlowFault::Figure::MassFlow
+                    && !(std::fabs(share - 1.0) <= std::fabs(fault.value - 1.0));
+            if (rules.nameWorstMassFlow && worse) {
+                fault.station = k;
+                fault.x = k < rv.x.size() ? rv.x[k] : 0.0;
+                fault.areaRatio = rv.area[k] / throatArea;
+                fault.value = share;
+                ++fault.failingStations;
+            } else {
+                name(k, StationFlowFault::Figure::MassFlow, share);
+            }
             continue;
         }
         if (!states)

@@ -35,7 +35,8 @@ constexpr double stateTolerance = 1e-3;
 constexpr double stationSolveTolerance = 1e-4;
 } // namespace flow
 
-// The first break of the rules, in the order throat, then stations from the entrance.
+// The first break of the rules, in the order throat, then stations from the entrance
+// (with FlowRules::nameWorstMassFlow, the station that misses the mass flow most).
 struct StationFlowFault {
     enum class Figure : uint8_t {
         None,
@@ -84,6 +85,10 @@ struct FlowRules {
     std::optional<PhaseChangeThroat> sonicPhaseChange;
     // The record holds h and s of the stations (the station outputs were written).
     bool stationStates = true;
+    // A mass-flow fault names the station that misses the throat's mass flow most,
+    // instead of the first one (a finite-rate flow, whose misses all come from one
+    // iteration and whose worst says most about where it failed).
+    bool nameWorstMassFlow = false;
 };
 
 // Judges `stations` (every station when null) of the record against the throat. The

@@ -190,6 +190,31 @@ TEST(StationFlow, ManyStationsOffNameTheFirstAndCountThem)
     EXPECT_FALSE(judgeStationFlow(rv, kinetic, &upstream).any());
 }
 
+TEST(StationFlow, AskedForTheWorstTheMassFlowFaultNamesTheStationThatMissesMost)
+{
+    // Three stations off the throat's flow: 0.2 % over, then 13 % under, then 0.5 %
+    // over (the record of a finite-rate iteration that stopped off its flow). The worst
+    // one is named with its own figures; all three are counted; the first is named
+    // when the worst is not asked for.
+    RocketVariables rv = isentropicNozzle(MACH, THROAT);
+    const unsigned over = 1, under = 5, last = rv.stationCount - 1;
+    rv.rho[over] *= 1.002;
+    rv.rho[under] *= 0.87;
+    rv.rho[last] *= 1.005;
+    FlowRules kinetic;
+    kinetic.isentropic = false;
+    kinetic.nameWorstMassFlow = true;
+    const StationFlowFault f = judgeStationFlow(rv, kinetic);
+    EXPECT_EQ(f.figure, StationFlowFault::Figure::MassFlow);
+    EXPECT_EQ(f.station, under);
+    EXPECT_NEAR(f.value, 0.87, 1e-12);
+    EXPECT_EQ(f.x, rv.x[under]);
+    EXPECT_NEAR(f.areaRatio, rv.area[under] / rv.area[THROAT], 1e-15);
+    EXPECT_EQ(f.failingStations, 3u);
+    kinetic.nameWorstMassFlow = false;
+    EXPECT_EQ(judgeStationFlow(rv, kinetic).station, over);
+}
+
 TEST(StationFlow, AThroatAtAPhaseChangeIsSonicWhenItsSidesBracketMachOne)
 {
     // Where a condensed product appears the isentrope's sound speed drops at once, here by

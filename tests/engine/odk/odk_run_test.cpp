@@ -408,7 +408,9 @@ TEST_F(OdkRun, IntegratorFailuresAreCriticalAndReleaseEverything)
 // state no flow from this chamber reaches (an exit at more than the chamber's pressure
 // and temperature, nearly at rest). Every flow that leaves the chamber has the chamber's
 // stagnation state, so after the throat it lies below the chamber's pressure and
-// temperature: a run is either that, or it fails with ODK01. Whether the integrator
+// temperature: a run is either that, or it fails with ODK01 (or, where the integration
+// gets through the narrowings, with stations that do not carry one mass flow, ODE10,
+// naming the worst of them). Whether the integrator
 // crosses a narrowing depends on the last digits of the flow, so the contour is taken at
 // several station spacings and inlet ratios; several of them crossed before the check.
 TEST_F(OdkRun, AStationAfterTheThroatAboveTheChamberFailsTheRun)
@@ -449,7 +451,7 @@ TEST_F(OdkRun, AStationAfterTheThroatAboveTheChamberFailsTheRun)
                 above = above || rv->p[k] > rv->chamberPressure || rv->T[k] > rv->chamberT;
             if (odk.failed) {
                 ++failures;
-                EXPECT_TRUE(flagRaised(flagsODK, code::ODK01)) << what;
+                EXPECT_TRUE(flagRaised(flagsODK, code::ODK01) || flagRaised(flagsODE, code::ODE10)) << what;
                 EXPECT_FALSE(odk.integrator.active()) << what;
             } else {
                 EXPECT_FALSE(above) << what;

@@ -1,0 +1,165 @@
+// The kinetic run judged by an independent integration of the same finite-rate flow
+// (finite_rate_reference.h: the conservation laws integrated with the area given, the
+// mass flow bisected between a flow that chokes and one that turns back, the sonic
+// point crossed on the velocity), through the same contour from the same chamber. A
+// run's result must be that flow: its vacuum specific impulse within 3e-4 of the
+// integration's (the two start differently: the run from equilibrium at the first
+// station, the integration from the chamber's composition expanded without reacting,
+// and they draw the curve between the stations differently). A run that gives no result
+// must be one through which the integration finds no flow either.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../support/quiet_engine.h"
+#include "core/flags.h"
+#include "engine/odk.h"
+#include "finite_rate_reference.h"
+#include "kinetic_cases.h"
+
+namespace {
+
+using namespace odk_test;
+
+class OdkReferenceFlow : public ::testing::Test {
+protected:
+    void SetUp() override { startQuietEngine(); }
+    void TearDown() override { endQuietEngine(); }
+};
+
+constexpr double RT = 0.05; // throat radius, m
+const double AT = M_PI * RT * RT;
+
+// A contour as radius over x, with its slope; stations at the given x.
+struct Case {
+    const char* name;
+    std::function<double(double)> radius; // m
+    std::function<double(double)> radiusSlope;
+    std::vector<double> stations; // x, m, the throat at 0
+    bool stationCurve; // the integration reads the stations (a measured contour) instead of the formula
+};
+
+// The smooth bell of kinetic_cases.h: r = rt (1 + k (x/L)^2) on each side, inlet 4,
+// exit 25, convergent 0.1 m and divergent 0.5 m long.
+double bellRadius(double x)
+{
+    const double k = x < 0.0 ? 1.0 : 4.0, L = x < 0.0 ? 0.1 : 0.5;
+    return RT * (1.0 + k * (x / L) * (x / L));
+}
+double bellSlope(double x)
+{
+    const double k = x < 0.0 ? 1.0 : 4.0, L = x < 0.0 ? 0.1 : 0.5;
+    return RT * 2.0 * k * x / (L * L);
+}
+
+// Stations spread unevenly (a fixed pseudo-random spacing), the throat at 0 included.
+std::vector<double> unevenStations(unsigned convergent, unsigned divergent)
+{
+    std::vector<double> x;
+    unsigned state = 12345u;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return 0.5 + ((state >> 8) % 1000) / 1000.0; // 0.5 .. 1.5
+    };
+    std::vector<double> gaps;
+    double sum = 0.0;
+    for (unsigned i = 0; i < convergent; ++i)
+        sum += gaps.emplace_back(next());
+    double at = -0.1;
+    for (unsigned i = 0; i < convergent; ++i) {
+        x.push_back(at);
+        at += 0.1 * gaps[i] / sum;
+    }
+    x.push_back(0.0);
+    gaps.clear();
+    sum = 0.0;
+    for (unsigned i = 0; i < divergent; ++i)
+        sum += gaps.emplace_back(next());
+    at = 0.0;
+    for (unsigned i = 0; i < divergent; ++i) {
+        at += 0.5 * gaps[i] / sum;
+        x.push_back(at);
+    }
+    return x;
+}
+
+std::shared_ptr<RocketVariables> record(const std::vector<double>& x, const std::vector<double>& area)
+{
+    auto rv = std::make_shared<RocketVariables>();
+    rv->x = x;
+    rv->area = area;
+    rv->stationCount = static_cast<uint32_t>(x.size());
+    for (uint32_t k = 0; k < rv->stationCount; ++k)
+        if (x[k] == 0.0)
+            rv->throatIndex = k;
+    rv->frozenIndex = rv->stationCount;
+    rv->throatDiameter = 2.0 * RT;
+    rv->throatCurvatureRadius = RT;
+    rv->chamberPressure = 53.3172e5;
+    rv->resizeStations();
+    return rv;
+}
+
+} // namespace
+
+TEST_F(OdkReferenceFlow, AResultIsTheFlowAnIndependentIntegrationFinds)
+{
+    // A noisy bell: the bell's radius with a 0.1 % pseudo-random error at each station,
+    // the throat kept narrowest, as a measured contour comes.
+    std::vector<double> noisyX = unevenStations(30, 120);
+    std::vector<double> noise(noisyX.size(), 0.0);
+    unsigned state = 777u;
+    for (std::size_t k = 0; k < noise.size(); ++k) {
+        state = state * 1103515245u + 12345u;
+        noise[k] = noisyX[k] == 0.0 ? 0.0 : 1e-3 * (((state >> 8) % 2001) / 1000.0 - 1.0);
+    }
+    const Case cases[] = {
+            {"smooth bell, 200 uneven stations", bellRadius, bellSlope, unevenStations(40, 159), false},
+            {"noisy bell, 151 uneven stations", nullptr, nullptr, noisyX, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> area;
+        for (std::size_t k = 0; k < c.stations.size(); ++k) {
+            const double r = c.radius ? c.radius(c.stations[k]) : bellRadius(c.stations[k]) * (1.0 + noise[k]);
+            area.push_back(std::max(M_PI * r * r, AT * (c.stations[k] == 0.0 ? 1.0 : 1.0 + 2e-6)));
+        }
+        auto rv = record(c.stations, area);
+        flagsODK = 0;
+        flagsODE = 0;
+        ODK odk(hydrogenOxygenKinetic(), rv, false, false);
+        const auto start = std::chrono::steady_clock::now();
+        odk.calculateIAC();
+        const double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+        finite_rate::Contour contour;
+        if (c.stationCurve) {
+            contour = finite_rate::stationContour(rv->x, rv->area, 0.0);
+        } else {
+            contour.area = [&c](double x) { return M_PI * c.radius(x) * c.radius(x); };
+            contour.slope = [&c](double x) { return 2.0 * M_PI * c.radius(x) * c.radiusSlope(x); };
+            contour.start = rv->x.front();
+            contour.exit = rv->x.back();
+        }
+        auto reference = hydrogenOxygenKinetic();
+        const finite_rate::Chamber chamber{rv->chamberT, rv->chamberPressure, rv->chamberMoleFractions};
+        const finite_rate::Flow flow = finite_rate::integrate(*reference, contour, chamber);
+        std::printf("%s: run %s, vacuum Isp %.4f m/s (%.2f s); integration %s, %.4f m/s, mass flow %.6f kg/s\n", c.name,
+                    odk.failed ? "failed" : "a result", vacuumIsp(*rv), runSeconds,
+                    flow.found ? "found a flow" : "found no flow", flow.vacuumIsp, flow.massFlow);
+        if (odk.failed) {
+            EXPECT_FALSE(flow.found) << c.name << ": the run gave no result where a flow exists";
+            continue;
+        }
+        ASSERT_TRUE(flow.found) << c.name;
+        EXPECT_NEAR(vacuumIsp(*rv) / flow.vacuumIsp, 1.0, 3e-4) << c.name;
+        const unsigned t = rv->throatIndex;
+        EXPECT_NEAR(rv->massFlow[t] / flow.massFlow, 1.0, 3e-4) << c.name;
+        for (unsigned k = 0; k < rv->stationCount; ++k)
+            EXPECT_NEAR(rv->massFlow[k] / rv->massFlow[t], 1.0, 1e-3) << c.name << ", station " << k;
+    }
+}
