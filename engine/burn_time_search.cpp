@@ -735,10 +735,32 @@ SizingVerdict ODE::BurnTimeSearch::missed()
 
 bool ODE::BurnTimeSearch::tellNearest(const Sample& nearest)
 {
-    const Sample real = motor(nearest.throat);
-    if (real.aborted)
-        return false;
-    const Sample& told = real.valid ? real : nearest;
+    // The motor's own time on the model's nearest throats: beside a jump the motor may
+    // land on the jump's other side, so the five nearest (a tenth of a percent apart at
+    // least) are run and the motor's nearest is told.
+    std::vector<const Sample*> order;
+    for (const Sample& s : seen)
+        if (s.valid)
+            order.push_back(&s);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const Sample* a, const Sample* b) { return std::fabs(error(*a)) < std::fabs(error(*b)); });
+    std::vector<Sample> runs;
+    for (const Sample* s : order) {
+        if (runs.size() >= 5)
+            break;
+        if (std::any_of(runs.begin(), runs.end(),
+                        [&](const Sample& r) { return std::fabs(std::log(r.throat / s->throat)) < 1e-3; }))
+            continue;
+        Sample real = motor(s->throat);
+        if (real.aborted)
+            return false;
+        runs.push_back(real.valid ? real : *s);
+    }
+    Sample real = runs.empty() ? nearest : runs.front();
+    for (const Sample& r : runs)
+        if (std::fabs(error(r)) < std::fabs(error(real)))
+            real = r;
+    const Sample& told = real;
     verdict.nearestTime = told.time;
     verdict.nearestThroat = told.throat;
     verdict.highestPressure = told.highest;

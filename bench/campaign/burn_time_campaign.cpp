@@ -8,6 +8,7 @@
 // Output: one line per refused target that a throat meets, and the counts.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -199,6 +200,22 @@ int main(int argc, char** argv)
                 }
             }
         }
+        return 0;
+    }
+    // --target LAW GRAIN SECONDS: the panel's verdict on one combustion time.
+    if (argc == 5 && std::string(argv[1]) == "--target") {
+        std::shared_ptr<Mixture> mixture = selectOptimisationPropellant(argv[2]).mixture;
+        RocketVariables grain;
+        if (!mixture || selectOptimisationGrain(argv[3], grain).value != GrainSelection::Loaded)
+            return fail(8);
+        const std::shared_ptr<RocketVariables> record = started(argv[2], grain, std::atof(argv[4]), true);
+        if (!record)
+            return fail(9);
+        ODE ode(mixture, record, false, false);
+        const SizingVerdict v = ode.sizeForBurnTime();
+        std::printf("outcome %d, throat %.6g mm, nearest %.6g s on %.6g mm\n", static_cast<int>(v.outcome),
+                    2000.0 * std::sqrt(record->throatArea / M_PI), v.nearestTime,
+                    2000.0 * std::sqrt(v.nearestThroat / M_PI));
         return 0;
     }
     // --sweep LAW GRAIN: the times over the throats of one law and grain, and nothing else.

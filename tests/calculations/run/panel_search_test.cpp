@@ -332,6 +332,54 @@ TEST_F(PanelSearch, ATimeNoThroatGivesIsRefusedWithTheTimesOverTheWholeRange)
     EXPECT_TRUE(text.contains("No nozzle was written"));
 }
 
+// 2.3 s on the star with the law that steps down: no throat burns it within OPT_TOL, and
+// the star's tail-off makes the time jump by a percent or two between neighbouring throats.
+// The nearest the refusal names is at least as near as what the tab burns on a 23.7 mm
+// throat (found by hand among the tab's runs), the tab burns the named time on the named
+// throat, and a jump is put down to the law's step only where the law steps: across
+// 2.2 MPa or 4.8 MPa, which the tab's runs on either side of it straddle.
+TEST_F(PanelSearch, ARefusalNamesTheTrueNearestAndAStepOnlyWhereTheLawSteps)
+{
+    const double target = 2.3;
+    const std::optional<double> byHand = tabBurnTime("Step down", "Star", 23.7);
+    ASSERT_TRUE(byHand);
+    PanelForm form;
+    form.target = optTarget::CombustionTime;
+    form.value = target;
+    const OptimisationCompletion done = panel("Step down", "Star", form);
+    ASSERT_EQ(done.outcome, OptimisationOutcome::Failed);
+    ASSERT_TRUE(done.verdict);
+    const SizingVerdict& v = *done.verdict;
+    ASSERT_EQ(v.outcome, SizingVerdict::Outcome::BurnTimeMissed) << done.reason.toStdString();
+    EXPECT_GE(std::fabs(v.nearestTime - target), OPT_TOL * target);
+    EXPECT_LE(std::fabs(v.nearestTime - target), std::fabs(*byHand - target) * (1.0 + 1e-3))
+            << v.nearestTime << " s named, the tab burns " << *byHand << " s on 23.7 mm";
+    const std::optional<double> named = tabBurnTime("Step down", "Star", diameterMmOf(v.nearestThroat));
+    ASSERT_TRUE(named);
+    EXPECT_NEAR(*named / v.nearestTime, 1.0, 2e-3);
+    if (v.jumps) {
+        const double d = diameterMmOf(v.jumpThroat);
+        const std::shared_ptr<RocketVariables> narrow = tabRun("Step down", "Star", d * 0.999, 3.0 * d);
+        const std::shared_ptr<RocketVariables> wide = tabRun("Step down", "Star", d * 1.001, 3.0 * d);
+        ASSERT_TRUE(narrow && wide);
+        auto range = [](const RocketVariables& r) {
+            double lo = 1e300, hi = 0.0;
+            for (std::size_t i = 0; i < r.burnPoints; ++i)
+                if (r.burnChamberPressure[i] > 0.0) {
+                    lo = std::min(lo, r.burnChamberPressure[i]);
+                    hi = std::max(hi, r.burnChamberPressure[i]);
+                }
+            return std::pair{lo, hi};
+        };
+        const auto [nLo, nHi] = range(*narrow);
+        const auto [wLo, wHi] = range(*wide);
+        bool straddles = false;
+        for (const double limit : {2.2e6, 4.8e6})
+            straddles = straddles || ((nLo < limit) != (wLo < limit)) || ((nHi < limit) != (wHi < limit));
+        EXPECT_EQ(done.reason.contains("the burn law's rate steps"), straddles) << done.reason.toStdString();
+    }
+}
+
 // A pressure target inside the law's gap (1 to 2 MPa): the chamber of a progressive grain
 // rises through 1 MPa keeping the lower interval's law, so the throat sized with that law
 // at 1.5 MPa holds the motor at the target where its burning area passes the reference
