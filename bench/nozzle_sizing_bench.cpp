@@ -1,7 +1,8 @@
 // Speed of the nozzle optimisation panel's run, as its worker runs it: the sizing for a
 // target on the potassium nitrate / sucrose tube of bench/knsu_grain_run.h, and the
 // grain run that judges the sized nozzle. Argument: the target (0 chamber pressure of
-// 3 MPa, 1 thrust between 1 and 8 MPa, 2 combustion time of 3 s).
+// 3 MPa, 1 thrust between 1 and 8 MPa, 2 combustion time of 3 s, 3 total impulse between
+// 1 and 8 MPa).
 #include <benchmark/benchmark.h>
 
 #include "bench/panel_run.h"
@@ -36,6 +37,63 @@ void BM_PanelRun(benchmark::State& state)
     form.minAreaRatio = "1.2";
     run.time(state, form);
 }
-BENCHMARK(BM_PanelRun)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanelRun)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The worst total-impulse maximisation the panel meets: the published five-interval law of
+// this propellant (R. Nakka, up to 11.2 MPa) on the six-pointed star of
+// bench/burn_time_target_bench.cpp, 1 to 11 MPa. The optimum's motor leaves the law (the
+// star's area rises past its reference area), so the search runs again on lower "Max Pc"
+// until its motor stays inside. Argument: the upper limit ("Max Pc") in MPa.
+bool storeFiveIntervalStar()
+{
+    PropellantEntry knsu;
+    knsu.composition = {{"KNO3(a)", 65.0}, {"C12H22O11(cr)", 35.0}};
+    knsu.elements = {"K", "N", "O", "C", "H", "E"};
+    knsu.species = knsu_grain::products;
+    SolidPropellantData solid = knsu_grain::burnLaw();
+    solid.intervals = {{0.103, 0.779, 10.708, 0.625},
+                       {0.779, 2.572, 8.763, -0.314},
+                       {2.572, 5.930, 7.852, -0.013},
+                       {5.930, 8.502, 3.907, 0.535},
+                       {8.502, 11.20, 9.653, 0.064}};
+    knsu.solid = solid;
+    const nlohmann::json star = {{"Comb_type", 1},
+                                 {"Geo_type", 2},
+                                 {"Parameters", {84.0, 44.0, 20.0, 180.0, 1, 6}},
+                                 {"Points", 100},
+                                 {"Units", 0}};
+    return writeJsonFile(PROPELLANT, nlohmann::json{{"Five intervals", toJson(knsu)}})
+            && writeJsonFile(GRAIN, nlohmann::json{{"Star", star}});
+}
+
+void BM_TotalImpulseLeavingTheLaw(benchmark::State& state)
+{
+    ConicalForm cone;
+    cone.points = "100";
+    cone.entrance = "80";
+    cone.throat = "25";
+    cone.exit = "80";
+    cone.convergentAngle = "45";
+    cone.divergentAngle = "15";
+    panel_run::PanelRun run("Five intervals", "Star", cone, storeFiveIntervalStar);
+    OptimisationForm form;
+    form.propellantIndex = 0;
+    form.propellant = "Five intervals";
+    form.grainIndex = 1;
+    form.ambient = "1";
+    form.ambientUnit = 1;
+    form.target = optTarget::TotalImpulse;
+    form.minPressure = "1";
+    form.maxPressure = QString::number(state.range(0));
+    form.minPressureUnit = form.maxPressureUnit = 0; // MPa
+    form.minThroatRadius = "1";
+    form.minAreaRatio = "1.2";
+    run.time(state, form);
+}
+BENCHMARK(BM_TotalImpulseLeavingTheLaw)->Arg(8)->Arg(11)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

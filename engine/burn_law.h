@@ -61,6 +61,18 @@ public:
     // The largest upper limit [Pa] (infinite for a last interval stored open above); 0 for
     // a law without intervals.
     double top() const { return intervals_.empty() ? 0.0 : intervals_.back().upper; }
+    // The first interval's lower limit [Pa], below which the law is extended (V00); 0 for
+    // a law without intervals.
+    double bottom() const { return intervals_.empty() ? 0.0 : intervals_.front().lower; }
+    // Whether the rate steps (or a gap opens) where piece k + 1 starts.
+    bool stepsAfter(std::size_t k) const
+    {
+        if (k + 1 >= pieces_.size())
+            return false;
+        const Piece &below = pieces_[k], &above = pieces_[k + 1];
+        const double L = above.lower;
+        return below.upper < L || std::fabs(below.rate(L) - above.rate(L)) > 1e-9 * above.rate(L);
+    }
     // Every interval has a positive coefficient a and an exponent n that is a number, and
     // the law has stable pieces to walk along when it has intervals.
     bool usable() const;

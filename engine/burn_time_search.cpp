@@ -1,11 +1,14 @@
 // The combustion-time target: the throat whose motor burns the target's time, searched
 // over every throat the panel allows. The burn time is piecewise continuous in the throat
-// (it jumps where a chamber steps across a limit of the law) and need not be monotone, so
-// the search looks at the whole range: a sweep of grain runs from the entrance down to
-// the throats whose motor rises above the law, every crossing of the target bracketed and
-// refined, every near miss looked at closely. The sweep's grain runs balance their chambers
-// on a table of the throat flux (ThroatFluxTable); the throats it finds are then run as
-// the motor itself, and the motor's verdict is the answer.
+// (it jumps where a chamber steps across a limit of the law, or where the last burning
+// point of a tail-off changes) and need not be monotone, so the search looks at the whole
+// range: a sweep of grain runs from the entrance down to the throats whose motor rises
+// above the law, every crossing of the target bracketed and refined, every near miss
+// looked at closely. Every throat seen within OPT_TOL of the target is a candidate: a
+// crossing, a flat stretch (n = 0), an end of the range, either side of a jump. The
+// sweep's grain runs balance their chambers on a table of the throat flux
+// (ThroatFluxTable); the candidates are then run as the motor itself, in the order a
+// builder would take them (judgeCandidates), and the motor's verdict is the answer.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -32,6 +35,8 @@ constexpr int sweepTail = 35;
 constexpr double sameThroat = 1e-7;
 // A crossing is refined until the model's time is this near the target (relative).
 constexpr double crossingShare = 1e-6;
+// The candidates run as the motor at most, each up to seven grain runs (onMotor).
+constexpr std::size_t maxMotorTries = 8;
 
 } // namespace
 
@@ -55,12 +60,15 @@ private:
         bool unbalancedEverywhere = false; // no point found a balance
         double time = 0.0; // s
         double highest = 0.0; // the highest balanced chamber [Pa]
+        double lowest = 0.0; // the lowest balanced chamber [Pa]
+        std::size_t pieceLow = 0, pieceHigh = 0; // the pieces of the law the chamber held
         double meanPressure = 0.0; // over the burn's time, as the run's summary gives it [Pa]
     };
     // The burn time jumps across the target at `throat`, between two throats too close to
     // tell apart.
     struct Jump {
         double throat, narrowTime, wideTime;
+        bool atLawStep; // the two sides hold pieces of the law its rate steps between
     };
 
     // The law's inversion for the target's mean burn rate, and the throat it sizes; false
@@ -74,10 +82,26 @@ private:
     void refine(Sample a, Sample b, int depth);
     void edge(Sample valid, Sample invalid, int depth);
     void searchNearMisses();
-    void goldenSection(const Sample& a, const Sample& m, const Sample& b);
-    // The throats found, each run as the motor: the answer of the first the motor meets,
-    // else the last refusal; none when no throat was found (or none met on the motor).
+    // The least miss between a and b (m between them): a candidate when it meets the
+    // target; the best sample seen.
+    Sample goldenSection(const Sample& a, const Sample& m, const Sample& b);
+    // The nearest times of the sweep's least misses refined, before a refusal names them.
+    void refineNearest();
+    // A throat the model meets the target with, kept as a candidate.
+    void keep(const Sample& s);
+    // Whether a sample's chamber stays inside the law's limits over the burn.
+    bool insideLaw(const Sample& s) const { return s.lowest >= bottom && s.highest < top; }
+    bool lawStepsBetween(const Sample& a, const Sample& b) const;
+    // The throats found, each run as the motor in the order a builder takes them: the
+    // answer of the first the motor meets, else the last refusal; none when no throat was
+    // found (or none met on the motor).
     std::optional<SizingVerdict> judgeCandidates();
+    // Between the inversion's throat and the first candidate, the throat nearest the
+    // inversion that still meets the target (by a margin the motor keeps); none when the
+    // first candidate is that throat already.
+    std::optional<Sample> nearestToInversion(const Sample& first);
+    // Why the answer was taken among the candidates, into its verdict.
+    void tellChoice(SizingVerdict& judged, const Sample& chosen) const;
     // The motor on a throat, with secant steps in ln At where it misses the tolerance.
     Sample onMotor(double throat);
     // The record's nozzle for a throat the motor meets the target with: the throat, and
@@ -106,6 +130,7 @@ private:
     SizingVerdict verdict;
     const double target; // s
     const double top; // the law's last limit [Pa]
+    const double bottom; // the law's first limit [Pa]
     const double cap; // the highest chamber pressure a result may have [Pa]
     double widest = 0.0; // the widest throat searched [m^2]
     BurnTimeStart start;
@@ -115,7 +140,10 @@ private:
     ThroatFluxTable table;
     std::vector<Sample> samples; // the sweep's
     std::vector<Sample> seen; // the sweep's and the refinements' runs
-    std::vector<double> candidates; // throats that meet the target by the model
+    std::vector<Sample> candidates; // throats that meet the target by the model
+    std::size_t ordered = 0; // candidates ordered and looked at by judgeCandidates
+    std::vector<double> tried; // throats run as the motor on behalf of a candidate
+    std::optional<Sample> nearestInversion;
     std::vector<Jump> jumps;
     bool stopped = false;
     // The model's times lie within about 1e-4 of the motor's: a quarter of the tolerance
@@ -124,7 +152,7 @@ private:
 };
 
 ODE::BurnTimeSearch::BurnTimeSearch(ODE& ode)
-    : ode(ode), rv(*ode.rocket), target(rv.targetBurnTime), top(ode.law.top()),
+    : ode(ode), rv(*ode.rocket), target(rv.targetBurnTime), top(ode.law.top()), bottom(ode.law.bottom()),
       cap(std::isfinite(top) ? std::min(top, physical::maxChamberPressure) : physical::maxChamberPressure),
       // The sweep's grain runs balance on the table; the motor's on its own solves.
       table(ode.burnoutPressure(), cap, [this](double p, double& q) {
@@ -152,7 +180,18 @@ SizingVerdict ODE::BurnTimeSearch::run()
     searchNearMisses();
     if (stopped)
         return aborted();
-    if (std::optional<SizingVerdict> answer = judgeCandidates())
+    std::optional<SizingVerdict> answer = judgeCandidates();
+    if (answer && (answer->met() || answer->outcome == SizingVerdict::Outcome::Aborted))
+        return *answer;
+    // Before a refusal, the least misses refined: one may meet the target after all.
+    refineNearest();
+    if (stopped)
+        return aborted();
+    if (ordered < candidates.size()) {
+        if (std::optional<SizingVerdict> again = judgeCandidates())
+            answer = again;
+    }
+    if (answer)
         return *answer;
     return missed();
 }
@@ -184,6 +223,11 @@ bool ODE::BurnTimeSearch::startFromTheLaw()
             && std::isfinite(rv.throatArea))
             inversion = rv.throatArea;
     }
+    verdict.lawBottom = bottom;
+    if (inversion) {
+        verdict.inversionThroat = *inversion;
+        verdict.inversionPressure = start.pressure;
+    }
     return true;
 }
 
@@ -197,9 +241,16 @@ ODE::BurnTimeSearch::Sample ODE::BurnTimeSearch::sample(double throat, BurnCount
         s.aborted = true;
         return s;
     }
-    for (const std::optional<Held>& h : burn.held)
-        if (h)
-            s.highest = std::max(s.highest, h->pressure);
+    bool any = false;
+    for (const std::optional<Held>& h : burn.held) {
+        if (!h)
+            continue;
+        s.highest = std::max(s.highest, h->pressure);
+        s.lowest = any ? std::min(s.lowest, h->pressure) : h->pressure;
+        s.pieceLow = any ? std::min(s.pieceLow, h->piece) : h->piece;
+        s.pieceHigh = any ? std::max(s.pieceHigh, h->piece) : h->piece;
+        any = true;
+    }
     const std::size_t n = ode.usableBurnPoints();
     s.unbalancedEverywhere = burn.completed && burn.burning == 0 && burn.unbalanced > 0;
     s.time = n > 0 && rv.burnTimes.size() >= n ? rv.burnTimes[n - 1] : 0.0;
@@ -264,7 +315,37 @@ bool ODE::BurnTimeSearch::sweep()
     verdict.searchedTo = widest;
     verdict.searchedFrom = samples.empty() ? widest : samples.back().throat;
     seen = samples;
+    // Every throat of the sweep that meets the target is a candidate (a flat stretch, an
+    // end of the range), and so is the inversion's own throat where it meets it.
+    for (const Sample& s : samples)
+        keep(s);
+    if (inversion && *inversion <= widest && *inversion >= verdict.searchedFrom) {
+        const Sample s = model(*inversion);
+        if (s.aborted)
+            return false;
+        seen.push_back(s);
+        keep(s);
+    }
     return true;
+}
+
+void ODE::BurnTimeSearch::keep(const Sample& s)
+{
+    if (meets(s, OPT_TOL))
+        candidates.push_back(s);
+}
+
+bool ODE::BurnTimeSearch::lawStepsBetween(const Sample& a, const Sample& b) const
+{
+    // The pieces one side's chamber held and the other's did not, and a step of the rate
+    // at a limit between them.
+    if (a.pieceLow == b.pieceLow && a.pieceHigh == b.pieceHigh)
+        return false;
+    const std::size_t from = std::min(a.pieceLow, b.pieceLow), to = std::max(a.pieceHigh, b.pieceHigh);
+    for (std::size_t k = from; k < to; ++k)
+        if (ode.law.stepsAfter(k))
+            return true;
+    return false;
 }
 
 void ODE::BurnTimeSearch::findCrossings()
@@ -287,14 +368,16 @@ void ODE::BurnTimeSearch::refine(Sample a, Sample b, int depth)
     // a and b valid with the target between their times.
     for (int step = 0; step < 80 && !stopped; ++step) {
         if (std::fabs(a.throat / b.throat - 1.0) < sameThroat) {
-            // A time steep enough to meet the tolerance here, or a jump across it.
+            // A time steep enough to meet the tolerance here, or a jump across it: either
+            // side within the tolerance is a candidate.
             const Sample& nearer = std::fabs(error(a)) < std::fabs(error(b)) ? a : b;
-            if (meets(nearer, modelShare)) {
-                candidates.push_back(nearer.throat);
+            keep(a);
+            keep(b);
+            if (meets(nearer, modelShare))
                 return;
-            }
             const bool aNarrow = a.throat < b.throat;
-            jumps.push_back({std::min(a.throat, b.throat), aNarrow ? a.time : b.time, aNarrow ? b.time : a.time});
+            jumps.push_back({std::min(a.throat, b.throat), aNarrow ? a.time : b.time, aNarrow ? b.time : a.time,
+                             lawStepsBetween(a, b)});
             return;
         }
         const Sample m = model(std::sqrt(a.throat * b.throat));
@@ -312,7 +395,7 @@ void ODE::BurnTimeSearch::refine(Sample a, Sample b, int depth)
         }
         // The crossing itself, as near as the model tells it.
         if (std::fabs(error(m)) <= crossingShare * target) {
-            candidates.push_back(m.throat);
+            candidates.push_back(m);
             return;
         }
         ((error(m) > 0.0) == (error(a) > 0.0) ? a : b) = m;
@@ -335,9 +418,22 @@ void ODE::BurnTimeSearch::edge(Sample valid, Sample invalid, int depth)
     if (inside.throat == valid.throat)
         return;
     seen.push_back(inside);
-    if (meets(inside, modelShare))
-        candidates.push_back(inside.throat);
-    else if ((error(inside) > 0.0) != (error(valid) > 0.0))
+    if (meets(inside, OPT_TOL)) {
+        // The end of the range meets the target: so does a throat a little inside it,
+        // which leaves the motor's own balance room to stay inside the law.
+        keep(inside);
+        const double throat = inside.throat * std::exp(std::log(valid.throat / inside.throat) > 0.0 ? 1e-3 : -1e-3);
+        if ((throat - valid.throat) * (throat - inside.throat) < 0.0) {
+            const Sample m = model(throat);
+            if (m.aborted) {
+                stopped = true;
+                return;
+            }
+            seen.push_back(m);
+            keep(m);
+        }
+    }
+    if (!meets(inside, modelShare) && (error(inside) > 0.0) != (error(valid) > 0.0))
         refine(valid, inside, depth);
 }
 
@@ -347,7 +443,8 @@ void ODE::BurnTimeSearch::searchNearMisses()
     // least miss there.
     for (std::size_t i = 1; i + 1 < samples.size() && !stopped; ++i) {
         const Sample &a = samples[i - 1], &m = samples[i], &b = samples[i + 1];
-        if (!(a.valid && m.valid && b.valid) || meets(m, modelShare))
+        // A sample well within the tolerance is a candidate as it stands.
+        if (!(a.valid && m.valid && b.valid) || meets(m, 0.5 * OPT_TOL))
             continue;
         const double miss = std::fabs(error(m));
         if (!(miss <= std::fabs(error(a)) && miss <= std::fabs(error(b)) && miss < 4.0 * OPT_TOL * target))
@@ -356,11 +453,13 @@ void ODE::BurnTimeSearch::searchNearMisses()
     }
 }
 
-void ODE::BurnTimeSearch::goldenSection(const Sample& a, const Sample& m, const Sample& b)
+ODE::BurnTimeSearch::Sample ODE::BurnTimeSearch::goldenSection(const Sample& a, const Sample& m, const Sample& b)
 {
-    // The least miss between a and b by golden sections in ln At.
+    // The least miss between a and b by golden sections in ln At. A time that jumps in
+    // between leaves the sections on its nearer side.
     const double golden = 0.5 * (std::sqrt(5.0) - 1.0);
-    double lo = std::log(b.throat), hi = std::log(a.throat);
+    double lo = std::log(std::min(a.throat, b.throat)), hi = std::log(std::max(a.throat, b.throat));
+    Sample best = m;
     for (int step = 0; step < 40 && !stopped && hi - lo > 1e-9; ++step) {
         const double x1 = hi - golden * (hi - lo), x2 = lo + golden * (hi - lo);
         const Sample s1 = model(std::exp(x1)), s2 = model(std::exp(x2));
@@ -370,10 +469,11 @@ void ODE::BurnTimeSearch::goldenSection(const Sample& a, const Sample& m, const 
         }
         seen.push_back(s1);
         seen.push_back(s2);
-        if (meets(s1, modelShare) || meets(s2, modelShare)) {
-            candidates.push_back(meets(s1, modelShare) ? s1.throat : s2.throat);
+        for (const Sample* s : {&s1, &s2})
+            if (s->valid && std::fabs(error(*s)) < std::fabs(error(best)))
+                best = *s;
+        if (meets(best, modelShare))
             break;
-        }
         // A crossing after all: refined as the others.
         if (s1.valid && (error(s1) > 0.0) != (error(m) > 0.0)) {
             refine(s1, m, 0);
@@ -390,19 +490,101 @@ void ODE::BurnTimeSearch::goldenSection(const Sample& a, const Sample& m, const 
         else
             lo = x1;
     }
+    keep(best);
+    return best;
+}
+
+void ODE::BurnTimeSearch::refineNearest()
+{
+    // The time need not be smooth between two steps of the sweep (a tail-off's sawtooth
+    // jumps by a percent or two within one), so the steps whose times come within 3 % of
+    // the nearest seen are looked at sixteen times finer, the twelve nearest at most, and
+    // the least miss of each refined by golden sections.
+    auto miss
+            = [&](const Sample& s) { return s.valid ? std::fabs(error(s)) : std::numeric_limits<double>::infinity(); };
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const Sample& s : seen)
+        nearest = std::min(nearest, miss(s));
+    if (!std::isfinite(nearest))
+        return;
+    std::vector<std::size_t> steps;
+    for (std::size_t i = 0; i + 1 < samples.size(); ++i)
+        if (std::min(miss(samples[i]), miss(samples[i + 1])) <= nearest + 0.03 * target)
+            steps.push_back(i);
+    std::sort(steps.begin(), steps.end(), [&](std::size_t i, std::size_t j) {
+        return std::min(miss(samples[i]), miss(samples[i + 1])) < std::min(miss(samples[j]), miss(samples[j + 1]));
+    });
+    constexpr int finer = 16;
+    for (std::size_t k = 0; k < steps.size() && k < 12 && !stopped; ++k) {
+        const Sample &a = samples[steps[k]], &b = samples[steps[k] + 1];
+        std::vector<Sample> grid{a};
+        for (int m = 1; m < finer && !stopped; ++m) {
+            const Sample s = model(a.throat * std::pow(b.throat / a.throat, static_cast<double>(m) / finer));
+            if (s.aborted) {
+                stopped = true;
+                return;
+            }
+            seen.push_back(s);
+            keep(s);
+            grid.push_back(s);
+        }
+        grid.push_back(b);
+        std::size_t least = 1;
+        for (std::size_t m = 1; m + 1 < grid.size(); ++m)
+            if (miss(grid[m]) < miss(grid[least]))
+                least = m;
+        if (grid.size() > 2 && grid[least - 1].valid && grid[least].valid && grid[least + 1].valid
+            && !meets(grid[least], modelShare))
+            goldenSection(grid[least - 1], grid[least], grid[least + 1]);
+    }
+    // The nearest seen, if near the tolerance, is tried on the motor too: its own time
+    // may meet what the model's misses by a hair.
+    const Sample* best = nullptr;
+    for (const Sample& s : seen)
+        if (!best || miss(s) < miss(*best))
+            best = &s;
+    if (best && miss(*best) < 1.2 * OPT_TOL * target && !meets(*best, OPT_TOL))
+        candidates.push_back(*best);
 }
 
 std::optional<SizingVerdict> ODE::BurnTimeSearch::judgeCandidates()
 {
-    // The throats that meet the target, the one nearest the law's own inversion first
-    // (else the widest first).
-    auto distance = [&](double throat) { return inversion ? std::fabs(std::log(throat / *inversion)) : -throat; };
-    std::sort(candidates.begin(), candidates.end(), [&](double a, double b) { return distance(a) < distance(b); });
+    // The order a builder takes the throats that meet the target in: first those whose
+    // motor stays inside the law's limits over the burn (no chamber extrapolated below
+    // its first limit or above its top), then the one nearest the throat of the law's
+    // own inversion (the chamber at which the law burns the mean rate the time needs),
+    // else the widest; between equals, the wider.
+    auto distance = [&](const Sample& c) {
+        return inversion ? std::fabs(std::log(c.throat / *inversion)) : -std::log(c.throat);
+    };
+    std::stable_sort(candidates.begin(), candidates.end(), [&](const Sample& a, const Sample& b) {
+        if (insideLaw(a) != insideLaw(b))
+            return insideLaw(a);
+        if (distance(a) != distance(b))
+            return distance(a) < distance(b);
+        return a.throat > b.throat;
+    });
+    if (!candidates.empty() && !nearestInversion) {
+        const std::optional<Sample> nearer = nearestToInversion(candidates.front());
+        if (stopped)
+            return aborted();
+        if (nearer)
+            candidates.insert(candidates.begin(), *nearer);
+    }
+    ordered = candidates.size();
     std::optional<SizingVerdict> lastRefusal;
-    for (const double throat : candidates) {
+    for (const Sample& c : candidates) {
+        // Each throat once, and a few at most: a throat the motor misses where the model
+        // met is rare, and the next one in the order is nearly as good.
+        if (tried.size() >= maxMotorTries)
+            break;
+        if (std::any_of(tried.begin(), tried.end(),
+                        [&](double t) { return std::fabs(t / c.throat - 1.0) < sameThroat; }))
+            continue;
+        tried.push_back(c.throat);
         if (ode.abortRequested())
             return aborted();
-        const Sample real = onMotor(throat);
+        const Sample real = onMotor(c.throat);
         if (real.aborted)
             return aborted();
         if (!meets(real, OPT_TOL))
@@ -412,11 +594,63 @@ std::optional<SizingVerdict> ODE::BurnTimeSearch::judgeCandidates()
         keepAnswerCodes();
         SizingVerdict judged = ode.judgeSizedMotor(SizingTarget::BurnTime);
         judged.passes = verdict.passes;
+        if (judged.met())
+            tellChoice(judged, c);
         if (judged.met() || judged.outcome == SizingVerdict::Outcome::Aborted)
             return judged;
         lastRefusal = judged;
     }
     return lastRefusal;
+}
+
+std::optional<ODE::BurnTimeSearch::Sample> ODE::BurnTimeSearch::nearestToInversion(const Sample& first)
+{
+    if (!inversion || *inversion > widest || *inversion < verdict.searchedFrom
+        || std::fabs(std::log(first.throat / *inversion)) < 1e-6)
+        return std::nullopt;
+    Sample near = first, far = model(*inversion);
+    if (far.aborted) {
+        stopped = true;
+        return std::nullopt;
+    }
+    const double share = 0.97 * OPT_TOL;
+    auto good = [&](const Sample& s) { return meets(s, share) && insideLaw(s) == insideLaw(first); };
+    if (!good(near) || good(far)) {
+        nearestInversion = good(far) ? far : near;
+        return good(far) ? std::optional<Sample>(far) : std::nullopt;
+    }
+    // Halvings in ln At to a thousandth of a percent of the throat.
+    for (int step = 0; step < 40 && std::fabs(std::log(near.throat / far.throat)) > 1e-5; ++step) {
+        const Sample m = model(std::sqrt(near.throat * far.throat));
+        if (m.aborted) {
+            stopped = true;
+            return std::nullopt;
+        }
+        (good(m) ? near : far) = m;
+    }
+    nearestInversion = near;
+    return near;
+}
+
+void ODE::BurnTimeSearch::tellChoice(SizingVerdict& judged, const Sample& chosen) const
+{
+    // The distinct throats the search saw meet the target, and what set this one first.
+    std::vector<double> throats;
+    bool someOutside = false;
+    for (const Sample& c : candidates) {
+        someOutside = someOutside || !insideLaw(c);
+        if (std::none_of(throats.begin(), throats.end(),
+                         [&](double t) { return std::fabs(t / c.throat - 1.0) < 1e-4; }))
+            throats.push_back(c.throat);
+    }
+    judged.throatsMeeting = static_cast<int>(throats.size());
+    judged.meetingFrom = *std::min_element(throats.begin(), throats.end());
+    judged.meetingTo = *std::max_element(throats.begin(), throats.end());
+    judged.choseInsideLaw = someOutside && insideLaw(chosen);
+    judged.lawBottom = bottom;
+    judged.lawTop = top;
+    judged.inversionThroat = verdict.inversionThroat;
+    judged.inversionPressure = verdict.inversionPressure;
 }
 
 ODE::BurnTimeSearch::Sample ODE::BurnTimeSearch::onMotor(double throat)
@@ -501,10 +735,32 @@ SizingVerdict ODE::BurnTimeSearch::missed()
 
 bool ODE::BurnTimeSearch::tellNearest(const Sample& nearest)
 {
-    const Sample real = motor(nearest.throat);
-    if (real.aborted)
-        return false;
-    const Sample& told = real.valid ? real : nearest;
+    // The motor's own time on the model's nearest throats: beside a jump the motor may
+    // land on the jump's other side, so the five nearest (a tenth of a percent apart at
+    // least) are run and the motor's nearest is told.
+    std::vector<const Sample*> order;
+    for (const Sample& s : seen)
+        if (s.valid)
+            order.push_back(&s);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const Sample* a, const Sample* b) { return std::fabs(error(*a)) < std::fabs(error(*b)); });
+    std::vector<Sample> runs;
+    for (const Sample* s : order) {
+        if (runs.size() >= 5)
+            break;
+        if (std::any_of(runs.begin(), runs.end(),
+                        [&](const Sample& r) { return std::fabs(std::log(r.throat / s->throat)) < 1e-3; }))
+            continue;
+        Sample real = motor(s->throat);
+        if (real.aborted)
+            return false;
+        runs.push_back(real.valid ? real : *s);
+    }
+    Sample real = runs.empty() ? nearest : runs.front();
+    for (const Sample& r : runs)
+        if (std::fabs(error(r)) < std::fabs(error(real)))
+            real = r;
+    const Sample& told = real;
     verdict.nearestTime = told.time;
     verdict.nearestThroat = told.throat;
     verdict.highestPressure = told.highest;
@@ -517,6 +773,7 @@ bool ODE::BurnTimeSearch::tellNearest(const Sample& nearest)
             verdict.jumpThroat = j.throat;
             verdict.jumpFrom = j.narrowTime;
             verdict.jumpTo = j.wideTime;
+            verdict.jumpAtLawStep = j.atLawStep;
         }
     }
     return true;

@@ -99,6 +99,19 @@ struct SizingVerdict {
     bool jumps = false;
     double jumpThroat = 0.0; // the throat area where it jumps
     double jumpFrom = 0.0, jumpTo = 0.0; // burn times on the narrower and the wider side
+    // The chambers of the jump's two sides hold different intervals of the law, and its
+    // rate steps (or a gap opens) between them: the law's step makes the jump.
+    bool jumpAtLawStep = false;
+    // Met combustion time: how many throats the search saw meet the target, the narrowest
+    // and widest of them [m^2], and what chose the one written among several: whether its
+    // motor stayed inside the law's limits (lawBottom to lawTop, Pa) where some others'
+    // did not, and the throat the law's own inversion sizes [m^2] at its chamber pressure
+    // [Pa] (0 and 0 when the law gives the mean rate at no single pressure).
+    int throatsMeeting = 0;
+    double meetingFrom = 0.0, meetingTo = 0.0;
+    bool choseInsideLaw = false;
+    double lawBottom = 0.0;
+    double inversionThroat = 0.0, inversionPressure = 0.0;
     // NoResult (also a pass of the burn-time search that gave no burn): why, over which
     // share of the web, and on which throat area.
     MotorFault fault = MotorFault::None;

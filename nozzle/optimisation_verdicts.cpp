@@ -216,10 +216,14 @@ QString burnTimeMissedText(const SizingVerdict& v, double targetValue, const Pre
                         .arg(diameterText(v.burningFrom), diameterText(v.burningTo), shown(v.shortestTime),
                              shown(v.longestTime), shown(v.nearestTime), diameterText(v.nearestThroat));
         text += QLatin1Char('.');
-        if (v.jumps)
-            text += QStringLiteral(" Between two throats of %1 the motor's burn time jumps from %2 s to %3 s: the "
-                                   "burn law's rate steps across the rate the time needs.")
+        if (v.jumps) {
+            text += QStringLiteral(" Between two throats of %1 the motor's burn time jumps from %2 s to %3 s")
                             .arg(diameterText(v.jumpThroat), shown(v.jumpFrom), shown(v.jumpTo));
+            text += v.jumpAtLawStep
+                    ? QStringLiteral(": the burn law's rate steps across the rate the time needs.")
+                    : QStringLiteral(", where the burn law does not step: the burn ends at another point of the "
+                                     "grain's burn-back.");
+        }
         if (v.aboveLawThroat > 0.0)
             text += QStringLiteral(
                             " With a throat of %1 the motor's chamber reaches %2, above the burn law's top limit "
@@ -430,6 +434,29 @@ QString verdictRefusalText(const SizingVerdict& v, int target, double targetValu
     return {};
 }
 
+namespace {
+
+// Why the written throat, where several burn the combustion time: the rule that ordered
+// them (burn_time_search.cpp).
+QString throatChoiceText(const SizingVerdict& v, const PressureUnit& unit)
+{
+    if (v.throatsMeeting < 2 || !(v.meetingTo > v.meetingFrom))
+        return {};
+    QString text = QStringLiteral(" Throats from %1 to %2 burn this time; this one was taken as ")
+                           .arg(diameterText(v.meetingFrom), diameterText(v.meetingTo));
+    const QString inside = v.choseInsideLaw ? QStringLiteral("its motor stays inside the burn law (%1 to %2) and ")
+                                                      .arg(unit(v.lawBottom), unit(v.lawTop))
+                                            : QString();
+    if (v.inversionThroat > 0.0)
+        return text + inside
+                + QStringLiteral("it lies nearest the throat of %1 that the burn law sizes at %2, the chamber "
+                                 "pressure at which it burns the mean rate the time needs.")
+                          .arg(diameterText(v.inversionThroat), unit(v.inversionPressure));
+    return text + inside + QStringLiteral("it is the widest, the lowest chamber pressure.");
+}
+
+} // namespace
+
 QString verdictMetText(const SizingVerdict& v, int target, int pressureUnit, double bestValue)
 {
     const PressureUnit unit(target == optTarget::ChamberPressure ? pressureUnit : 0);
@@ -443,7 +470,8 @@ QString verdictMetText(const SizingVerdict& v, int target, int pressureUnit, dou
                        .arg(crossingsText(v, unit), referenceAreaName(v.referenceArea))
                 + range;
     case optTarget::CombustionTime:
-        return QStringLiteral("Combustion time target met: the motor burns %1 s. ").arg(shown(v.burnTime)) + range;
+        return QStringLiteral("Combustion time target met: the motor burns %1 s. ").arg(shown(v.burnTime)) + range
+                + throatChoiceText(v, unit);
     default: return optimumMetText(v, target, bestValue) + range;
     }
 }

@@ -26,6 +26,8 @@ const std::vector<NamedLaw> kLaws = {
         {"Flat", {{0.1, 200.0, 10.0, 0.0}}},
         // A gap from 1 to 2 MPa.
         {"Gap", {{0.1, 1.0, 8.26, 0.319}, {2.0, 200.0, 8.26, 0.319}}},
+        // One interval that ends at 5 MPa.
+        {"Low top", {{0.1, 5.0, 8.26, 0.319}}},
         // The published law of this propellant (R. Nakka), up to 11.2 MPa.
         {"Five intervals",
          {{0.103, 0.779, 10.708, 0.625},
@@ -37,9 +39,12 @@ const std::vector<NamedLaw> kLaws = {
 
 // A six-pointed star of 84 mm, 44 and 20 mm across its points and inner vertices, 180 mm
 // long, burning on its port (its area rises, then falls to 0 at burnout); two 50 x 20 x
-// 200 mm BATES charges (progressive).
+// 200 mm BATES charges (progressive, 15 mm of web); four 50 x 20 x 100 mm tubes burning on
+// their ends only (neutral: each 100 mm segment burns from both ends, 50 mm of web).
 const char* const kGrains
         = R"({"Star": {"Comb_type": 1, "Geo_type": 2, "Parameters": [84.0, 44.0, 20.0, 180.0, 1, 6], "Points": 100,)"
+          R"( "Units": 0},)"
+          R"( "Tube base": {"Comb_type": 2, "Geo_type": 0, "Parameters": [50.0, 20.0, 100.0, 4], "Points": 100,)"
           R"( "Units": 0},)"
           R"( "BATES long": {"Comb_type": 0, "Geo_type": 0, "Parameters": [50.0, 20.0, 200.0, 2], "Points": 100,)"
           R"( "Units": 0}})";
@@ -136,43 +141,153 @@ TEST_F(PanelSearch, EveryCombustionTimeSomeThroatMeetsIsMet)
     }
 }
 
-// Where several throats meet the time, the panel takes the one nearest the throat the
-// law's own inversion sizes: the mean rate the time needs (the web over the time) gives a
-// chamber pressure by the law, and the throat passes the gas of the reference area (the
-// mean burning area) at that pressure with the c* of the tab's run there.
-TEST_F(PanelSearch, OfSeveralThroatsTheOneNearestTheLawsInversionIsTaken)
+// Times no crossing of the target gives, worked by hand: a throat within OPT_TOL is enough.
+// On a neutral grain the chamber holds one pressure p over the burn, which burns the web w
+// in w / (a p^n); with n = 0 every throat burns w / a.
+//   flat stretch: BATES, w = 15 mm, 10 mm/s: every throat burns 1.5 s; 1.51 s is 0.67 % off.
+//   end of the range: the law ends at 5 MPa, so the shortest time is that at 5 MPa,
+//     50 / (8.26 5^0.319) s; 0.8 % below it only throats at the narrow end (p from about
+//     4.98 to 5 MPa) come within OPT_TOL.
+//   both sides of a jump: the star's tail-off ends its burn at one of its 100 burn-back
+//     points, so its time rises with the throat in steps of a percent or two; with the
+//     law that steps down, grain runs on the panel's cone burn 1.3919 s on a 12.315 mm
+//     throat and 1.4173 s on a 12.352 mm one, across such a step: 1.4045 s, their middle,
+//     lies 0.9 % from either side and the continuous stretches beside it rise away.
+TEST_F(PanelSearch, TimesMetOnlyWithinTheToleranceAreMet)
 {
-    const double target = 2.48;
-    const double rate = curveOf("Star").y.back() / target * 1000.0; // mm/s
-    // 9.5 (p/1 MPa)^0.3 = rate holds in the first interval (below 2.2 MPa).
-    const double p = std::pow(rate / 9.5, 1.0 / 0.3) * 1e6;
-    ASSERT_LT(p, 2.2e6);
-    const double inversion = throatByHand("Step down", "Star", p);
-
-    // The tab's own crossings of the target, between throats 2 % apart.
-    std::vector<std::pair<double, double>> brackets;
-    std::optional<std::pair<double, double>> last;
-    for (double d = 16.0; d <= 30.0; d *= 1.02) {
-        const std::optional<double> tb = tabBurnTime("Step down", "Star", d);
-        if (!tb)
+    const double shortest = 50.0 / (8.26 * std::pow(5.0, 0.319));
+    struct Row {
+        const char* what;
+        const char* law;
+        const char* grain;
+        double target; // s
+        double top; // the law's top, Pa
+    };
+    const Row rows[] = {
+            {"a flat stretch", "Flat", "BATES long", 1.51, 200e6},
+            {"the narrow end of the range", "Low top", "Tube base", 0.992 * shortest, 5e6},
+            {"both sides of a jump", "Step down", "Star", 1.4045, 200e6},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        PanelForm form;
+        form.target = optTarget::CombustionTime;
+        form.value = row.target;
+        const OptimisationCompletion done = panel(row.law, row.grain, form);
+        if (done.outcome != OptimisationOutcome::Succeeded) {
+            ADD_FAILURE() << done.reason.toStdString();
             continue;
-        if (last && (last->second > target) != (*tb > target))
-            brackets.emplace_back(last->first, d);
-        last = std::pair{d, *tb};
+        }
+        const std::shared_ptr<RocketVariables> r
+                = tabRun(row.law, row.grain, done.writeBack.throatDiameter, *done.writeBack.exitDiameter);
+        if (!r) {
+            ADD_FAILURE() << "the tab keeps no run on the written nozzle";
+            continue;
+        }
+        EXPECT_LT(std::fabs(r->burnTime - row.target) / row.target, OPT_TOL) << r->burnTime << " s";
+        for (std::size_t i = 0; i < r->burnPoints; ++i)
+            EXPECT_LT(r->burnChamberPressure[i], row.top) << i;
     }
-    ASSERT_GE(brackets.size(), 2u) << "several throats meet the time";
+}
+
+// n = 0 (10 mm/s at any pressure): every throat from about 1 to 35 mm burns the 15 mm web
+// of the BATES charges in 1.5 s. The panel takes the throat nearest the one the law's own
+// inversion sizes, and for a law that burns the mean rate at every pressure of its
+// interval (0.1 to 200 MPa) that is the middle in ln p, sqrt(0.1 x 200) = 4.472 MPa: the
+// throat that passes the gas of the mean burning area there, by hand, not one whose motor
+// sits at the law's ceiling.
+TEST_F(PanelSearch, WithNZeroTheThroatOfTheMiddleOfTheLawIsTaken)
+{
+    const double p = std::sqrt(0.1e6 * 200e6);
+    const double byHand = throatByHand("Flat", "BATES long", p);
     PanelForm form;
     form.target = optTarget::CombustionTime;
-    form.value = target;
-    const OptimisationCompletion done = panel("Step down", "Star", form);
+    form.value = 1.5;
+    const OptimisationCompletion done = panel("Flat", "BATES long", form);
     ASSERT_EQ(done.outcome, OptimisationOutcome::Succeeded) << done.reason.toStdString();
-    // No crossing the tab's sweep sees lies nearer the inversion than the written throat
-    // (within the 2 % of the sweep's steps).
-    const double written = std::fabs(std::log(done.writeBack.throatDiameter / inversion));
-    for (const auto& b : brackets) {
-        const double nearestEnd
-                = std::min(std::fabs(std::log(b.first / inversion)), std::fabs(std::log(b.second / inversion)));
-        EXPECT_LE(written, nearestEnd + std::log(1.02)) << "a crossing between " << b.first << " and " << b.second;
+    EXPECT_NEAR(done.writeBack.throatDiameter / byHand, 1.0, 5e-3) << done.writeBack.throatDiameter << " mm";
+    const std::shared_ptr<RocketVariables> r
+            = tabRun("Flat", "BATES long", done.writeBack.throatDiameter, *done.writeBack.exitDiameter);
+    ASSERT_TRUE(r);
+    EXPECT_LT(std::fabs(r->burnTime - 1.5) / 1.5, OPT_TOL);
+    // BATES is progressive: its chamber rises over the burn around the middle's 4.5 MPa.
+    for (std::size_t i = 0; i < r->burnPoints; ++i) {
+        EXPECT_GT(r->burnChamberPressure[i], 1e6) << i;
+        EXPECT_LT(r->burnChamberPressure[i], 20e6) << i;
+    }
+    // The verdict says why this throat among the many.
+    EXPECT_TRUE(done.summary.contains("Throats from")) << done.summary.toStdString();
+    EXPECT_TRUE(done.summary.contains("that the burn law sizes at 4.472 Mpa")) << done.summary.toStdString();
+}
+
+// Where several throats meet the time, the panel takes the one nearest the throat the law's
+// own inversion sizes: the mean rate the time needs (the web over the time) gives a chamber
+// pressure by the law, and the throat passes the gas of the reference area (the mean
+// burning area) at that pressure with the c* of the tab's run there. No throat between the
+// two burns the time on the tab's grain run: walking from the written throat towards the
+// inversion's in steps of 0.3 % (after the first 0.3 %, where the tolerance's edge may lie),
+// every throat misses the target by more than the tolerance.
+TEST_F(PanelSearch, OfSeveralThroatsTheOneNearestTheLawsInversionIsTaken)
+{
+    for (const double target : {2.48, 2.6}) {
+        SCOPED_TRACE(target);
+        const double rate = curveOf("Star").y.back() / target * 1000.0; // mm/s
+        // 9.5 (p/1 MPa)^0.3 = rate holds in the first interval (below 2.2 MPa).
+        const double p = std::pow(rate / 9.5, 1.0 / 0.3) * 1e6;
+        ASSERT_LT(p, 2.2e6);
+        const double inversion = throatByHand("Step down", "Star", p);
+
+        PanelForm form;
+        form.target = optTarget::CombustionTime;
+        form.value = target;
+        const OptimisationCompletion done = panel("Step down", "Star", form);
+        ASSERT_EQ(done.outcome, OptimisationOutcome::Succeeded) << done.reason.toStdString();
+        const double written = done.writeBack.throatDiameter;
+        const std::optional<double> own = tabBurnTime("Step down", "Star", written);
+        ASSERT_TRUE(own);
+        EXPECT_LT(std::fabs(*own - target) / target, OPT_TOL);
+        const double steps = std::log(inversion / written) / std::log(1.003);
+        ASSERT_LT(std::fabs(steps), 40.0) << "written " << written << " mm, the inversion's " << inversion << " mm";
+        const double step = steps > 0.0 ? 1.003 : 1.0 / 1.003;
+        for (int k = 2; k <= static_cast<int>(std::fabs(steps)); ++k) {
+            const double d = written * std::pow(step, k);
+            const std::optional<double> tb = tabBurnTime("Step down", "Star", d);
+            if (tb) {
+                EXPECT_GT(std::fabs(*tb - target) / target, 0.95 * OPT_TOL)
+                        << "a throat of " << d << " mm burns " << *tb << " s";
+            }
+        }
+    }
+}
+
+// The sweep goes on well past the last throat whose motor stays inside the law (to a
+// throat half as wide), and a refusal names the range it looked at: 0.6 s on BATES with
+// the law that ends at 5 MPa is shorter than any throat burns inside the law, and the
+// narrowest throat searched is at most 0.75 times as wide (across) as the narrowest whose
+// motor is a result.
+TEST_F(PanelSearch, ARefusalNamesARangeWellPastTheLaw)
+{
+    PanelForm form;
+    form.target = optTarget::CombustionTime;
+    form.value = 0.6;
+    const OptimisationCompletion done = panel("Low top", "BATES long", form);
+    ASSERT_EQ(done.outcome, OptimisationOutcome::Failed);
+    ASSERT_TRUE(done.verdict);
+    const SizingVerdict& v = *done.verdict;
+    ASSERT_EQ(v.outcome, SizingVerdict::Outcome::BurnTimeMissed) << done.reason.toStdString();
+    ASSERT_GT(v.burningFrom, 0.0);
+    EXPECT_LT(diameterMmOf(v.searchedFrom), 0.75 * diameterMmOf(v.burningFrom));
+    EXPECT_TRUE(done.reason.contains(
+            QString("No throat from %1 mm").arg(QString::number(diameterMmOf(v.searchedFrom), 'g', 4))))
+            << done.reason.toStdString();
+    // The tab's run on the narrowest throat searched rises above the law's top.
+    const std::shared_ptr<RocketVariables> r
+            = tabRun("Low top", "BATES long", diameterMmOf(v.searchedFrom), 3.0 * diameterMmOf(v.searchedFrom));
+    if (r) {
+        double highest = 0.0;
+        for (std::size_t i = 0; i < r->burnPoints; ++i)
+            highest = std::max(highest, r->burnChamberPressure[i]);
+        EXPECT_GE(highest, 5e6);
     }
 }
 
@@ -215,6 +330,54 @@ TEST_F(PanelSearch, ATimeNoThroatGivesIsRefusedWithTheTimesOverTheWholeRange)
     ASSERT_TRUE(tb);
     EXPECT_NEAR(*tb / nearest, 1.0, 2e-3);
     EXPECT_TRUE(text.contains("No nozzle was written"));
+}
+
+// 2.3 s on the star with the law that steps down: no throat burns it within OPT_TOL, and
+// the star's tail-off makes the time jump by a percent or two between neighbouring throats.
+// The nearest the refusal names is at least as near as what the tab burns on a 23.7 mm
+// throat (found by hand among the tab's runs), the tab burns the named time on the named
+// throat, and a jump is put down to the law's step only where the law steps: across
+// 2.2 MPa or 4.8 MPa, which the tab's runs on either side of it straddle.
+TEST_F(PanelSearch, ARefusalNamesTheTrueNearestAndAStepOnlyWhereTheLawSteps)
+{
+    const double target = 2.3;
+    const std::optional<double> byHand = tabBurnTime("Step down", "Star", 23.7);
+    ASSERT_TRUE(byHand);
+    PanelForm form;
+    form.target = optTarget::CombustionTime;
+    form.value = target;
+    const OptimisationCompletion done = panel("Step down", "Star", form);
+    ASSERT_EQ(done.outcome, OptimisationOutcome::Failed);
+    ASSERT_TRUE(done.verdict);
+    const SizingVerdict& v = *done.verdict;
+    ASSERT_EQ(v.outcome, SizingVerdict::Outcome::BurnTimeMissed) << done.reason.toStdString();
+    EXPECT_GE(std::fabs(v.nearestTime - target), OPT_TOL * target);
+    EXPECT_LE(std::fabs(v.nearestTime - target), std::fabs(*byHand - target) * (1.0 + 1e-3))
+            << v.nearestTime << " s named, the tab burns " << *byHand << " s on 23.7 mm";
+    const std::optional<double> named = tabBurnTime("Step down", "Star", diameterMmOf(v.nearestThroat));
+    ASSERT_TRUE(named);
+    EXPECT_NEAR(*named / v.nearestTime, 1.0, 2e-3);
+    if (v.jumps) {
+        const double d = diameterMmOf(v.jumpThroat);
+        const std::shared_ptr<RocketVariables> narrow = tabRun("Step down", "Star", d * 0.999, 3.0 * d);
+        const std::shared_ptr<RocketVariables> wide = tabRun("Step down", "Star", d * 1.001, 3.0 * d);
+        ASSERT_TRUE(narrow && wide);
+        auto range = [](const RocketVariables& r) {
+            double lo = 1e300, hi = 0.0;
+            for (std::size_t i = 0; i < r.burnPoints; ++i)
+                if (r.burnChamberPressure[i] > 0.0) {
+                    lo = std::min(lo, r.burnChamberPressure[i]);
+                    hi = std::max(hi, r.burnChamberPressure[i]);
+                }
+            return std::pair{lo, hi};
+        };
+        const auto [nLo, nHi] = range(*narrow);
+        const auto [wLo, wHi] = range(*wide);
+        bool straddles = false;
+        for (const double limit : {2.2e6, 4.8e6})
+            straddles = straddles || ((nLo < limit) != (wLo < limit)) || ((nHi < limit) != (wHi < limit));
+        EXPECT_EQ(done.reason.contains("the burn law's rate steps"), straddles) << done.reason.toStdString();
+    }
 }
 
 // A pressure target inside the law's gap (1 to 2 MPa): the chamber of a progressive grain
