@@ -172,13 +172,14 @@ TEST_F(PanelTest, ADamagedGrainsFileAtThePressIsNamedInTheBox)
     const std::string half = whole.substr(0, whole.size() / 2);
     app.write("Data/Grains.json", half);
     setTarget(0, "3", 0);
+    const QString idle = button()->text();
     t.OptimizeODE();
     const QString told
             = QString::fromStdString("Grain load failed for 'Slab': the grain file " + app.dataFile("Grains.json"))
             + " could not be read (it is not a valid grain file)";
     ASSERT_EQ(messages.texts(), QStringList{told});
     EXPECT_TRUE(messages.messages()[0].informativeText.contains("File, Change data files, Grain geometry file"));
-    EXPECT_EQ(button()->text(), "Optimize ODE");
+    EXPECT_EQ(button()->text(), idle); // nothing started
     EXPECT_TRUE(button()->isEnabled());
     EXPECT_EQ(app.read("Data/Grains.json"), half);
 }
