@@ -153,16 +153,17 @@ std::vector<std::shared_ptr<RocketVariables>> CalculationModel::recordsToDraw(in
     return records;
 }
 
-void CalculationModel::noteSelectionCodes(uint32_t before)
+void CalculationModel::noteSelectionCodes(const FlagSet& before)
 {
+    lastChoiceCodes_ = raisedSince(before);
     if (running)
-        loadCodesBySelections_ |= flagsL.load() & ~before;
+        loadCodesBySelections_ |= lastChoiceCodes_.l;
 }
 
 ViewMessages CalculationModel::selectPropellant(const std::string& name, bool uniformTemperatureOn)
 {
     clearFlag(flagsL, code::propellantLoadCodes);
-    const uint32_t before = flagsL.load();
+    const FlagSet before = flagsNow();
     ViewMessages messages;
     // Taken before the load: a file that changes in between makes the next run load again.
     mixtureSources_ = providers_.propellantSources ? providers_.propellantSources() : MixtureSources{};
@@ -194,7 +195,7 @@ NozzleSelection CalculationModel::selectNozzle(const std::string& name)
 {
     NozzleSelection out;
     clearFlag(flagsL, code::L08);
-    const uint32_t before = flagsL.load();
+    const FlagSet before = flagsNow();
     // Taken before the load, as the propellant's sources.
     nozzleSource_ = providers_.nozzleSource ? providers_.nozzleSource() : 0;
     RocketVariables& rv = edited();
@@ -218,7 +219,7 @@ Reported<bool> CalculationModel::selectGrain(const std::string& name)
 {
     Reported<bool> out;
     clearFlag(flagsL, code::L09);
-    const uint32_t before = flagsL.load();
+    const FlagSet before = flagsNow();
     grainSource_ = providers_.grainSource ? providers_.grainSource() : 0;
     RocketVariables& rv = edited();
     // The initial burning area (the first of the curve), negative when not loaded.
@@ -701,6 +702,15 @@ CalculationModel::Completion CalculationModel::finishRun(bool result)
             results.erase(it);
         abortFlag.store(0);
     }
+    // The run's own words were cleared when it was started: what they hold is the run's.
+    // Its load and unit codes are those the report counted as the run's.
+    const FlagSet now = flagsNow();
+    c.raised.sp = now.sp;
+    c.raised.ode = now.ode;
+    c.raised.odk = now.odk;
+    c.raised.v = now.v;
+    c.raised.l = report.newLoadCodes;
+    c.raised.unit = report.unitRaised;
     runRecord_.reset();
     runMixture_.reset();
     return c;

@@ -19,6 +19,7 @@
 
 #include "calculations/calculation_providers.h"
 #include "calculations/performance_summary.h"
+#include "core/flags.h"
 #include "core/message_texts.h"
 #include "core/number_text.h"
 #include "core/view_message.h"
@@ -276,8 +277,18 @@ public:
         // A critical or non-converged run: what failed and what to do (the informative
         // text of its box).
         QString explanation;
+        // The codes the run raised itself, for the pop-up lists: those of its flow,
+        // species, kinetic and burn-law words, and the load and unit codes raised by the
+        // run rather than by choices made meanwhile. Codes left from earlier actions (a
+        // file code of a list read, say) are not among them.
+        FlagSet raised;
     };
     Completion finishRun(bool result);
+
+    // The codes the last input choice raised (propellant, nozzle, grain or the reactants'
+    // own temperatures), counted after the load codes it clears: what the choice's
+    // pop-up lists.
+    const FlagSet& lastChoiceCodes() const { return lastChoiceCodes_; }
 
     // Configuration save: the checks in order with their refusals, then the file.
     SaveOutcome saveConfiguration(const TabForm& form);
@@ -314,7 +325,7 @@ private:
 
     void singleDefinedWarnings(int digits);
     // Notes the L codes an input choice raised while a run is going (they are not the run's).
-    void noteSelectionCodes(uint32_t before);
+    void noteSelectionCodes(const FlagSet& before);
     QObject* parent_;
     CalculationProviders providers_;
     std::shared_ptr<RocketVariables> runRecord_;
@@ -324,6 +335,7 @@ private:
     std::uint64_t nozzleSource_ = 0; // the nozzles file's version the nozzle was loaded from
     std::uint64_t grainSource_ = 0; // the grains file's version the grain was loaded from
     uint32_t loadCodesAtStart_ = 0;
+    FlagSet lastChoiceCodes_;
     uint32_t loadCodesBySelections_ = 0; // L codes the input choices raised during the run
     bool unitAtStart_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "core/data_file.h"
 #include "core/held_file.h"
 #include "engine/mixture.h"
 #include "grain/grain_provider.h"
@@ -22,10 +23,25 @@ CalculationProviders defaultProviders()
                  std::vector<double>& a, std::vector<double>& n,
                  ViewMessages* refusals) { return ::loadVielleParameters(name, density, limits, a, n, refusals); };
     p.loadGrainBurnback = [](const std::string& name, std::vector<double>& distance, std::vector<double>& area,
-                             ViewMessages* refusals) { return ::loadGrainBurnback(name, &distance, &area, refusals); };
+                             ViewMessages* refusals) {
+        const std::size_t told = refusals->size();
+        const double initialArea = ::loadGrainBurnback(name, &distance, &area, refusals);
+        // As the nozzle's below.
+        if (initialArea < 0.0 && refusals->size() == told && name != "Current")
+            appendUnusableFileBox(name, grain::grainFilePath(), code::Grains, refusals);
+        return initialArea;
+    };
     p.loadNozzle = [](const std::string& name, std::vector<double>& x, std::vector<double>& area,
                       double& throatDiameter, double& throatCurvature, ViewMessages* refusals) {
-        return ::loadNozzle(name, x, area, throatDiameter, throatCurvature, refusals);
+        const std::size_t told = refusals->size();
+        if (::loadNozzle(name, x, area, throatDiameter, throatCurvature, refusals))
+            return true;
+        // The loader leaves a missing or unreadable file to its code in the Warnings menu
+        // (and L08, "undetermined reason"); the user who chose a stored nozzle, or pressed
+        // Run with one chosen, is told which file, what is wrong with it and what to do.
+        if (refusals->size() == told && name != "Current")
+            appendUnusableFileBox(name, nozzleFilePath(), code::Nozzles, refusals);
+        return false;
     };
     p.propellantSources = currentMixtureSources;
     p.nozzleSource = [] { return holdJsonFile(nozzleFilePath()).version; };

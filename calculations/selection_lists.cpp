@@ -3,8 +3,6 @@
 #include <string>
 
 #include "calculations/calculation_labels.h"
-#include "core/flags.h"
-#include "core/json_file.h"
 #include "core/message_box.h"
 #include "core/message_texts.h"
 #include "core/preferences.h"
@@ -13,49 +11,29 @@
 
 namespace calc {
 
-namespace {
-
-struct ListFile {
-    const std::string& path;
-    code::DataFile file;
-    QString cannotOpen;
-};
-
-// The names of one file; false when it exists but cannot be opened.
-bool readNames(const ListFile& f, QStringList& names)
-{
-    const JsonReadResult read = readJsonFile(f.path);
-    switch (read.status) {
-    case JsonReadStatus::Missing: raiseFlag(flagsF, code::fileMissing(f.file)); return true;
-    case JsonReadStatus::CannotOpen: return false;
-    case JsonReadStatus::Unparsable: raiseFlag(flagsF, code::fileCorrupt(f.file)); return true;
-    case JsonReadStatus::Ok: break;
-    }
-    if (!read.document.is_object()) {
-        raiseFlag(flagsF, code::fileCorrupt(f.file));
-        return true;
-    }
-    for (auto it = read.document.begin(); it != read.document.end(); ++it)
-        names << QString::fromStdString(it.key());
-    return true;
-}
-
-} // namespace
-
 Reported<std::optional<SelectionLists>> readSelectionLists()
 {
+    struct ListFile {
+        DataPath path;
+        code::DataFile file;
+        QString cannotOpen;
+    };
     const ListFile files[] = {
-            {PROPELLANT, code::Propellants, cannotOpenFileMessage(QStringLiteral("Propellant"))},
-            {NOZZLE, code::Nozzles, nozzleFileCannotOpenMessage},
-            {GRAIN, code::Grains, grain::kGrainFileCannotOpen},
+            {DataPath::PROPELLANT, code::Propellants, cannotOpenFileMessage(QStringLiteral("Propellant"))},
+            {DataPath::NOZZLE, code::Nozzles, nozzleFileCannotOpenMessage},
+            {DataPath::GRAIN, code::Grains, grain::kGrainFileCannotOpen},
     };
     SelectionLists lists;
     lists.nozzles << currentItem;
     lists.grains << currentItem;
     QStringList* targets[] = {&lists.propellants, &lists.nozzles, &lists.grains};
     for (int k = 0; k < 3; ++k) {
-        if (!readNames(files[k], *targets[k]))
+        const std::optional<ItemNames> read = readItemNames(pathOrDefault(files[k].path), files[k].file);
+        if (!read)
             return {std::nullopt, {tabViewMessage(Msg::Critical, files[k].cannotOpen)}};
+        for (const std::string& name : read->names)
+            *targets[k] << QString::fromStdString(name);
+        lists.sources.push_back(read->source);
     }
     return {std::move(lists), {}};
 }

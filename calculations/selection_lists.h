@@ -3,10 +3,12 @@
 // from the three data files (names only: the items are loaded by their owners when one
 // is chosen).
 #include <optional>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
 
+#include "core/data_file.h"
 #include "core/view_message.h"
 
 namespace calc {
@@ -15,6 +17,8 @@ struct SelectionLists {
     QStringList propellants; // the names of Propellants.json, in key (byte) order
     QStringList nozzles; // "Current", then the names of Nozzles.json
     QStringList grains; // "Current", then the names of Grains.json
+    // The files and versions the names were read from, in the order above.
+    std::vector<ListSource> sources;
 };
 
 // Reads PROPELLANT, NOZZLE and GRAIN in that order. A missing file raises F06, F08 or

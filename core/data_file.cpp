@@ -95,3 +95,87 @@ DataFileDocument copyOf(const HeldDataFile& held)
     doc.base = JsonBase{held.bytes, held.content};
     return doc;
 }
+
+bool ListSource::outdated() const
+{
+    return holdJsonFile(path).version != version;
+}
+
+bool anyOutdated(const std::vector<ListSource>& sources)
+{
+    for (const ListSource& source : sources)
+        if (source.outdated())
+            return true;
+    return false;
+}
+
+std::optional<ItemNames> readItemNames(const std::string& path, code::DataFile file)
+{
+    const HeldDataFile held = holdDataFile(path, file);
+    if (!held.opened())
+        return std::nullopt;
+    ItemNames out;
+    out.source = {path, held.version};
+    for (auto it = held.document().begin(); it != held.document().end(); ++it)
+        out.names.push_back(it.key());
+    return out;
+}
+
+std::optional<Refusal> unusableFileRefusal(const DataFileWords& words, const std::string& name, const std::string& path,
+                                           JsonReadStatus status, const std::vector<DuplicateName>& duplicates)
+{
+    const QString failed = QString::fromUtf8(words.item) + QStringLiteral(" load failed for '")
+            + QString::fromStdString(name) + QStringLiteral("': the ") + QString::fromUtf8(words.file)
+            + QStringLiteral(" file ") + QString::fromStdString(path);
+    const QString another = QStringLiteral("choose another ") + QString::fromUtf8(words.file)
+            + QStringLiteral(" file with File, Change data files, ") + QString::fromUtf8(words.menuEntry)
+            + QStringLiteral(".");
+    switch (status) {
+    case JsonReadStatus::Ok:
+    case JsonReadStatus::CannotOpen: return std::nullopt;
+    case JsonReadStatus::Missing:
+        return Refusal{failed + QStringLiteral(" was not found"),
+                       QStringLiteral("Put the file back at that place, or ") + another};
+    case JsonReadStatus::Unparsable: break;
+    }
+    // Nothing is ever written over a file that cannot be read: the user's items in it are
+    // still there to be repaired.
+    if (!duplicates.empty())
+        return Refusal{failed + QStringLiteral(" could not be read (it gives the name ")
+                               + QString::fromStdString(describeDuplicateNames(duplicates))
+                               + QStringLiteral(" more than once)"),
+                       QStringLiteral("The file was left unchanged. Rename or remove the extra entries with a text "
+                                      "editor, or ")
+                               + another};
+    return Refusal{failed + QStringLiteral(" could not be read (it is not a valid ") + QString::fromUtf8(words.file)
+                           + QStringLiteral(" file)"),
+                   QStringLiteral("The file was left unchanged. Repair it with a text editor or put a good copy of "
+                                  "it in its place, or ")
+                           + another};
+}
+
+DataFileWords dataFileWords(code::DataFile file)
+{
+    switch (file) {
+    case code::Species: return {"Species", "species", "Species file"};
+    case code::Reactants: return {"Reactant", "reactants", "Reactants file"};
+    case code::Kinetics: return {"Reaction", "kinetics", "Kinetics file"};
+    case code::Propellants: return {"Propellant", "propellant", "Propellants file"};
+    case code::Nozzles: return {"Nozzle", "nozzle", "Nozzle file"};
+    case code::Grains: return {"Grain", "grain", "Grain geometry file"};
+    case code::Configurations: return {"Configuration", "configurations", "Configurations file"};
+    case code::PreferencesFile: break;
+    }
+    return {"Preference", "preferences", "Preferences File"};
+}
+
+bool appendUnusableFileBox(const std::string& name, const std::string& path, code::DataFile file, ViewMessages* boxes)
+{
+    const HeldDataFile held = holdDataFile(path, file);
+    const std::optional<Refusal> refusal
+            = unusableFileRefusal(dataFileWords(file), name, path, held.status, held.duplicates);
+    if (!refusal)
+        return false;
+    boxes->push_back(ViewMessage{untitledRequest(Msg::Critical, refusal->message, refusal->rule), true});
+    return true;
+}

@@ -5,6 +5,7 @@
 // the rule that a file whose content could not be read is never replaced hold alike.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 
 #include "core/flags.h"
 #include "core/json_file.h"
+#include "core/refusal.h"
+#include "core/view_message.h"
 
 struct DataFileDocument {
     JsonReadStatus status = JsonReadStatus::Missing;
@@ -70,3 +73,49 @@ bool writeDataFile(const DataFileDocument& doc, std::string* error = nullptr);
 // writeDataFile for a copy of a held file changed only by setting booleans, which then
 // becomes the held copy as it is (writeJsonFileOverAsRead); the document is taken.
 bool writeDataFileAsRead(DataFileDocument&& doc, std::string* error = nullptr);
+
+// Where a selection list took its names from: the file and the version it held then
+// (core/held_file.h). A list whose file holds another version now (a save, or an edit
+// or a deletion outside the program) is outdated and is to be read again.
+struct ListSource {
+    std::string path;
+    std::uint64_t version = 0;
+    bool outdated() const;
+};
+// Some list of `sources` is outdated.
+bool anyOutdated(const std::vector<ListSource>& sources);
+
+// The item names a selection list shows, read directly from the data file (the items
+// themselves are loaded through their owners' loaders), in the document's (byte) order.
+struct ItemNames {
+    std::vector<std::string> names;
+    ListSource source;
+};
+// The one reader of the lists' files: a missing file lists no name and raises its
+// not-found code, one that is not a document of items lists none and raises its
+// corrupted code (as readDataFile); nothing when the file exists but cannot be opened
+// (the caller says so and keeps its list).
+std::optional<ItemNames> readItemNames(const std::string& path, code::DataFile file);
+
+// The words a box uses for a data file of stored items.
+struct DataFileWords {
+    const char* item; // "Nozzle": "Nozzle load failed for ..."
+    const char* file; // "nozzle": "the nozzle file ..."
+    const char* menuEntry; // its entry under File, Change data files: "Nozzle file"
+};
+// Those of `file` (the preferences file has none: it holds no items).
+DataFileWords dataFileWords(code::DataFile file);
+
+// Why stored item `name` could not be loaded when its data file at `path` is missing or
+// cannot be read as a document of items (`status` Missing or Unparsable, with the names
+// it gives twice): the item, the file and its problem ("Nozzle load failed for 'Conical
+// 25': the nozzle file /d/Nozzles.json could not be read (it is not a valid nozzle
+// file)"), with what to do as the rule. Nothing for a file that was read or that cannot
+// be opened (the loader's own box says so).
+std::optional<Refusal> unusableFileRefusal(const DataFileWords& words, const std::string& name, const std::string& path,
+                                           JsonReadStatus status, const std::vector<DuplicateName>& duplicates);
+// The box of unusableFileRefusal for `file` at `path` as it is now (a critical box
+// without title or parent, as the loaders' own), appended to `boxes`: what a caller adds
+// when a loader failed on a stored item without a box of its own. False, appending
+// nothing, when the file reads or cannot be opened.
+bool appendUnusableFileBox(const std::string& name, const std::string& path, code::DataFile file, ViewMessages* boxes);

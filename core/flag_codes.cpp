@@ -308,6 +308,21 @@ bool codeRaised(const FlagCode& code)
     return (flagWordValue(code.word) & code.mask) != 0;
 }
 
+bool codeIn(const FlagCode& code, const FlagSet& set)
+{
+    uint32_t word = 0;
+    switch (code.word) {
+    case FlagWord::SP: word = set.sp; break;
+    case FlagWord::ODE: word = set.ode; break;
+    case FlagWord::ODK: word = set.odk; break;
+    case FlagWord::V: word = set.v; break;
+    case FlagWord::L: word = set.l; break;
+    case FlagWord::F: word = set.f; break;
+    case FlagWord::Unit: word = set.unit ? 1u : 0u; break;
+    }
+    return (word & code.mask) != 0;
+}
+
 std::vector<const FlagCode*> raisedFlagCodes()
 {
     std::vector<const FlagCode*> raised;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/flags.h"
+
 enum class FlagWord : uint8_t { SP, ODE, ODK, V, L, F, Unit };
 enum class Severity : uint8_t { Warning, Critical };
 
@@ -34,6 +36,8 @@ std::vector<const FlagCode*> raisedFlagCodes();
 // Current value of a word (unitFlag as 0/1).
 uint32_t flagWordValue(FlagWord word);
 bool codeRaised(const FlagCode& code);
+// Whether `set` holds the code (core/flags.h).
+bool codeIn(const FlagCode& code, const FlagSet& set);
 void raiseCode(const FlagCode& code);
 
 // Clears every warning code: SP, ODE00..ODE04, V/OPT, ODK03..ODK08 and the even F bits.

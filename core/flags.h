@@ -4,6 +4,7 @@
 // is atomic and is only changed with fetch_or / fetch_and.
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 extern std::atomic<uint32_t> flagsSP; // SP00..SP17: species, equilibrium and transport
 extern std::atomic<uint32_t> flagsODE; // ODE00..ODE10: nozzle flow (ODE05..ODE08, ODE10: a run that is no result)
@@ -33,6 +34,26 @@ inline void clearRaisedSince(std::atomic<uint32_t>& word, uint32_t before)
 {
     clearFlag(word, word.load() & ~before);
 }
+
+// The flag words at one moment (unitFlag as a bool). What an action raised is the
+// difference of two: the words after it against the words before it, taken once the
+// action has cleared the codes it owns (so a code it clears and raises again counts).
+struct FlagSet {
+    uint32_t sp = 0, ode = 0, odk = 0, v = 0, l = 0, f = 0;
+    bool unit = false;
+    bool empty() const { return (sp | ode | odk | v | l | f) == 0 && !unit; }
+};
+FlagSet flagsNow();
+// The codes `now` holds that `before` did not.
+FlagSet raisedSince(const FlagSet& before, const FlagSet& now = flagsNow());
+
+// The codes the user's action raised, for the pop-up lists of the flag display: the tab
+// that reports an action notes them just before it asks the display to show its lists,
+// and the display takes them once. Codes raised earlier (a failed run's, a list read's)
+// stay in the menus but are not popped up again by a later action. GUI thread only.
+void noteActionCodes(const FlagSet& raised);
+// The codes noted since the last call, if any (and forgets them).
+std::optional<FlagSet> takeActionCodes();
 
 // Masks of every code, by name: raiseFlag(flagsSP, code::SP10).
 // clang-format off

@@ -5,9 +5,9 @@
 std::string databasePath(ChemicalDatabase db)
 {
     switch (db) {
-    case ChemicalDatabase::Species: return SPECIES.empty() ? appDirectory + "/Data/Species.json" : SPECIES;
-    case ChemicalDatabase::Reactants: return REACTANTS.empty() ? appDirectory + "/Data/Reactants.json" : REACTANTS;
-    case ChemicalDatabase::Kinetics: return KINETICS.empty() ? appDirectory + "/Data/Kinetics.json" : KINETICS;
+    case ChemicalDatabase::Species: return pathOrDefault(DataPath::SPECIES);
+    case ChemicalDatabase::Reactants: return pathOrDefault(DataPath::REACTANTS);
+    case ChemicalDatabase::Kinetics: return pathOrDefault(DataPath::KINETICS);
     }
     return {};
 }

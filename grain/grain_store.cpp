@@ -121,7 +121,7 @@ LoadedFields fieldsOfEntry(const GrainEntry& entry)
 
 std::string grainFilePath()
 {
-    return GRAIN.empty() ? appDirectory + "/Data/Grains.json" : GRAIN;
+    return pathOrDefault(DataPath::GRAIN);
 }
 
 GrainDocument readGrainFile()

@@ -16,7 +16,7 @@ const QString nozzleFileCannotOpenMessage = cannotOpenFileMessage(QStringLiteral
 
 std::string nozzleFilePath()
 {
-    return NOZZLE.empty() ? appDirectory + "/Data/Nozzles.json" : NOZZLE;
+    return pathOrDefault(DataPath::NOZZLE);
 }
 
 NozzleDocument readNozzleFile()

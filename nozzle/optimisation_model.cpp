@@ -103,8 +103,16 @@ PreparedOptimisation OptimisationModel::prepareRun(const OptimisationForm& form,
         reloaded = reloadChangedPropellant(form.propellant);
     const auto& grainSource = optimisationProviders().grainSource;
     if (form.grainIndex > 0 && grainSource && grainSource() != optGrainSource) {
-        const ViewMessages boxes = selectGrain(optGrainName).messages;
-        reloaded.insert(reloaded.end(), boxes.begin(), boxes.end());
+        const Reported<GrainSelection> reread = selectGrain(optGrainName);
+        reloaded.insert(reloaded.end(), reread.messages.begin(), reread.messages.end());
+        // The loader's box has said why the grain cannot be used (its file named, say):
+        // no second box of the panel's own.
+        if (reread.value == GrainSelection::Deselect && !reread.messages.empty()) {
+            PreparedOptimisation refused;
+            refused.start.silent = true;
+            refused.start.messages = std::move(reloaded);
+            return refused;
+        }
     }
     PreparedOptimisation prepared = prepareChecked(form, rebuildNozzle, nozzle);
     prepared.start.messages.insert(prepared.start.messages.begin(), reloaded.begin(), reloaded.end());

@@ -1,19 +1,16 @@
 #pragma once
 // The names the optimisation panel lists: the members of Propellants.json and of
 // Grains.json, read directly (their contents are reached only through the propellant
-// and grain providers). A missing file gives no names and its not-found code (F06,
-// F10), an unparsable one no names and its corrupted code (F22, F26).
+// and grain providers) by the one list reader (core/data_file.h). A missing file gives
+// no names and its not-found code (F06, F10), an unparsable one no names and its
+// corrupted code (F22, F26).
 #include <optional>
-#include <string>
 #include <vector>
 
 #include <QString>
 #include <QStringList>
 
-// Empty optional: the file exists but cannot be opened (the caller reports it and
-// leaves its lists as they are).
-std::optional<std::vector<std::string>> storedPropellantNames();
-std::optional<std::vector<std::string>> storedGrainNames();
+#include "core/data_file.h"
 
 // The panel's two lists read again, each keeping the position of its selection: the
 // propellants (none selected when there are none), then "Current" before the stored
@@ -24,5 +21,7 @@ struct PanelLists {
     std::optional<QString> refusal;
     QStringList propellants, grains;
     int propellantIndex = -1, grainIndex = 0;
+    // The files and versions the names were read from (propellants, grains).
+    std::vector<ListSource> sources;
 };
 PanelLists panelLists(int propellantIndex, int grainIndex);

@@ -5,7 +5,7 @@
 
 std::string propellantFilePath()
 {
-    return PROPELLANT.empty() ? appDirectory + "/Data/Propellants.json" : PROPELLANT;
+    return pathOrDefault(DataPath::PROPELLANT);
 }
 
 HeldDataFile holdPropellantFile()

@@ -111,9 +111,15 @@ void DataTab::refreshLists()
     const std::optional<SelectionLists> lists = showReported(this, readSelectionLists());
     if (!lists)
         return;
+    listSources_ = lists->sources;
     refill(ui->comb_prop, lists->propellants);
     refill(ui->comb_nozzle, lists->nozzles);
     refill(ui->comb_grain, lists->grains);
+}
+
+bool DataTab::listsOutdated() const
+{
+    return anyOutdated(listSources_);
 }
 
 void DataTab::OnSelProp(QString nam)
@@ -121,7 +127,7 @@ void DataTab::OnSelProp(QString nam)
     if (ui->comb_prop->currentIndex() < 0)
         return;
     showViewMessages(this, model_.selectPropellant(nam.toStdString(), false));
-    emit FlagsUpdated(true, false);
+    reportChoiceCodes(0);
     if (ui->check_homT->isChecked())
         model_.reapplyUniformTemperature();
 }
@@ -137,13 +143,14 @@ void DataTab::chooseNozzle(const QString& nam)
         return;
     const NozzleSelection sel = model_.selectNozzle(nam.toStdString());
     showViewMessages(this, sel.messages);
+    const uint32_t told = sel.messages.empty() ? 0 : code::L08;
     if (!sel.loaded) {
         loadedNozzle_.clear();
         ui->comb_nozzle->setCurrentIndex(-1);
-        emit FlagsUpdated(true, false);
+        reportChoiceCodes(told);
         return;
     }
-    emit FlagsUpdated(true, false);
+    reportChoiceCodes(told);
     showNozzleStations(nam, sel);
 }
 
@@ -174,8 +181,20 @@ void DataTab::OnSelGrain(QString nam)
 {
     if (ui->comb_grain->currentIndex() < 0)
         return;
-    if (!showReported(this, model_.selectGrain(nam.toStdString())))
+    Reported<bool> selected = model_.selectGrain(nam.toStdString());
+    const uint32_t told = selected.messages.empty() ? 0 : code::L09;
+    if (!showReported(this, std::move(selected)))
         ui->comb_grain->setCurrentIndex(-1);
+    reportChoiceCodes(told);
+}
+
+void DataTab::reportChoiceCodes(uint32_t toldInBox)
+{
+    // The pop-up lists what this choice raised, not what earlier actions left raised (a
+    // failed run's codes); a load code the loader's box has explained is not listed again.
+    FlagSet raised = model_.lastChoiceCodes();
+    raised.l &= ~toldInBox;
+    noteActionCodes(raised);
     emit FlagsUpdated(true, false);
 }
 
@@ -310,7 +329,7 @@ void DataTab::OnSelHomT(bool check)
     } else if (ui->comb_prop->currentIndex() >= 0) {
         // Off means the reactants' own temperatures again: the propellant is built anew.
         showViewMessages(this, model_.restoreReactantTemperatures(ui->comb_prop->currentText().toStdString()));
-        emit FlagsUpdated(true, false);
+        reportChoiceCodes(0);
     }
 }
 
@@ -451,6 +470,7 @@ void DataTab::RunFinished()
         ui->comb_select_conf->setCurrentIndex(ui->comb_select_conf->count() - 1);
         display();
     }
+    noteActionCodes(done.raised);
     emit FlagsUpdated(true, true);
     emit StatusMessage(notice.status, notice.statusTime);
 }

@@ -16,6 +16,7 @@
 
 #include "calculations/calculation_export.h"
 #include "calculations/calculation_model.h"
+#include "core/data_file.h"
 #include "core/export_flow.h"
 
 class QAbstractButton;
@@ -57,6 +58,9 @@ public:
     // Re-reads the propellant, nozzle and grain names into their lists, keeping each
     // selection by name while it is still listed.
     void refreshLists();
+    // A file of the lists holds another version than the lists were read from (saved,
+    // edited or deleted outside the program since).
+    bool listsOutdated() const;
     // Puts the plot or the table in the results area as TYPE_RESULTS says.
     void switchResultsView();
     void NightMode(bool night);
@@ -113,6 +117,9 @@ private:
     calc::FormActions formActions();
     // The choice of OnSelNozzle: a nozzle that fails to load leaves no item chosen.
     void chooseNozzle(const QString& nam);
+    // Asks the shell to show the codes the last choice raised, except the load codes
+    // `toldInBox` whose box the loader handed back has said why.
+    void reportChoiceCodes(uint32_t toldInBox);
     // The frozen point's slider and the chamber area for the nozzle `nam` now loaded.
     void showNozzleStations(const QString& nam, const calc::NozzleSelection& sel);
     // In force: the table view (the plot's variable lists are disabled there).
@@ -153,6 +160,7 @@ private:
 
     std::vector<DrawnGraph> drawnGraphs_;
     QString loadedNozzle_; // the nozzle now in the record being edited
+    std::vector<ListSource> listSources_; // what the lists were read from
     bool night_ = false; // the colour scheme the main window set (the export's plots take it)
     bool lastRunResult_ = true;
 };

@@ -536,6 +536,7 @@ void NozzleTab::refreshLists()
         tabMessage(this, Msg::Critical, *lists.refusal);
         return;
     }
+    listSources_ = lists.sources;
     // The lists are refilled silently and the selection restored by position; the item
     // that ends up selected is then loaded once.
     {
@@ -552,6 +553,11 @@ void NozzleTab::refreshLists()
         OptSelProp(ui->comb_prop->currentText());
     if (ui->comb_grain->currentIndex() >= 0)
         OptSelGrain(ui->comb_grain->currentText());
+}
+
+bool NozzleTab::listsOutdated() const
+{
+    return anyOutdated(listSources_);
 }
 
 void NozzleTab::OptTargetChange(int type)
@@ -583,15 +589,31 @@ void NozzleTab::OptUnitsChange(int unit)
             formatNumber(convertFromSI(targetUnitKind(target), optimisation.bestValue(), storedUnitIndex(unit))));
 }
 
+namespace {
+
+// The flag words before a choice that clears the load codes `cleared` and loads again:
+// the codes it then raises count as its own, also those it raises again.
+FlagSet flagsBeforeChoice(uint32_t cleared)
+{
+    FlagSet before = flagsNow();
+    before.l &= ~cleared;
+    return before;
+}
+
+} // namespace
+
 void NozzleTab::OptSelProp(QString name)
 {
     if (ui->comb_prop->currentIndex() < 0)
         return;
+    const FlagSet before = flagsBeforeChoice(code::propellantLoadCodes);
     if (showReported(this, optimisation.selectPropellant(name.toStdString()))) {
         tabMessage(this, Msg::Critical, text::propellantCritical, text::checkFlags);
+        noteActionCodes(raisedSince(before));
         emit FlagsUpdated(true, true);
         return;
     }
+    noteActionCodes(raisedSince(before));
     emit FlagsUpdated(true, false);
 }
 
@@ -599,7 +621,14 @@ void NozzleTab::OptSelGrain(QString name)
 {
     if (ui->comb_grain->currentIndex() < 0)
         return;
-    switch (showReported(this, optimisation.selectGrain(name.toStdString()))) {
+    const FlagSet before = flagsBeforeChoice(code::L09);
+    Reported<GrainSelection> selected = optimisation.selectGrain(name.toStdString());
+    FlagSet raised = raisedSince(before);
+    // The loader's box has said why the grain cannot be loaded: its code is not listed again.
+    if (selected.value == GrainSelection::Deselect && !selected.messages.empty())
+        raised.l &= ~code::L09;
+    noteActionCodes(raised);
+    switch (showReported(this, std::move(selected))) {
     case GrainSelection::Deselect:
         // A start is then refused with "A grain must be selected".
         ui->comb_grain->setCurrentIndex(-1);
@@ -685,6 +714,12 @@ void NozzleTab::OptODEFinished(bool success)
     ui->but_opt_ode->setEnabled(true);
     ui->but_opt_ode->setText("Optimize ODE");
     parameterArea(done.nozzleType)->setEnabled(true);
+    // The run's own words were cleared when it started: their codes are the run's; load
+    // and file codes left from earlier actions are not popped up again.
+    FlagSet runCodes = flagsNow();
+    runCodes.l = runCodes.f = 0;
+    runCodes.unit = false;
+    noteActionCodes(runCodes);
     emit FlagsUpdated(true, true);
     switch (done.outcome) {
     case OptimisationOutcome::Aborted: return;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/data_file.h"
 #include "core/export_flow.h"
 #include "nozzle/nozzle_model.h"
 #include "nozzle/nozzle_store.h"
@@ -34,6 +35,8 @@ public:
     void NightMode(bool on);
     // Refills the optimisation panel's propellant and grain lists from their files.
     void refreshLists();
+    // A file of the panel's lists holds another version than the lists were read from.
+    bool listsOutdated() const;
 
     // The tab's state (the last accepted nozzle, the pending drawing), for its owner and tests.
     const NozzleModel& model() const { return nozzle; }
@@ -118,4 +121,5 @@ private:
     AbortButtonTimers abortTimersPending;
     QCPItemText* fieldsNote = nullptr; // on the plot, see updateFieldsNote
     bool fillingForm = false; // a load is writing the fields: no recomputation per field
+    std::vector<ListSource> listSources_; // what the panel's lists were read from
 };

@@ -105,10 +105,10 @@ MainWindow::MainWindow(QWidget* parent, Dialogs dialogs)
     connect(ui->PropWin, &PropTab::StatusMessage, ui->statusbar, &QStatusBar::showMessage);
     connect(ui->NozzleWin, &NozzleTab::StatusMessage, ui->statusbar, &QStatusBar::showMessage);
     connect(ui->GrainWin, &GrainTab::StatusMessage, ui->statusbar, &QStatusBar::showMessage);
-    connect(ui->DataWin, &DataTab::FlagsUpdated, this, &MainWindow::UpdateFlags);
-    connect(ui->PropWin, &PropTab::FlagsUpdated, this, &MainWindow::UpdateFlags);
-    connect(ui->NozzleWin, &NozzleTab::FlagsUpdated, this, &MainWindow::UpdateFlags);
-    connect(ui->GrainWin, &GrainTab::FlagsUpdated, this, &MainWindow::UpdateFlags);
+    connect(ui->DataWin, &DataTab::FlagsUpdated, this, &MainWindow::showActionFlags);
+    connect(ui->PropWin, &PropTab::FlagsUpdated, this, &MainWindow::showActionFlags);
+    connect(ui->NozzleWin, &NozzleTab::FlagsUpdated, this, &MainWindow::showActionFlags);
+    connect(ui->GrainWin, &GrainTab::FlagsUpdated, this, &MainWindow::showActionFlags);
 
     // The menus own their placeholders, so the first rebuild of the menus deletes them.
     ui->actionNo_warnigns_found->setParent(ui->menuWarnings);
@@ -197,7 +197,10 @@ void MainWindow::buildNightPalette()
 
 void MainWindow::OnTabChange()
 {
-    if (refreshFlag.load(std::memory_order_relaxed) == 0)
+    // A save of the program sets the byte; a list file changed outside the program (an
+    // item edited or deleted by hand) shows in its version.
+    if (refreshFlag.load(std::memory_order_relaxed) == 0 && !ui->NozzleWin->listsOutdated()
+        && !ui->DataWin->listsOutdated())
         return;
     // Both tabs reload their chosen propellant: a refusal of it is told once.
     RepeatedBoxFilter onceEach;
@@ -386,32 +389,41 @@ void emptyMenu(QMenu* menu)
     }
 }
 
-QStringList menuLines(const QMenu* menu)
-{
-    QStringList lines;
-    for (const QAction* entry : menu->actions())
-        lines.append(entry->text());
-    return lines;
-}
-
 } // namespace
 
 void MainWindow::UpdateFlags(bool popup_err, bool popup_warn)
 {
+    // Asked for by the user or the start: every raised code, whatever a tab noted.
+    takeActionCodes();
+    rebuildFlagMenus(popup_err, popup_warn, std::nullopt);
+}
+
+void MainWindow::showActionFlags(bool popup_err, bool popup_warn)
+{
+    rebuildFlagMenus(popup_err, popup_warn, takeActionCodes());
+}
+
+void MainWindow::rebuildFlagMenus(bool popup_err, bool popup_warn, const std::optional<FlagSet>& shown)
+{
     emptyMenu(ui->menuWarnings);
     emptyMenu(ui->menuCritical_Errors);
+    // The menus list every raised code; a pop-up only those of the action it reports.
+    QStringList criticalPopup, warningsPopup;
     for (const FlagCode* code : raisedFlagCodes()) {
-        QMenu* menu = code->severity == Severity::Warning ? ui->menuWarnings : ui->menuCritical_Errors;
-        menu->addAction(QString::fromUtf8(code->line));
+        const bool warning = code->severity == Severity::Warning;
+        const QString line = QString::fromUtf8(code->line);
+        (warning ? ui->menuWarnings : ui->menuCritical_Errors)->addAction(line);
+        if (!shown || codeIn(*code, *shown))
+            (warning ? warningsPopup : criticalPopup).append(line);
     }
-    if (popup_err && !ui->menuCritical_Errors->actions().isEmpty())
+    if (popup_err && !criticalPopup.isEmpty())
         dialogs_.showFlagList(this,
                               {Severity::Critical, QString::fromUtf8(criticalPopupTitle),
-                               QString::fromUtf8(criticalPopupText), menuLines(ui->menuCritical_Errors)});
-    if (popup_warn && !ui->menuWarnings->actions().isEmpty())
+                               QString::fromUtf8(criticalPopupText), criticalPopup});
+    if (popup_warn && !warningsPopup.isEmpty())
         dialogs_.showFlagList(this,
                               {Severity::Warning, QString::fromUtf8(warningsPopupTitle),
-                               QString::fromUtf8(warningsPopupText), menuLines(ui->menuWarnings)});
+                               QString::fromUtf8(warningsPopupText), warningsPopup});
     if (ui->menuWarnings->actions().isEmpty())
         ui->menuWarnings->addAction(QString::fromUtf8(noWarningsPlaceholder));
     if (ui->menuCritical_Errors->actions().isEmpty())

@@ -4,6 +4,7 @@
 // modes, the manuals and format pictures, the Preferences dialog and the Warnings and
 // Critical Errors menus built from the flag words.
 #include <functional>
+#include <optional>
 
 #include <QMainWindow>
 #include <QPalette>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include "core/flag_codes.h"
+#include "core/flags.h"
 #include "shell/flag_texts.h"
 
 class Preferences;
@@ -66,6 +68,10 @@ public slots:
     void openDoc();
 
     void UpdateFlags(bool popup_err = true, bool popup_warn = true);
+    // A tab's FlagsUpdated: the menus as UpdateFlags builds them, the pop-ups listing only
+    // the codes the tab noted for the action it reports (every raised code when it noted
+    // none).
+    void showActionFlags(bool popup_err, bool popup_warn);
     void FlagsInfo();
     void clear_warn();
     void clear_crit();
@@ -81,6 +87,9 @@ public slots:
 
 private:
     void refuseStartup(const QString& text);
+    // The menus from the flag words and the pop-ups asked for, listing the raised codes
+    // `shown` holds (all of them without one).
+    void rebuildFlagMenus(bool popup_err, bool popup_warn, const std::optional<FlagSet>& shown);
     void checkDataFiles();
     void buildNightPalette();
     void showFormat(const QString& picture, const QString& title);

@@ -3,6 +3,8 @@
 // one that is gone from its file refuses the start with its loader's one box, and a start
 // over unchanged files loads neither again.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,12 @@ std::string slab(int length, int diameter)
 {
     return R"({"Slab": {"Comb_type": 2, "Geo_type": 1, "Parameters": [)" + std::to_string(length) + ".0, "
             + std::to_string(diameter) + R"(.0], "Points": 2, "Units": 0}})";
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class ChangedNozzleAndGrain : public ::testing::Test {
@@ -159,4 +167,61 @@ TEST_F(ChangedNozzleAndGrain, AnItemGoneFromItsFileRefusesTheStartWithItsLoaders
     ASSERT_EQ(boxes.messages().size(), 1u);
     EXPECT_TRUE(boxes.lastText().contains("'Slab'")) << boxes.lastText().toStdString();
     EXPECT_TRUE(flagRaised(flagsL, code::L09));
+}
+
+// Nozzles.json or Grains.json cut to its first half by another program while its item is
+// chosen: the press is refused with one box that names the item and the file, says what
+// is wrong with it and what to do, never "must be selected"; the file is left as it is.
+TEST_F(ChangedNozzleAndGrain, ADamagedFileAtRunIsNamedInTheBoxAndLeftAsItIs)
+{
+    struct Case {
+        const char* what;
+        std::string* path;
+        const char* item; // the box's first words
+        const char* file;
+        const char* menuEntry;
+        uint32_t loadCode;
+    };
+    const Case cases[] = {
+            {"nozzles", &NOZZLE, "Nozzle load failed for 'Cone'", "nozzle", "Nozzle file", code::L08},
+            {"grains", &GRAIN, "Grain load failed for 'Slab'", "grain", "Grain geometry file", code::L09},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string whole = readAll(*c.path);
+        const std::string half = whole.substr(0, whole.size() / 2);
+        writeInPlace(*c.path, half);
+        boxes.clear();
+        const RunStart refused = start();
+        EXPECT_FALSE(refused.run.has_value());
+        ASSERT_EQ(boxes.messages().size(), 1u) << boxes.texts().join("|").toStdString();
+        const MessageRequest& box = boxes.messages()[0];
+        EXPECT_EQ(box.icon, Msg::Critical);
+        EXPECT_EQ(box.text,
+                  QString(c.item) + ": the " + c.file + " file " + QString::fromStdString(*c.path)
+                          + " could not be read (it is not a valid " + c.file + " file)");
+        EXPECT_TRUE(box.informativeText.contains("left unchanged")) << box.informativeText.toStdString();
+        EXPECT_TRUE(box.informativeText.contains(QString("File, Change data files, ") + c.menuEntry));
+        EXPECT_FALSE(boxes.texts().join("|").contains("must be selected"));
+        EXPECT_EQ(refused.refusedStatus(), "Calculation not started: " + box.text);
+        EXPECT_TRUE(flagRaised(flagsL, c.loadCode));
+        // Nothing wrote over the user's damaged file.
+        EXPECT_EQ(readAll(*c.path), half);
+        writeInPlace(*c.path, whole);
+    }
+    // Repaired: the same choices run.
+    boxes.clear();
+    EXPECT_TRUE(start().run.has_value()) << boxes.texts().join("|").toStdString();
+}
+
+// The file gone from its place while its item is chosen: the box says it was not found.
+TEST_F(ChangedNozzleAndGrain, AFileGoneAtRunIsNamedInTheBox)
+{
+    std::filesystem::remove(NOZZLE);
+    const RunStart refused = start();
+    EXPECT_FALSE(refused.run.has_value());
+    ASSERT_EQ(boxes.messages().size(), 1u) << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(boxes.lastText(),
+              QString::fromStdString("Nozzle load failed for 'Cone': the nozzle file " + NOZZLE) + " was not found");
+    EXPECT_TRUE(boxes.messages()[0].informativeText.startsWith("Put the file back at that place"));
 }

@@ -727,6 +727,34 @@ TEST_F(RunDriver, ARunIsJudgedByItsOwnCodesAndFoundByIdentity)
     EXPECT_EQ(done.runIndex, 0u);
 }
 
+// What a finished run pops up is what it raised itself: a file code left by an earlier
+// list read and a load code of a choice made during the run stay out of its lists; a
+// warning raised while it ran is in them. A choice reports its own codes likewise.
+TEST_F(RunDriver, ACompletionAndAChoiceCountOnlyTheirOwnCodes)
+{
+    raiseFlag(flagsF, code::fileCorrupt(code::Nozzles)); // stale: an earlier list read
+    std::optional<PreparedRun> run = calc_test::shownStart(*model, form, actions());
+    ASSERT_TRUE(run);
+    const CalculationModel::Completion done = runToEnd(std::move(*run), [this] {
+        raiseFlag(flagsODE, code::ODE01); // a warning of the run's own words
+        EXPECT_FALSE(model->selectNozzle("gone").loaded);
+        EXPECT_EQ(model->lastChoiceCodes().l, code::L08);
+    });
+    EXPECT_EQ(done.outcome, RunOutcome::Succeeded);
+    EXPECT_EQ(done.raised.f, 0u);
+    EXPECT_EQ(done.raised.l, 0u);
+    EXPECT_FALSE(done.raised.unit);
+    EXPECT_NE(done.raised.ode & code::ODE01, 0u);
+    EXPECT_TRUE(flagRaised(flagsF, code::fileCorrupt(code::Nozzles))); // still listed in the menu
+
+    // A choice that clears its code and raises it again counts it; one that loads counts
+    // nothing, whatever is left raised.
+    EXPECT_FALSE(model->selectNozzle("gone").loaded);
+    EXPECT_EQ(model->lastChoiceCodes().l, code::L08);
+    EXPECT_TRUE(model->selectNozzle("N1").loaded);
+    EXPECT_TRUE(model->lastChoiceCodes().empty());
+}
+
 TEST_F(RunDriver, AnAbortedRunIsDroppedAndTheFormsRecordStays)
 {
     std::optional<PreparedRun> run = calc_test::shownStart(*model, form, actions());

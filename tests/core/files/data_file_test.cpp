@@ -106,3 +106,99 @@ TEST(DataFile, TheHeldCopyTellsWhatAReadTellsAtEveryUse)
     }
     flagsF = 0;
 }
+
+// The one reader of the selection lists: a list's names in byte order with the file's
+// codes; nothing for a file that cannot be opened; and a list read from a version the
+// file no longer holds is outdated (a hand edit or another program's save), one read
+// from the version it holds is not.
+TEST(ItemNames, NamesCodesAndTheVersionTheyWereReadFrom)
+{
+    TempAppDir app;
+    flagsF.store(0);
+    const std::string path = app.dataFile("Nozzles.json");
+    std::optional<ItemNames> read = readItemNames(path, code::Nozzles);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->names.empty());
+    EXPECT_EQ(flagsF.exchange(0), code::fileMissing(code::Nozzles));
+
+    app.write("Data/Nozzles.json", R"({"b": {}, "Z": {}, "a": {}})");
+    EXPECT_TRUE(read->source.outdated());
+    read = readItemNames(path, code::Nozzles);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->names, (std::vector<std::string>{"Z", "a", "b"}));
+    EXPECT_EQ(flagsF.load(), 0u);
+    EXPECT_FALSE(read->source.outdated());
+    EXPECT_FALSE(anyOutdated({read->source}));
+
+    // "a" deleted by hand.
+    app.write("Data/Nozzles.json", R"({"b": {}, "Z": {}})");
+    EXPECT_TRUE(anyOutdated({ListSource{}, read->source}));
+
+    app.write("Data/Nozzles.json", R"({"b": )");
+    read = readItemNames(path, code::Nozzles);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->names.empty());
+    EXPECT_EQ(flagsF.exchange(0), code::fileCorrupt(code::Nozzles));
+
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path); // exists, but no file to open
+    EXPECT_FALSE(readItemNames(path, code::Nozzles));
+    EXPECT_EQ(flagsF.exchange(0), 0u);
+}
+
+// What a load's box says of a data file it could not use: the item, the file with its
+// path and its problem, and what to do; nothing for a file that was read or that cannot
+// be opened (its loader says so in its own words).
+TEST(UnusableFile, TheBoxNamesTheItemTheFileItsProblemAndWhatToDo)
+{
+    const DataFileWords nozzle = dataFileWords(code::Nozzles);
+    const std::string path = "/d/Nozzles.json";
+    struct Case {
+        const char* what;
+        JsonReadStatus status;
+        std::vector<DuplicateName> duplicates;
+        const char* text; // empty: no box
+        const char* advice;
+    };
+    const Case cases[] = {
+            {"read", JsonReadStatus::Ok, {}, "", ""},
+            {"cannot be opened", JsonReadStatus::CannotOpen, {}, "", ""},
+            {"missing",
+             JsonReadStatus::Missing,
+             {},
+             "Nozzle load failed for 'Conical 25': the nozzle file /d/Nozzles.json was not found",
+             "Put the file back at that place, or choose another nozzle file with File, Change data files, Nozzle "
+             "file."},
+            {"cut short",
+             JsonReadStatus::Unparsable,
+             {},
+             "Nozzle load failed for 'Conical 25': the nozzle file /d/Nozzles.json could not be read (it is not a "
+             "valid nozzle file)",
+             "The file was left unchanged. Repair it with a text editor or put a good copy of it in its place, or "
+             "choose another nozzle file with File, Change data files, Nozzle file."},
+            {"a name twice",
+             JsonReadStatus::Unparsable,
+             {DuplicateName{{}, "Cone"}},
+             "Nozzle load failed for 'Conical 25': the nozzle file /d/Nozzles.json could not be read (it gives the "
+             "name \"Cone\" more than once)",
+             "The file was left unchanged. Rename or remove the extra entries with a text editor, or choose another "
+             "nozzle file with File, Change data files, Nozzle file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<Refusal> r = unusableFileRefusal(nozzle, "Conical 25", path, c.status, c.duplicates);
+        if (std::string(c.text).empty()) {
+            EXPECT_FALSE(r);
+            continue;
+        }
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->message.toStdString(), c.text);
+        EXPECT_EQ(r->rule.toStdString(), c.advice);
+    }
+    // The grains file's own words and menu entry.
+    const std::optional<Refusal> grain
+            = unusableFileRefusal(dataFileWords(code::Grains), "Slab", "/d/G.json", JsonReadStatus::Missing, {});
+    ASSERT_TRUE(grain);
+    EXPECT_EQ(grain->message.toStdString(), "Grain load failed for 'Slab': the grain file /d/G.json was not found");
+    EXPECT_TRUE(grain->rule.endsWith("File, Change data files, Grain geometry file."));
+}

@@ -12,6 +12,7 @@
 #include "core/preference_file.h"
 #include "core/preferences.h"
 #include "support/message_recorder.h"
+#include "support/scoped_preference.h"
 #include "support/temp_app_dir.h"
 
 using nlohmann::json;
@@ -243,6 +244,35 @@ TEST(PreferenceValues, FreshProcessHoldsDefaultsAndEmptyPaths)
     EXPECT_TRUE(hideSolid);
     EXPECT_FALSE(solidsHidden);
     EXPECT_FALSE(babyModeActive);
+}
+
+// Every data file's path: its preference when set, otherwise (the preferences not
+// loaded yet) the file of that name in Data beside the program.
+TEST(PreferenceValues, APathIsItsPreferenceOrElseItsDefault)
+{
+    TempAppDir app; // appDirectory for the scope
+    struct Case {
+        std::string* preference;
+        DataPath file;
+        const char* name;
+    };
+    const Case cases[] = {
+            {&PREFERENCES, DataPath::PREFERENCES, "Preferences.json"},
+            {&SPECIES, DataPath::SPECIES, "Species.json"},
+            {&REACTANTS, DataPath::REACTANTS, "Reactants.json"},
+            {&KINETICS, DataPath::KINETICS, "Kinetics.json"},
+            {&PROPELLANT, DataPath::PROPELLANT, "Propellants.json"},
+            {&GRAIN, DataPath::GRAIN, "Grains.json"},
+            {&NOZZLE, DataPath::NOZZLE, "Nozzles.json"},
+            {&CONFIGURATIONS, DataPath::CONFIGURATIONS, "Configurations.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedPreference unset(*c.preference, std::string());
+        EXPECT_EQ(pathOrDefault(c.file), app.path() + "/Data/" + c.name);
+        ScopedPreference chosen(*c.preference, std::string("/elsewhere/") + c.name);
+        EXPECT_EQ(pathOrDefault(c.file), std::string("/elsewhere/") + c.name);
+    }
 }
 
 // First start with an empty Data folder, then a second start. The file was not found

@@ -152,6 +152,39 @@ TEST_F(PanelTest, ALoadersBoxIsShownBeforeThePanelsOwnAndTheFlags)
     setMessagePresenter(recorder);
 }
 
+// Grains.json cut to its first half while a stored grain is chosen: the press is refused
+// with one box that names the grain and the file and says what to do (the grain loader's
+// own, through the program's provider), and the damaged file is left as it is.
+TEST_F(PanelTest, ADamagedGrainsFileAtThePressIsNamedInTheBox)
+{
+    const OptimisationProviders standard = standardOptimisationProviders();
+    optimisationProviders().grainBurnback = standard.grainBurnback;
+    optimisationProviders().grainSource = standard.grainSource;
+    app.write("Data/Propellants.json", R"({"PG": {}})");
+    app.write("Data/Grains.json",
+              R"({"Slab": {"Comb_type": 2, "Geo_type": 1, "Parameters": [100.0, 50.0], "Points": 2, "Units": 0}})");
+    TestTab& t = make();
+    w<QComboBox>("comb_prop")->setCurrentIndex(0);
+    w<QComboBox>("comb_grain")->setCurrentIndex(1);
+    ASSERT_EQ(w<QComboBox>("comb_grain")->currentText(), "Slab");
+    ASSERT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
+
+    const std::string whole = app.read("Data/Grains.json");
+    const std::string half = whole.substr(0, whole.size() / 2);
+    app.write("Data/Grains.json", half);
+    setTarget(0, "3", 0);
+    const QString idle = button()->text();
+    t.OptimizeODE();
+    const QString told
+            = QString::fromStdString("Grain load failed for 'Slab': the grain file " + app.dataFile("Grains.json"))
+            + " could not be read (it is not a valid grain file)";
+    ASSERT_EQ(messages.texts(), QStringList{told});
+    EXPECT_TRUE(messages.messages()[0].informativeText.contains("File, Change data files, Grain geometry file"));
+    EXPECT_EQ(button()->text(), idle); // nothing started
+    EXPECT_TRUE(button()->isEnabled());
+    EXPECT_EQ(app.read("Data/Grains.json"), half);
+}
+
 TEST_F(PanelTest, StartRefusalsLeaveTheFormAndStartNothing)
 {
     TestTab& t = make();

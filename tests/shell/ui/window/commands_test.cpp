@@ -23,7 +23,7 @@ bool listed(QWidget* tab, const char* combo, const QString& name)
 
 } // namespace
 
-TEST_F(WindowTest, TabChangeRefreshesTheListsOnceWhenAStoredItemChanged)
+TEST_F(WindowTest, TabChangeRefreshesTheListsWhenAStoredItemOrItsFileChanged)
 {
     writePreferences({{"hideSolid", false}, {"default_tab", 0}});
     build();
@@ -35,11 +35,12 @@ TEST_F(WindowTest, TabChangeRefreshesTheListsOnceWhenAStoredItemChanged)
     EXPECT_TRUE(listed(f.DataWin, "comb_prop", "Saved propellant"));
     EXPECT_EQ(refreshFlag.load(), 0);
 
-    // Without a new save a further change of tab reads nothing.
+    // Without a save of the program, a file changed outside it (another program, a hand
+    // edit) is read at the next change of tab all the same.
     app.write("Data/Propellants.json", R"({"Saved propellant": {}, "Later one": {}})");
     f.tabs->setCurrentIndex(3);
-    EXPECT_FALSE(listed(f.NozzleWin, "comb_prop", "Later one"));
-    EXPECT_FALSE(listed(f.DataWin, "comb_prop", "Later one"));
+    EXPECT_TRUE(listed(f.NozzleWin, "comb_prop", "Later one"));
+    EXPECT_TRUE(listed(f.DataWin, "comb_prop", "Later one"));
 
     // Hiding the solids while the grain tab is current moves to another tab, which
     // refreshes as any change of tab does.

@@ -120,6 +120,39 @@ TEST_F(FlagMenus, TabSignalAsksOnlyForTheListsItNames)
     EXPECT_EQ(flagLists[0].severity, Severity::Critical);
 }
 
+// A tab that notes the codes of the action it reports gets pop-ups of those codes alone
+// (a stale F24 and a failed run's ODK01 stay in the menus, out of a later run's lists);
+// without a note, and for "Update warnings and errors", every raised code.
+TEST_F(FlagMenus, APopUpListsOnlyTheCodesTheTabNotedForItsAction)
+{
+    raiseFlag(flagsF, code::fileCorrupt(code::Nozzles));
+    raiseFlag(flagsODK, code::ODK01);
+    raiseFlag(flagsODE, code::ODE01);
+    FlagSet run;
+    run.ode = code::ODE01;
+    noteActionCodes(run);
+    emit form().DataWin->FlagsUpdated(true, true);
+    ASSERT_EQ(flagLists.size(), 1u);
+    EXPECT_EQ(flagLists[0].severity, Severity::Warning);
+    EXPECT_EQ(flagLists[0].lines,
+              QStringList{"ODE01 - Maximum number of iterations for nozzle point pressure convergence reached"});
+    EXPECT_EQ(entries(form().menuWarnings).size(), 2);
+    EXPECT_EQ(entries(form().menuCritical_Errors).filter("ODK01 - ").size(), 1);
+
+    // The note is taken once: the next report without one lists everything.
+    flagLists.clear();
+    emit form().NozzleWin->FlagsUpdated(true, true);
+    ASSERT_EQ(flagLists.size(), 2u);
+    EXPECT_EQ(flagLists[0].lines.size(), 1);
+    EXPECT_EQ(flagLists[1].lines.size(), 2);
+
+    // Asked for from the menu: everything, whatever a tab noted.
+    flagLists.clear();
+    noteActionCodes(FlagSet{});
+    form().actionUpdate_warnings_errors->trigger();
+    EXPECT_EQ(flagLists.size(), 2u);
+}
+
 // Clearing through the Options entries: each keeps exactly the codes of the other kind,
 // the odd (critical) and even (warning) file codes included, and pops nothing up.
 TEST_F(FlagMenus, ClearingKeepsTheOtherKindAndPopsNothingUp)

@@ -151,3 +151,93 @@ TEST_F(TabWiring, ARefusedCurrentNozzleStopsTheRunWithTheNozzleTabsReason)
     EXPECT_TRUE(f.DataWin->model().running) << messages.texts().join("|").toStdString();
     ASSERT_TRUE(worker_run::waitFor([&] { return !f.DataWin->model().running; }, 60000));
 }
+
+namespace {
+
+// A conical nozzle in mm as the nozzle tab saves it.
+const char* const coneEntry = R"({"Options": [false, false, true, true],
+    "Parameters": [100.0, 20.0, 60.0, 45.0, 15.0, 5.0, 3.0], "Points": 100, "Type": 1, "Units": 0})";
+
+class ActionWiring : public TabWiring {
+public:
+    void SetUp() override
+    {
+        TabWiring::SetUp();
+        app.write("Data/Nozzles.json",
+                  std::string(R"({"Broken": {}, "Conical 25": )") + coneEntry + R"(, "Other": )" + coneEntry + "}\n");
+        form().DataWin->refreshLists();
+        messages.clear();
+        flagLists.clear();
+    }
+};
+
+} // namespace
+
+// After a failed run, each choice pops up only what it raised itself: nothing for a
+// propellant or a nozzle that load, and, for a nozzle whose entry is broken, its
+// loader's box alone (which says why), not then "L08 ... undetermined reason". The menus
+// still list every raised code.
+TEST_F(ActionWiring, AChoiceAfterAFailedRunPopsUpOnlyWhatItRaised)
+{
+    auto& f = form();
+    raiseFlag(flagsODK, code::ODK01); // left by the run that failed
+    raiseFlag(flagsF, code::fileCorrupt(code::Nozzles)); // left by an earlier list read
+    window->UpdateFlags(false, false);
+
+    choose(f.DataWin, "comb_prop", "P");
+    choose(f.DataWin, "comb_nozzle", "Conical 25");
+    EXPECT_TRUE(messages.messages().empty()) << messages.texts().join("|").toStdString();
+    EXPECT_TRUE(flagLists.empty());
+
+    choose(f.DataWin, "comb_nozzle", "Broken");
+    EXPECT_EQ(messages.texts(),
+              QStringList{"Nozzle load failed for 'Broken': its stored entry is incomplete or damaged"});
+    EXPECT_TRUE(flagLists.empty());
+    const QStringList critical = entries(f.menuCritical_Errors);
+    EXPECT_EQ(critical.filter("L08 - ").size(), 1) << critical.join("|").toStdString();
+    EXPECT_EQ(critical.filter("ODK01 - ").size(), 1) << critical.join("|").toStdString();
+    EXPECT_EQ(entries(f.menuWarnings).filter("F24 - ").size(), 1);
+}
+
+// Nozzles.json cut to its first half while "Conical 25" is chosen: Run is refused with
+// one box that names the nozzle, the file and what to do; the list keeps its choice and
+// the damaged file is left as it is.
+TEST_F(ActionWiring, ADamagedNozzleFileAtRunIsNamedInTheBox)
+{
+    auto& f = form();
+    choose(f.DataWin, "comb_prop", "P");
+    choose(f.DataWin, "comb_nozzle", "Conical 25");
+    in<QLineEdit>(f.DataWin, "line_name")->setText("Run");
+    type(f.DataWin, "line_spec_pres", "5");
+    ASSERT_TRUE(messages.messages().empty()) << messages.texts().join("|").toStdString();
+
+    const std::string whole = app.read("Data/Nozzles.json");
+    const std::string half = whole.substr(0, whole.size() / 2);
+    app.write("Data/Nozzles.json", half);
+    emit in<QPushButton>(f.DataWin, "but_run")->released();
+
+    const QString told = QString::fromStdString("Nozzle load failed for 'Conical 25': the nozzle file "
+                                                + app.dataFile("Nozzles.json"))
+            + " could not be read (it is not a valid nozzle file)";
+    ASSERT_EQ(messages.texts(), QStringList{told});
+    EXPECT_TRUE(messages.messages()[0].informativeText.contains("File, Change data files, Nozzle file"));
+    EXPECT_FALSE(f.DataWin->model().running);
+    EXPECT_TRUE(flagLists.empty());
+    EXPECT_EQ(in<QComboBox>(f.DataWin, "comb_nozzle")->currentText(), "Conical 25");
+    EXPECT_EQ(f.statusbar->currentMessage(), "Calculation not started: " + told);
+    EXPECT_EQ(app.read("Data/Nozzles.json"), half);
+}
+
+// A nozzle deleted from Nozzles.json outside the program: the next change of tab lists
+// the file's names, without it.
+TEST_F(ActionWiring, TheListsFollowAnOutsideDeletion)
+{
+    auto& f = form();
+    auto* nozzles = in<QComboBox>(f.DataWin, "comb_nozzle");
+    ASSERT_GE(nozzles->findText("Other"), 0);
+    app.write("Data/Nozzles.json", std::string(R"({"Conical 25": )") + coneEntry + "}\n");
+    ASSERT_EQ(refreshFlag.load(), 0);
+    f.tabs->setCurrentIndex(3);
+    EXPECT_LT(nozzles->findText("Other"), 0);
+    EXPECT_GE(nozzles->findText("Conical 25"), 0);
+}
