@@ -45,9 +45,9 @@ StationFlowFault judgeStationFlow(const RocketVariables& rv, const FlowRules& ru
         const double a = std::isnan(rules.sonicSoundSpeed) ? rv.soundSpeed[k] : rules.sonicSoundSpeed;
         const double mach = rv.u[k] / a;
         const std::optional<PhaseChangeThroat>& kink = rules.sonicPhaseChange;
-        const bool sonic = kink ? kink->machBefore <= 1.0 + flow::throatMachTolerance
-                        && kink->machAfter >= 1.0 - flow::throatMachTolerance
-                                : flow::sonic(mach);
+        const double tolerance = rules.machTolerance;
+        const bool sonic = kink ? kink->machBefore <= 1.0 + tolerance && kink->machAfter >= 1.0 - tolerance
+                                : within(mach, 1.0, tolerance);
         if (!sonic)
             name(k, StationFlowFault::Figure::ThroatMach, mach);
     }
@@ -71,7 +71,7 @@ StationFlowFault judgeStationFlow(const RocketVariables& rv, const FlowRules& ru
         if (k >= n)
             continue;
         const double share = rv.rho[k] * rv.u[k] * rv.area[k] / throatFlow;
-        if (!(throatFlow > 0.0) || !within(share, 1.0, flow::massFlowTolerance)) {
+        if (!(throatFlow > 0.0) || !within(share, 1.0, rules.massFlowTolerance)) {
             name(k, StationFlowFault::Figure::MassFlow, share);
             continue;
         }
@@ -99,3 +99,4 @@ void recordFlowFault(RocketVariables& rv, const StationFlowFault& fault)
     rv.flowFault = fault;
     raiseFlag(flagsODE, code::ODE10);
 }
+
