@@ -1,8 +1,13 @@
 #include "core/flag_codes.h"
 
+#include "core/physical_limits.h"
+
+// The line and explanation of SP18 give the limit in words.
+static_assert(physical::maxCondensedPerGasVolume == 300.0, "SP18's texts give the figure");
+
 // Message lines are shown to the user exactly as written here, spelling included.
 // clang-format off
-const std::array<FlagCode, 86> flagCodes = {{
+const std::array<FlagCode, 87> flagCodes = {{
     {"SP00", FlagWord::SP, 1u << 0, Severity::Warning,
      "SP00 - Unknown error",
      "An unexpected condition was met while a species' properties were evaluated, for instance a temperature that falls in a gap between two of its definition intervals, or one that is not a number. The values computed before were kept, so the results of the last calculation may be inaccurate. Check the temperature intervals of the species in the database browser and run the calculation again."},
@@ -57,6 +62,9 @@ const std::array<FlagCode, 86> flagCodes = {{
     {"SP17", FlagWord::SP, 1u << 17, Severity::Warning,
      "SP17 - Transport properties for mixture were computed leaving out species without transport properties defined, which made more than 1% of the gas",
      "The transport properties of the mixture were computed without the species that have no transport data, and those species made up more than 1% of the gas. Viscosity, conductivity and Prandtl number are therefore only approximate. Import transport data for those species, or leave them out of the propellant."},
+    {"SP18", FlagWord::SP, 1u << 18, Severity::Warning,
+     "SP18 - Condensed products exceeded 300 kg per cubic metre of gas: the model takes them as volumeless, so c*, Isp and CE are not physical there",
+     "The equilibrium and the nozzle flow take the condensed products (liquids and solids) as volumeless, leaving the whole volume to the gas, and in the last calculation they made more than 300 kg per cubic metre of gas (in the chamber, or in the chamber of a burn point of a grain run). At the density of a liquid oxide (beryllia or alumina, about 3000 kg/m^3) they would fill more than a tenth of that volume, so the density, c*, Isp and CE shown rest on a gas volume the products do not leave free and are not physical there (for a chamber almost wholly condensed, wrong many times over). The figures were kept as the model gives them. A lower chamber pressure, or a mixture ratio that leaves more gas, brings the chamber back where the model holds."},
     {"ODE00", FlagWord::ODE, 1u << 0, Severity::Warning,
      "ODE00 - Maximum number of iterations for throat calculation reached",
      "The search for the throat (the station where the flow reaches the speed of sound) reached its limit ('Maximum iterations for throat convergence' on the ODE page of the Preferences) without meeting 'Tolerance for throat convergence'. A throat left more than 0.0001 off Mach 1 was then searched for by bracketing its sonic point; the estimate kept is within 0.0001 of Mach 1, or the closest found where that search found none (a run is kept only while its throat is within 0.001 of Mach 1). In a run at a given chamber pressure in equilibrium or frozen flow whose stations then missed the throat's mass flow by more than 0.01 %, the throat and the stations were solved again by bracketing, and the figures shown are those of the new solves. Otherwise the throat conditions, mass flow and c* may be slightly inaccurate: raise the limit or loosen the tolerance and run again."},

@@ -122,6 +122,9 @@ public:
 
     // Set by solveThroat when its equilibrium solve failed.
     bool throatFailed = false;
+    // The condensed products per volume of gas [kg/m^3] of the chamber the latest
+    // solveSizingThroat sized a throat for (a grain run judges each balance's by it).
+    double sizedChamberCondensed = 0.0;
 
     // The judgement of the finished run's stations (judgeStationFlow); stations that
     // form no flow, that miss it by more than the solve's tolerance

@@ -266,6 +266,7 @@ bool ODE::solveSizingThroat(double P)
     RocketVariables& rv = *rocket;
     Mixture& m = *mixture;
     m.equilibriumProperties(rv.chamberT);
+    sizedChamberCondensed = condensedMassPerGasVolume(m);
     rv.chamberH = m.enthalpy;
     rv.chamberGamma = m.gamma;
     rv.chamberS = m.entropy;

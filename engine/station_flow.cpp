@@ -5,6 +5,8 @@
 #include <numeric>
 
 #include "core/flags.h"
+#include "core/physical_limits.h"
+#include "engine/mixture.h"
 #include "engine/rocket_variables.h"
 #include "engine/species.h"
 
@@ -100,3 +102,17 @@ void recordFlowFault(RocketVariables& rv, const StationFlowFault& fault)
     raiseFlag(flagsODE, code::ODE10);
 }
 
+double condensedMassPerGasVolume(const Mixture& m)
+{
+    // kmol/kg times kg/kmol: the condensed share of a kilogram of products.
+    double condensed = 0.0;
+    for (std::size_t j = m.nGas; j < m.species.size() && j < m.nSpecies; ++j)
+        condensed += m.species[j]->moles * m.species[j]->molarMass;
+    return m.density * condensed;
+}
+
+void judgeCondensedVolume(double kgPerCubicMetre)
+{
+    if (!physical::condensedVolumeNegligible(kgPerCubicMetre))
+        raiseFlag(flagsSP, code::SP18);
+}

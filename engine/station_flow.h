@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class Mixture;
 class RocketVariables;
 
 namespace flow {
@@ -102,3 +103,9 @@ StationFlowFault judgeStationFlow(const RocketVariables& rv, const FlowRules& ru
 // failed run's box names) and ODE10 raised, the two always together.
 void recordFlowFault(RocketVariables& rv, const StationFlowFault& fault);
 
+// The condensed products' mass per volume of gas [kg/m^3] of the mixture's present state
+// (its density, from the last properties evaluated, is mass per volume of gas), and SP18
+// when it is above physical::maxCondensedPerGasVolume: beyond it the model's volumeless
+// condensed products make its figures unphysical.
+double condensedMassPerGasVolume(const Mixture& m);
+void judgeCondensedVolume(double kgPerCubicMetre);

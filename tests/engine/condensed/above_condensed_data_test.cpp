@@ -522,3 +522,31 @@ TEST_F(AboveCondensedData, StationsNearTheThroatMeetTheSolveTolerance)
         }
     }
 }
+
+// The condensed products per volume of gas: n_L M_BeO p / (N R T) of the independent
+// chamber (n_L the liquid's and N the gas's moles per kilogram), against the program's,
+// and SP18 raised by a run exactly where it is above 300 kg/m^3. The pressures lie on
+// either side of the crossing (about 420 bar), none within 3 % of it.
+TEST_F(AboveCondensedData, CondensedVolumeWarningEitherSideOfItsThreshold)
+{
+    const BerylliaByHand hand;
+    const double molarMassBeO = (9.012182 + 15.9994) * 1e-3; // kg/mol
+    for (double bar : {300.0, 380.0, 400.0, 440.0, 470.0, 520.0}) {
+        const std::string at = " at " + std::to_string(static_cast<int>(bar)) + " bar";
+        const double p = bar * 1e5;
+        const beryllia::State st = hand.system.ofEnthalpy(hand.h0, p, 3000.0, 9000.0);
+        ASSERT_TRUE(st.liquid) << at;
+        const double byHand = st.liquidMoles * molarMassBeO * p / (st.gasMoles * beryllia::R * st.T);
+        ASSERT_GT(std::fabs(byHand / 300.0 - 1.0), 0.03) << at;
+        auto m = oxidePropellant(BERYLLIUM, {"Be", "O"});
+        m->reset();
+        double T = T_SEED;
+        ASSERT_TRUE(m->solveEquilibrium(T, p, true)) << at;
+        m->equilibriumProperties(T);
+        EXPECT_NEAR(condensedMassPerGasVolume(*m) / byHand, 1.0, 1e-4) << at;
+
+        const OneFlow run = runOn(storedCone(p));
+        ASSERT_FALSE(run.failed) << at;
+        EXPECT_EQ(flagRaised(flagsSP, code::SP18), byHand > 300.0) << at << ": " << byHand << " kg/m^3";
+    }
+}
