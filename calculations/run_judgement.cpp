@@ -336,7 +336,12 @@ QString flowFaultExplanation(const RocketVariables& run, const Mixture* m)
     }
     if (f.failingStations > 1)
         text += " (" + QString::number(f.failingStations) + " stations break a rule of the flow)";
-    text += ". The stations do not form one flow of this nozzle, so the run is no result. ";
+    text += ". The stations do not form one flow of this nozzle, so the run is no result";
+    // Only the stations of a run at a given pressure in equilibrium or frozen flow are
+    // solved again; a grain point and a finite-rate flow are judged as solved.
+    if (!f.kinetic && f.burnPoint < 0)
+        text += " (solving its stations again by bracketing did not mend it)";
+    text += ". ";
     const auto [condensed, share] = largestCondensed(run, m);
     if (f.kinetic) {
         text += "The finite-rate solver's iteration ended on stations that do not carry one mass flow; this is "

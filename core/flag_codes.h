@@ -23,8 +23,8 @@ struct FlagCode {
     const char* explanation;
 };
 
-// All 86 codes, in menu order: SP, ODE, ODK, V and OPT, U, L, F.
-extern const std::array<FlagCode, 86> flagCodes;
+// All 87 codes, in menu order: SP, ODE, ODK, V and OPT, U, L, F.
+extern const std::array<FlagCode, 87> flagCodes;
 
 // The code named `code`, or nullptr.
 const FlagCode* findFlagCode(std::string_view code);

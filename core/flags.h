@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-extern std::atomic<uint32_t> flagsSP; // SP00..SP17: species, equilibrium and transport
+extern std::atomic<uint32_t> flagsSP; // SP00..SP18: species, equilibrium and transport
 extern std::atomic<uint32_t> flagsODE; // ODE00..ODE10: nozzle flow (ODE05..ODE08, ODE10: a run that is no result)
 extern std::atomic<uint32_t> flagsODK; // ODK00..ODK08: kinetic nozzle flow
 extern std::atomic<uint32_t> flagsV; // V00..V02 in bits 0..2, OPT00/OPT01 in bits 3/4
@@ -62,7 +62,7 @@ namespace code {
 KAVRO_BIT(SP00, 0) KAVRO_BIT(SP01, 1) KAVRO_BIT(SP02, 2) KAVRO_BIT(SP03, 3) KAVRO_BIT(SP04, 4)
 KAVRO_BIT(SP05, 5) KAVRO_BIT(SP06, 6) KAVRO_BIT(SP07, 7) KAVRO_BIT(SP08, 8) KAVRO_BIT(SP09, 9)
 KAVRO_BIT(SP10, 10) KAVRO_BIT(SP11, 11) KAVRO_BIT(SP12, 12) KAVRO_BIT(SP13, 13) KAVRO_BIT(SP14, 14)
-KAVRO_BIT(SP15, 15) KAVRO_BIT(SP16, 16) KAVRO_BIT(SP17, 17)
+KAVRO_BIT(SP15, 15) KAVRO_BIT(SP16, 16) KAVRO_BIT(SP17, 17) KAVRO_BIT(SP18, 18)
 KAVRO_BIT(ODE00, 0) KAVRO_BIT(ODE01, 1) KAVRO_BIT(ODE02, 2) KAVRO_BIT(ODE03, 3) KAVRO_BIT(ODE04, 4)
 KAVRO_BIT(ODE05, 5) KAVRO_BIT(ODE06, 6) KAVRO_BIT(ODE07, 7) KAVRO_BIT(ODE08, 8) KAVRO_BIT(ODE09, 9)
 KAVRO_BIT(ODE10, 10)

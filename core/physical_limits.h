@@ -75,5 +75,15 @@ constexpr bool burnTimeInRange(double seconds)
 {
     return seconds > 0.0 && seconds <= maxBurnTime; // false for NaN
 }
+// Condensed products per volume of gas [kg/m^3]: the equilibrium and the flow take the
+// condensed products as volumeless, giving the whole volume to the gas. With more than
+// 300 kg of them in a cubic metre of gas, at the density of a liquid oxide (beryllia or
+// alumina, about 3000 kg/m^3) they would fill more than a tenth of it, and the figures
+// that rest on the gas's volume (density, c*, Isp, CE) no longer describe a real flow.
+constexpr double maxCondensedPerGasVolume = 300.0;
+constexpr bool condensedVolumeNegligible(double kgPerCubicMetre)
+{
+    return !(kgPerCubicMetre > maxCondensedPerGasVolume); // true for NaN: nothing to flag
+}
 
 } // namespace physical

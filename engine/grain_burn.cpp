@@ -12,6 +12,7 @@
 #include "core/physical_limits.h"
 #include "core/preferences.h"
 #include "engine/ode.h"
+#include "engine/station_flow.h"
 
 namespace {
 
@@ -211,6 +212,7 @@ bool ODE::writeBurningPoint(std::size_t i, const Balance& balance, BurnOutputs o
     if (pc >= piece.lower && pc < piece.upper)
         lookUpRate(pc);
     rv.burnChamberPressure[i] = pc;
+    judgeCondensedVolume(sizedChamberCondensed); // of the balance's chamber, sized last
     if (abortRequested())
         return false;
     if (outputs == BurnOutputs::Nozzle)

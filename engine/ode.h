@@ -122,12 +122,18 @@ public:
 
     // Set by solveThroat when its equilibrium solve failed.
     bool throatFailed = false;
+    // The condensed products per volume of gas [kg/m^3] of the chamber the latest
+    // solveSizingThroat sized a throat for (a grain run judges each balance's by it).
+    double sizedChamberCondensed = 0.0;
 
     // The judgement of the finished run's stations (judgeStationFlow); stations that
-    // form no flow, or whose equilibrium failed in the sweep (which set `failed`), are
-    // solved again by bracketing (solveStationsPrecisely) and judged again. True when
-    // they form one flow (`failed` then cleared, and the codes of the sweep's stations
-    // given up for those of the new solves: `speciesCodes` is flagsSP before the sweep);
+    // form no flow, that miss it by more than the solve's tolerance
+    // (flow::stationSolveTolerance), or whose equilibrium failed in the sweep (which set
+    // `failed`), are solved again by bracketing (solveStationsPrecisely) and judged again.
+    // True when the new solves form one flow (`failed` cleared; the species codes those of
+    // the new solves, `speciesCodes` being flagsSP before the sweep; the sweep's ODE codes
+    // kept, and ODE01 for a station whose equilibrium it did not find), or when they do
+    // not but the sweep was within the judgement (the sweep and its codes put back);
     // otherwise the run has failed, with ODE10 raised and the fault in flowFault.
     bool judgeFlow(uint32_t speciesCodes, bool infiniteArea);
     // The same for burn point i of a grain run at chamber pressure pc: its throat, and

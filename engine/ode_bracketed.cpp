@@ -148,17 +148,39 @@ bool ODE::bracketStation(unsigned j, bool frozen, bool& solveFailed)
     // a: f <= 0, b: f >= 0.
     Point a, b;
     if (supersonic) {
-        // From the start the flux falls below the station's: step out until it has.
-        a = start;
-        if (!at(a) || a.f > 0.0)
-            return solveFailed ? false : restore();
-        b = a;
-        for (double step = std::max(0.05, 0.5 * a.y); b.f <= 0.0; step *= 2.0) {
-            a = b;
-            b.y = a.y + step;
-            if (b.y > Y_LIMIT || !at(b))
-                return solveFailed ? false : restore();
+        // From a state whose flux is above the station's, step out until it has fallen
+        // below it. The station before, solved just now on the same side and no wider,
+        // passes at least this station's flux and lies next to its root; the throat
+        // does for every station, but the mixture, left at the station before, would
+        // have to be solved back up the whole expansion to it (a composition far down a
+        // nozzle of liquid beryllia does not always find the throat's state again).
+        const bool fromBefore = j - 1 > reference && rv.area[j - 1] <= rv.area[j];
+        const uint32_t codes = flagsSP.load();
+        auto stepOut = [&](Point from, double firstStep) {
+            a = from;
+            if (!at(a) || a.f > 0.0)
+                return false;
+            b = a;
+            for (double step = firstStep; b.f <= 0.0; step *= 2.0) {
+                a = b;
+                b.y = a.y + step;
+                if (b.y > Y_LIMIT || !at(b))
+                    return false;
+            }
+            return true;
+        };
+        bool bracketed = false;
+        if (fromBefore) {
+            const Point before{std::log(pc / rv.p[j - 1]), 0.0, std::log(rv.T[j - 1])};
+            bracketed = std::isfinite(before.y) && stepOut(before, 0.05);
+            if (!bracketed) {
+                // From the throat after all, with none of the trials' codes.
+                solveFailed = false;
+                flagsSP.store(codes);
+            }
         }
+        if (!bracketed && !stepOut(start, std::max(0.05, 0.5 * start.y)))
+            return solveFailed ? false : restore();
     } else {
         // Between the chamber (no flux) and the throat (the throat's flux).
         b = start;

@@ -20,34 +20,47 @@ void ODE::flowFailed(const StationFlowFault& fault)
 
 bool ODE::judgeFlow(uint32_t speciesCodes, bool infiniteArea)
 {
-    auto judge = [&] {
+    auto judge = [&](double tolerance, double machTolerance) {
         FlowRules rules;
         rules.sonicStation = sonicStation();
         rules.sonicSoundSpeed = sonicSoundSpeed;
         if (rules.sonicStation == rocket->throatIndex)
             rules.sonicPhaseChange = throatPhaseChange;
+        rules.massFlowTolerance = tolerance;
+        rules.machTolerance = machTolerance;
         return judgeStationFlow(*rocket, rules);
     };
-    StationFlowFault fault = judge();
-    if (!fault.any())
-        return true; // (a station whose equilibrium failed keeps `failed` and its SP10)
-    // The stations are solved again. The codes of the sweep's solves (the limits they
-    // reached, the equilibria that failed there) are given up for those of the new
-    // solves when these find the flow; otherwise they stay, and the new ones go.
-    const uint32_t limits = code::ODE00 | code::ODE01 | code::ODE02;
+    const StationFlowFault fault = judge(flow::massFlowTolerance, flow::throatMachTolerance);
+    // Stations that form the flow to the solve's tolerance, every one of whose equilibria
+    // was found, stand as the sweep left them.
+    const bool close = !judge(flow::stationSolveTolerance, flow::stationSolveTolerance).any();
+    if (!fault.any() && close && !failed)
+        return true;
+    // Otherwise they are solved again, and the sweep is kept to fall back on: the new
+    // solves replace it when they form the flow; if they do not, a sweep within the
+    // judgement stands (with its codes), and any other is no flow.
+    const RocketVariables swept = *rocket;
+    const Mixture sweptMixture = *mixture;
     const uint32_t odeSwept = flagsODE.load(), spSwept = flagsSP.load();
-    clearFlag(flagsODE, limits);
+    const bool sweptFailed = failed;
+    // The species codes of the sweep's stations describe states the new solves replace:
+    // the run shows those of the states it reports. The sweep's iteration limits stay,
+    // for the solves did reach them, and a station whose equilibrium the sweep did not
+    // find leaves ODE01 in place of its SP10 (which would call the result unconverged):
+    // either way the run tells that stations were solved again.
     flagsSP.store(speciesCodes);
-    if (solveStationsPrecisely(infiniteArea)) {
-        const StationFlowFault again = judge();
-        if (!again.any()) {
-            failed = false;
-            return true;
-        }
-        fault = again;
+    if (solveStationsPrecisely(infiniteArea) && !judge(flow::massFlowTolerance, flow::throatMachTolerance).any()) {
+        failed = false;
+        if (sweptFailed)
+            raiseFlag(flagsODE, code::ODE01);
+        return true;
     }
+    *rocket = swept;
+    *mixture = sweptMixture;
     flagsSP.store(spSwept);
     flagsODE.store(odeSwept);
+    if (!fault.any())
+        return true; // (a station whose equilibrium failed keeps `failed` and its SP10)
     flowFailed(fault);
     return false;
 }

@@ -7,6 +7,7 @@
 #include "core/preferences.h"
 #include "engine/bartz.h"
 #include "engine/ode.h"
+#include "engine/station_flow.h"
 #include "engine/station_outputs.h"
 
 void ODE::stationOutputs(unsigned j, bool frozen)
@@ -63,6 +64,9 @@ void ODE::chamberOutputs()
     rv.chamberCp = m.cp;
     rv.chamberRho = m.density;
     rv.chamberCv = m.cv;
+    // The densest state of the run's flow: where the volumeless condensed products
+    // matter most.
+    judgeCondensedVolume(condensedMassPerGasVolume(m));
     if (transport) {
         if (ONLY_FROZ)
             m.frozenTransport(Tc, true);

@@ -239,11 +239,15 @@ bool ODE::throatIteration(bool frozen)
         return false;
     // Passes that went round a kink of the flux, where a condensed product appears and the
     // sound speed drops at once (or settled on one side of it and ended on the other), or
-    // that were too few, give way to a search of the sonic point by bracketing; a throat
-    // sonic within the flow's tolerance stays as the passes left it.
+    // that were too few, give way to a search of the sonic point by bracketing: a throat
+    // off Mach 1 by more than the flow allows, or by more than the station solves' own
+    // tolerance when the passes ran out. A throat that settled stays as the passes left it.
     const RocketVariables& rv = *rocket;
     const unsigned t = rv.throatIndex;
-    if (!flow::sonic(rv.u[t] / rv.soundSpeed[t]) && bracketThroat(frozen))
+    const double offSonic = std::fabs(rv.u[t] / rv.soundSpeed[t] - 1.0);
+    const bool searchAgain
+            = !(offSonic <= flow::throatMachTolerance) || (!settled && !(offSonic <= flow::stationSolveTolerance));
+    if (searchAgain && bracketThroat(frozen))
         return true;
     if (!settled)
         raiseFlag(flagsODE, code::ODE00);
@@ -263,6 +267,7 @@ bool ODE::solveSizingThroat(double P)
     RocketVariables& rv = *rocket;
     Mixture& m = *mixture;
     m.equilibriumProperties(rv.chamberT);
+    sizedChamberCondensed = condensedMassPerGasVolume(m);
     rv.chamberH = m.enthalpy;
     rv.chamberGamma = m.gamma;
     rv.chamberS = m.entropy;

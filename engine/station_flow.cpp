@@ -5,6 +5,8 @@
 #include <numeric>
 
 #include "core/flags.h"
+#include "core/physical_limits.h"
+#include "engine/mixture.h"
 #include "engine/rocket_variables.h"
 #include "engine/species.h"
 
@@ -45,9 +47,9 @@ StationFlowFault judgeStationFlow(const RocketVariables& rv, const FlowRules& ru
         const double a = std::isnan(rules.sonicSoundSpeed) ? rv.soundSpeed[k] : rules.sonicSoundSpeed;
         const double mach = rv.u[k] / a;
         const std::optional<PhaseChangeThroat>& kink = rules.sonicPhaseChange;
-        const bool sonic = kink ? kink->machBefore <= 1.0 + flow::throatMachTolerance
-                        && kink->machAfter >= 1.0 - flow::throatMachTolerance
-                                : flow::sonic(mach);
+        const double tolerance = rules.machTolerance;
+        const bool sonic = kink ? kink->machBefore <= 1.0 + tolerance && kink->machAfter >= 1.0 - tolerance
+                                : within(mach, 1.0, tolerance);
         if (!sonic)
             name(k, StationFlowFault::Figure::ThroatMach, mach);
     }
@@ -71,7 +73,7 @@ StationFlowFault judgeStationFlow(const RocketVariables& rv, const FlowRules& ru
         if (k >= n)
             continue;
         const double share = rv.rho[k] * rv.u[k] * rv.area[k] / throatFlow;
-        if (!(throatFlow > 0.0) || !within(share, 1.0, flow::massFlowTolerance)) {
+        if (!(throatFlow > 0.0) || !within(share, 1.0, rules.massFlowTolerance)) {
             const bool worse = fault.figure == StationFlowFault::Figure::MassFlow
                     && !(std::fabs(share - 1.0) <= std::fabs(fault.value - 1.0));
             if (rules.nameWorstMassFlow && worse) {
@@ -108,4 +110,19 @@ void recordFlowFault(RocketVariables& rv, const StationFlowFault& fault)
 {
     rv.flowFault = fault;
     raiseFlag(flagsODE, code::ODE10);
+}
+
+double condensedMassPerGasVolume(const Mixture& m)
+{
+    // kmol/kg times kg/kmol: the condensed share of a kilogram of products.
+    double condensed = 0.0;
+    for (std::size_t j = m.nGas; j < m.species.size() && j < m.nSpecies; ++j)
+        condensed += m.species[j]->moles * m.species[j]->molarMass;
+    return m.density * condensed;
+}
+
+void judgeCondensedVolume(double kgPerCubicMetre)
+{
+    if (!physical::condensedVolumeNegligible(kgPerCubicMetre))
+        raiseFlag(flagsSP, code::SP18);
 }

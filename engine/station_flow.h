@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class Mixture;
 class RocketVariables;
 
 namespace flow {
@@ -29,9 +30,12 @@ inline bool sonic(double mach)
 // this share of cp times the chamber temperature (cp the chamber's or the station's,
 // whichever is larger).
 constexpr double stateTolerance = 1e-3;
-// The mass-flux miss beyond which a station's Newton solve is taken up again by
-// bracketing: a tenth of the judgement's tolerance, which every stored contour's stations
-// meet with room to spare.
+// The miss beyond which the stations of a run at a given pressure are taken up again by
+// bracketing, which solves each to it: a station's mass flow off the throat's by this
+// share, or the throat's Mach number off 1 by as much. A tenth of the judgement's
+// tolerances; the Newton solves of a gas flow meet it with room to spare, those of a
+// chamber almost wholly condensed not always (their flux rises and falls within a
+// fraction of a percent of ln p near the throat).
 constexpr double stationSolveTolerance = 1e-4;
 } // namespace flow
 
@@ -89,6 +93,10 @@ struct FlowRules {
     // instead of the first one (a finite-rate flow, whose misses all come from one
     // iteration and whose worst says most about where it failed).
     bool nameWorstMassFlow = false;
+    // A station's mass flow off the throat's, and the sonic station's Mach number off 1,
+    // by at most these (the judgement's; the solve's when asking whether to solve again).
+    double massFlowTolerance = flow::massFlowTolerance;
+    double machTolerance = flow::throatMachTolerance;
 };
 
 // Judges `stations` (every station when null) of the record against the throat. The
@@ -99,3 +107,10 @@ StationFlowFault judgeStationFlow(const RocketVariables& rv, const FlowRules& ru
 // A run whose stations form no flow: the fault into the record's flowFault (which the
 // failed run's box names) and ODE10 raised, the two always together.
 void recordFlowFault(RocketVariables& rv, const StationFlowFault& fault);
+
+// The condensed products' mass per volume of gas [kg/m^3] of the mixture's present state
+// (its density, from the last properties evaluated, is mass per volume of gas), and SP18
+// when it is above physical::maxCondensedPerGasVolume: beyond it the model's volumeless
+// condensed products make its figures unphysical.
+double condensedMassPerGasVolume(const Mixture& m);
+void judgeCondensedVolume(double kgPerCubicMetre);

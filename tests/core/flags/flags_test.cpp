@@ -69,6 +69,8 @@ TEST_F(FlagCodes, MessageLinesExactlyAsWritten)
             // Our own line, after the published ones of its family.
             "SP17 - Transport properties for mixture were computed leaving out species without transport properties "
             "defined, which made more than 1% of the gas",
+            "SP18 - Condensed products exceeded 300 kg per cubic metre of gas: the model takes them as volumeless, so "
+            "c*, Isp and CE are not physical there",
             "ODE00 - Maximum number of iterations for throat calculation reached",
             "ODE01 - Maximum number of iterations for nozzle point pressure convergence reached",
             "ODE02 - Maximum number of iterations for frozen temperature calculation reached",
@@ -170,6 +172,7 @@ TEST_F(FlagCodes, WordBitAndSeverityOfEveryCode)
             {"SP10", FlagWord::SP, 0x400, Severity::Warning},
             {"SP16", FlagWord::SP, 0x10000, Severity::Warning},
             {"SP17", FlagWord::SP, 0x20000, Severity::Warning},
+            {"SP18", FlagWord::SP, 0x40000, Severity::Warning},
             {"ODE04", FlagWord::ODE, 0x10, Severity::Warning},
             {"ODE05", FlagWord::ODE, 0x20, Severity::Critical},
             {"ODE06", FlagWord::ODE, 0x40, Severity::Critical},
@@ -208,7 +211,7 @@ TEST_F(FlagCodes, WordBitAndSeverityOfEveryCode)
         EXPECT_EQ(c->mask, e.mask) << e.code;
         EXPECT_EQ(c->severity, e.severity) << e.code;
     }
-    EXPECT_EQ(findFlagCode("SP18"), nullptr);
+    EXPECT_EQ(findFlagCode("SP19"), nullptr);
     EXPECT_EQ(findFlagCode("sp00"), nullptr);
 
     // Whole families: count, one bit each, no two codes on the same bit.
@@ -225,7 +228,7 @@ TEST_F(FlagCodes, WordBitAndSeverityOfEveryCode)
             EXPECT_EQ(c.severity, n % 2 ? Severity::Critical : Severity::Warning) << name;
         }
     }
-    EXPECT_EQ(perWord[int(FlagWord::SP)], 18);
+    EXPECT_EQ(perWord[int(FlagWord::SP)], 19);
     EXPECT_EQ(perWord[int(FlagWord::ODE)], 11);
     EXPECT_EQ(perWord[int(FlagWord::ODK)], 9);
     EXPECT_EQ(perWord[int(FlagWord::V)], 5);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "../odk/starting_nozzle.h"
 #include "../support/quiet_engine.h"
 #include "../test_mixtures.h"
 #include "beryllia_by_hand.h"
@@ -24,6 +25,8 @@
 #include "core/preferences.h"
 #include "databases/compatible_lists.h"
 #include "engine/ode.h"
+#include "engine/station_flow.h"
+#include "nozzle/contour.h"
 #include "propellant/mixture_loader.h"
 #include "support/imported_databases.h"
 
@@ -337,12 +340,13 @@ TEST_F(AboveCondensedData, NearlyAllLiquidChambersExpandAsOneFlow)
         const NozzleRun run = runNozzle(m, bar * 1e5);
         ASSERT_FALSE(run.failed) << at;
         EXPECT_FALSE(flagRaised(flagsODE, code::ODE10)) << at;
-        // From 600 bar on the flow is found by solving the stations again, and the
-        // warnings of the first solves go with them (at 550 bar the first solves form the
-        // flow, the throat within 2e-4 of Mach 1 and its iteration limit, ODE00, kept).
+        // From 600 bar on the flow is found by solving the stations again: the limits
+        // the first solves reached stay raised, so that the run tells it (the species
+        // codes are those of the states it reports: SP02, the liquid above its data).
         if (bar >= 600.0) {
-            EXPECT_FALSE(flagRaised(flagsODE, code::ODE00 | code::ODE01)) << at;
+            EXPECT_TRUE(flagRaised(flagsODE, code::ODE00 | code::ODE01)) << at;
         }
+        EXPECT_TRUE(flagRaised(flagsSP, code::SP02)) << at;
         EXPECT_FALSE(flagRaised(flagsSP, code::SP10)) << at;
         const RocketVariables& rv = *run.rv;
         EXPECT_GT(fraction(rv, "BeO(L)", false), 0.99) << at;
@@ -407,4 +411,142 @@ TEST_F(AboveCondensedData, ASolveThatGoesRoundEndsEarlyWithoutATemperature)
     EXPECT_LT(f.iterations, MAX_ITER_EQ / 8);
     EXPECT_LT(f.temperature, 1.0);
     EXPECT_TRUE(f.chamber);
+}
+
+namespace {
+
+// The stored cone of the starting data ("Conical 25": 30/15 degree half-angles, area
+// ratio 25, 200 stations) and a 45/15 degree cone of area ratio 40, as the nozzle tab
+// builds them, at the given chamber pressure.
+std::shared_ptr<RocketVariables> storedCone(double chamberPressure)
+{
+    auto rv = odk_test::startingConicalNozzle(200);
+    rv->chamberPressure = chamberPressure;
+    return rv;
+}
+
+std::shared_ptr<RocketVariables> steepCone(double chamberPressure)
+{
+    auto rv = std::make_shared<RocketVariables>();
+    double throatDiameter = 0.0, curvature = 0.0;
+    conicalContour(rv->x, rv->area, throatDiameter, curvature, 200,
+                   ConicalParameters{200.0, 100.0, 100.0 * std::sqrt(40.0), 45.0, 15.0, 0.0, 50.0},
+                   ConicalOptions{false, false, false, true});
+    for (double& v : rv->x)
+        v *= 1e-3;
+    for (double& v : rv->area)
+        v *= 1e-6;
+    rv->stationCount = 200;
+    rv->throatIndex = static_cast<uint32_t>(std::min_element(rv->area.begin(), rv->area.end()) - rv->area.begin());
+    rv->frozenIndex = 200;
+    rv->throatDiameter = throatDiameter * 1e-3;
+    rv->throatCurvatureRadius = curvature * 1e-3;
+    rv->chamberPressure = chamberPressure;
+    rv->resizeStations();
+    return rv;
+}
+
+struct OneFlow {
+    bool failed = true;
+    double worstShare = 0.0; // largest |rho u A / (rho u A)_t - 1| over the stations
+    double throatMach = 0.0;
+    double cStar = 0.0; // m/s
+};
+
+OneFlow runOn(const std::shared_ptr<RocketVariables>& rv)
+{
+    flagsSP = 0;
+    flagsODE = 0;
+    auto m = oxidePropellant(BERYLLIUM, {"Be", "O"});
+    ODE ode(m, rv, false, false);
+    ode.calculateIAC();
+    OneFlow out;
+    out.failed = ode.failed;
+    const unsigned t = rv->throatIndex;
+    const double mdot = rv->rho[t] * rv->u[t] * rv->area[t];
+    for (unsigned k = 0; k < rv->stationCount; ++k)
+        out.worstShare = std::max(out.worstShare, std::fabs(rv->rho[k] * rv->u[k] * rv->area[k] / mdot - 1.0));
+    out.throatMach = rv->u[t] / rv->soundSpeed[t];
+    out.cStar = rv->chamberPressure * rv->area[t] / mdot;
+    return out;
+}
+
+} // namespace
+
+// Near 580 bar the chamber is some 99.9 % liquid beryllia and its kinetic energy at the
+// entrance (area ratio 4) is a few joules per kilogram. The runs at 579 and 585 bar ended
+// ODE10 on both cones: the first solve of the entrance station reached its iteration
+// limit, and solving the stations again failed far down the nozzle, where each station's
+// search started back at the throat and the equilibrium, left at the station before, did
+// not find the throat's state again. Every pressure of the band is a flow: each station
+// carries the throat's mass flow within the solve's 1e-4, and c* is that of the
+// independent nozzle (the largest flux of the isentrope).
+TEST_F(AboveCondensedData, TheBandNear580BarIsOneFlowAtEveryPressure)
+{
+    const BerylliaByHand hand;
+    for (int bar = 575; bar <= 595; ++bar) {
+        // The steep cone at the two pressures and those next to them.
+        const bool steepToo = std::abs(bar - 579) <= 1 || std::abs(bar - 585) <= 1;
+        for (bool steep : {false, true}) {
+            if (steep && !steepToo)
+                continue;
+            const std::string at = std::string(steep ? " on the 45/15 cone" : " on Conical 25") + " at "
+                    + std::to_string(bar) + " bar";
+            const OneFlow run = runOn(steep ? steepCone(bar * 1e5) : storedCone(bar * 1e5));
+            ASSERT_FALSE(run.failed) << at;
+            EXPECT_FALSE(flagRaised(flagsODE, code::ODE10)) << at;
+            EXPECT_LE(run.worstShare, flow::stationSolveTolerance) << at;
+            EXPECT_NEAR(run.throatMach, 1.0, flow::stationSolveTolerance) << at;
+            if (bar == 579 || bar == 585) {
+                const beryllia::Nozzle nz
+                        = beryllia::expand(hand.system, hand.h0, bar * 1e5, 25.0, 3000.0, 9000.0, 0.9999);
+                EXPECT_NEAR(run.cStar / nz.cStar, 1.0, 1e-5) << "c*" << at;
+            }
+        }
+    }
+}
+
+// Between 500 and 570 bar the first solves formed a flow within the judgement's 1e-3
+// but not within the station solve's 1e-4 (6.9e-4 of the mass flow at the entrance, the
+// throat at Mach 0.99924, at 560 bar on Conical 25): the stations are solved again to it.
+TEST_F(AboveCondensedData, StationsNearTheThroatMeetTheSolveTolerance)
+{
+    for (int bar = 500; bar <= 570; bar += 5) {
+        for (bool steep : {false, true}) {
+            const std::string at = std::string(steep ? " on the 45/15 cone" : " on Conical 25") + " at "
+                    + std::to_string(bar) + " bar";
+            const OneFlow run = runOn(steep ? steepCone(bar * 1e5) : storedCone(bar * 1e5));
+            ASSERT_FALSE(run.failed) << at;
+            EXPECT_LE(run.worstShare, flow::stationSolveTolerance) << at;
+            EXPECT_NEAR(run.throatMach, 1.0, flow::stationSolveTolerance) << at;
+        }
+    }
+}
+
+// The condensed products per volume of gas: n_L M_BeO p / (N R T) of the independent
+// chamber (n_L the liquid's and N the gas's moles per kilogram), against the program's,
+// and SP18 raised by a run exactly where it is above 300 kg/m^3. The pressures lie on
+// either side of the crossing (about 420 bar), none within 3 % of it.
+TEST_F(AboveCondensedData, CondensedVolumeWarningEitherSideOfItsThreshold)
+{
+    const BerylliaByHand hand;
+    const double molarMassBeO = (9.012182 + 15.9994) * 1e-3; // kg/mol
+    for (double bar : {300.0, 380.0, 400.0, 440.0, 470.0, 520.0}) {
+        const std::string at = " at " + std::to_string(static_cast<int>(bar)) + " bar";
+        const double p = bar * 1e5;
+        const beryllia::State st = hand.system.ofEnthalpy(hand.h0, p, 3000.0, 9000.0);
+        ASSERT_TRUE(st.liquid) << at;
+        const double byHand = st.liquidMoles * molarMassBeO * p / (st.gasMoles * beryllia::R * st.T);
+        ASSERT_GT(std::fabs(byHand / 300.0 - 1.0), 0.03) << at;
+        auto m = oxidePropellant(BERYLLIUM, {"Be", "O"});
+        m->reset();
+        double T = T_SEED;
+        ASSERT_TRUE(m->solveEquilibrium(T, p, true)) << at;
+        m->equilibriumProperties(T);
+        EXPECT_NEAR(condensedMassPerGasVolume(*m) / byHand, 1.0, 1e-4) << at;
+
+        const OneFlow run = runOn(storedCone(p));
+        ASSERT_FALSE(run.failed) << at;
+        EXPECT_EQ(flagRaised(flagsSP, code::SP18), byHand > 300.0) << at << ": " << byHand << " kg/m^3";
+    }
 }

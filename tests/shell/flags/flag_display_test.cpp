@@ -29,7 +29,7 @@ std::string numbered(const char* family, int n)
 std::vector<Expected> expectedCodes()
 {
     std::vector<Expected> all;
-    for (int n = 0; n <= 17; ++n)
+    for (int n = 0; n <= 18; ++n)
         all.push_back({numbered("SP", n), &flagsSP, n, Severity::Warning});
     for (int n = 0; n <= 10; ++n)
         all.push_back({numbered("ODE", n), &flagsODE, n, n >= 5 && n != 9 ? Severity::Critical : Severity::Warning});
@@ -76,7 +76,7 @@ protected:
 TEST_F(FlagDisplay, EachBitAloneListsItsOwnCode)
 {
     const std::vector<Expected> all = expectedCodes();
-    ASSERT_EQ(all.size(), 86u);
+    ASSERT_EQ(all.size(), 87u);
     for (const Expected& e : all) {
         SCOPED_TRACE(e.code);
         zeroAll();
@@ -106,7 +106,7 @@ TEST_F(FlagDisplay, SeveralCodesInMenuOrder)
               (std::vector<std::string>{"SP00", "SP17", "ODK00", "ODK03", "OPT01", "U", "L09", "F00", "F31"}));
 
     zeroAll();
-    flagsSP = 1u << 18;
+    flagsSP = 1u << 19;
     flagsODE = 1u << 11;
     flagsODK = 1u << 9;
     flagsV = 1u << 5;
