@@ -247,6 +247,17 @@ bool Mixture::condensedRankTest()
     const Eigen::Index r = Eigen::FullPivLU<Eigen::MatrixXd>(M).rank();
     if (r >= nc)
         return true;
+    if (quietRankTest) {
+        // The phase just inserted is the one that made the set dependent.
+        const uint16_t c = activeCondensed.back();
+        activeCondensed.pop_back();
+        species[c]->moles = 0.0;
+        removedCondensed.push_front(c);
+        if (phasePairActive && (c == phasePairHigh || c == phasePairLow))
+            releasePhasePair();
+        resizeMatrix();
+        return false;
+    }
 
     rankTestFailed = true;
     raiseFlag(flagsL, code::L01);

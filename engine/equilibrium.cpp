@@ -24,6 +24,10 @@ constexpr uint32_t RANGE_CODES = code::SP01 | code::SP02 | code::SP03 | code::SP
 // converging iteration makes a new smallest correction every step or two once it is near
 // its solution, and a few dozen while it is still finding the condensed set.
 constexpr uint32_t STALL_WINDOW = 200;
+// Relative difference between the gas amounts and the total-moles variable of a state
+// that counts as converged: a converged state agrees to about the convergence tolerance;
+// one whose gas has vanished differs by tens of percent.
+constexpr double GAS_TOTAL_AGREEMENT = 1e-2;
 } // namespace
 
 void Mixture::resizeMatrix()
@@ -368,7 +372,18 @@ bool Mixture::assembleMatrix()
         b(lt) = enthalpyTarget / temperature - enthalpySum + sumHMu;
     else
         b(lt) = entropyTarget - entropySum + totalMoles - gasMoles + sumSMu;
+    if (temperatureHeld)
+        holdTemperatureRow();
     return true;
+}
+
+void Mixture::holdTemperatureRow()
+{
+    // d ln T = 0: the energy row gives way to the temperature itself.
+    const int lt = systemSize - 1;
+    iterationMatrix.row(lt).setZero();
+    iterationMatrix(lt, lt) = 1.0;
+    rightHandSide(lt) = 0.0;
 }
 
 bool Mixture::applyCorrections()
@@ -484,9 +499,10 @@ bool Mixture::checkConvergence()
         || !std::isfinite(totalMoles)) {
         insertAfterBreakdown();
         initialEstimate();
-        temperature = T_SEED;
-        logTemperature = std::log(T_SEED);
-        evaluateSpecies(T_SEED);
+        const double restart = temperatureHeld ? heldTemperature : T_SEED;
+        temperature = restart;
+        logTemperature = std::log(restart);
+        evaluateSpecies(restart);
         return false;
     }
 
@@ -505,6 +521,12 @@ bool Mixture::checkConvergence()
     }
     if (std::fabs(corrections[cs - 2]) * totalMoles / N > TOL_N * convergenceScale)
         return false;
+    // A gas that has all but vanished beside its condensed phases passes the tests
+    // above whatever its state (they weigh each gas by its share of all moles); its
+    // amounts must still add up to the total-moles variable, or it is no gas at this
+    // pressure.
+    if (!(std::fabs(gasMoles - totalMoles) <= GAS_TOTAL_AGREEMENT * totalMoles))
+        return false;
     double maxTarget = 0.0;
     for (int i = 0; i < E; ++i)
         maxTarget = std::max(maxTarget, elementTargets[i]);
@@ -515,7 +537,7 @@ bool Mixture::checkConvergence()
             && std::fabs(elementTargets[i] - elementTotals[i]) > TOL_b * convergenceScale * maxTarget)
             return false;
     }
-    if (!fixedEnthalpy && std::fabs(entropyTarget - entropySum) > TOL_S * convergenceScale)
+    if (!fixedEnthalpy && !temperatureHeld && std::fabs(entropyTarget - entropySum) > TOL_S * convergenceScale)
         return false;
     if (MIN_SP_LOG_N < TRACE_TEST_LIMIT) {
         for (int i = 0; i < E; ++i) {
@@ -785,6 +807,8 @@ void Mixture::noteFailure(EquilibriumFailure::Reason reason, uint32_t iterations
 bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
 {
     lastFiniteTemperature = 0.0;
+    ladderHeldTemperature = 0.0;
+    ladderGasVanishes = false;
     // A pressure that is not a positive number has no equilibrium: fail at once rather
     // than spend the whole iteration budget on non-finite numbers. A guess that is not a
     // positive temperature starts from the usual seed.
@@ -823,31 +847,32 @@ bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
     evaluateSpecies(temperature);
 
     uint32_t iteration = 0;
-    switch (iterate(iteration, earlierRangeCodes)) {
+    switch (iterate(iteration, earlierRangeCodes, MAX_ITER_EQ)) {
     case IterationEnd::Converged: return finishConverged(T, iteration);
     case IterationEnd::Failed: return false;
     case IterationEnd::Limit:
-        raiseFlag(flagsSP, code::SP10);
         noteFailure(EquilibriumFailure::Reason::IterationLimit, iteration);
-        return false;
-    case IterationEnd::Stalled: break;
+        lastFailure.closestCorrection = closestCorrection;
+        break;
+    case IterationEnd::Stalled: {
+        // The Newton iteration goes round without settling: near a state made almost
+        // wholly of one condensed phase its steps overshoot into the corner where the gas
+        // vanishes (a liquid larger than its elements allow, a gas shrinking to nothing to
+        // make up for it). The solve starts again from the initial estimate, each
+        // condensed phase's growth held within what its elements have left; the failure
+        // reported is the first attempt's.
+        noteFailure(EquilibriumFailure::Reason::Stalled, iteration);
+        const EquilibriumFailure stalled = lastFailure;
+        uint32_t used = 0;
+        if (retryGuarded(guess, used, earlierRangeCodes))
+            return finishConverged(T, iteration + used);
+        iteration += used;
+        lastFailure = stalled;
+        lastFailure.iterations = iteration;
+        break;
     }
-    // The Newton iteration goes round without settling: near a state made almost wholly
-    // of one condensed phase its steps overshoot into the corner where the gas vanishes
-    // (a liquid larger than its elements allow, a gas shrinking to nothing to make up for
-    // it), and a gas that cannot hold the reactants' energy at any temperature drives T
-    // towards 0 before a condensed phase is ever tested. The solve starts again from the
-    // initial estimate, each condensed phase's growth held within what its elements have
-    // left; the failure reported is the first attempt's.
-    noteFailure(EquilibriumFailure::Reason::Stalled, iteration);
-    const EquilibriumFailure stalled = lastFailure;
-    uint32_t used = 0;
-    if (retryGuarded(guess, used, earlierRangeCodes))
-        return finishConverged(T, iteration + used);
-    raiseFlag(flagsSP, code::SP10);
-    lastFailure = stalled;
-    lastFailure.iterations = iteration + used;
-    return false;
+    }
+    return endWithoutNewtonConvergence(T, guess, iteration, earlierRangeCodes);
 }
 
 void Mixture::startIteration()
@@ -856,9 +881,10 @@ void Mixture::startIteration()
     phaseExits.assign(nSpecies, 0.0);
     unsettledPhase = -1;
     rankTestFailed = false;
+    closestCorrection = std::numeric_limits<double>::infinity();
 }
 
-Mixture::IterationEnd Mixture::iterate(uint32_t& iteration, uint32_t earlierRangeCodes)
+Mixture::IterationEnd Mixture::iterate(uint32_t& iteration, uint32_t earlierRangeCodes, uint32_t limit)
 {
     // Stall watch: the largest Newton correction, each relative to its convergence
     // tolerance. A converging iteration makes a new smallest one within a few steps; one
@@ -866,7 +892,7 @@ Mixture::IterationEnd Mixture::iterate(uint32_t& iteration, uint32_t earlierRang
     // round, and more iterations would not help.
     double smallest = std::numeric_limits<double>::infinity();
     uint32_t smallestAt = iteration;
-    for (; iteration < MAX_ITER_EQ; ++iteration) {
+    for (; iteration < limit; ++iteration) {
         if (!assembleMatrix()) {
             reportCarrierlessElement();
             raiseFlag(flagsSP, code::SP10);
@@ -920,6 +946,7 @@ Mixture::IterationEnd Mixture::iterate(uint32_t& iteration, uint32_t earlierRang
         if (std::isfinite(temperature))
             evaluateSpecies(temperature);
         const double size = correctionMeasure();
+        closestCorrection = std::min(closestCorrection, size);
         condensedBefore = activeCondensed;
         if (checkConvergence())
             return IterationEnd::Converged;
@@ -977,7 +1004,7 @@ bool Mixture::retryGuarded(double guess, uint32_t& iterations, uint32_t earlierR
     logTemperature = std::log(guess);
     startIteration();
     evaluateSpecies(temperature);
-    const IterationEnd end = iterate(iterations, earlierRangeCodes);
+    const IterationEnd end = iterate(iterations, earlierRangeCodes, MAX_ITER_EQ);
     guardedSteps = false;
     return end == IterationEnd::Converged;
 }
