@@ -278,6 +278,14 @@ private:
     bool finishFrom(const EquilibriumStart& start, double T, const std::vector<uint16_t>& forming, uint32_t& budget,
                     uint32_t earlierRangeCodes);
     void tryLongerSolve(double guess, uint32_t earlierRangeCodes);
+    // The isentropic exponent of a state whose temperature the phase rule fixes at its
+    // pressure, from the (s, p) states either side (univariant_state.cpp); the mixture is
+    // left as it was.
+    double univariantIsentropicExponent(double T);
+    // (d ln V/d ln T) at constant p beyond which a state counts as one whose temperature
+    // the phase rule fixes: its temperature derivative system is singular. Dissociating
+    // gases stay within some tens.
+    static constexpr double UNIVARIANT_EXPANSION = 1e6;
     // d ln T = 0 in the iteration system (solveAtTemperature).
     void holdTemperatureRow();
     bool temperatureHeld = false;

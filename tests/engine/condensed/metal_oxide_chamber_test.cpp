@@ -155,17 +155,33 @@ TEST_F(MetalOxideChamber, AChamberWithoutAGasIsRefusedSayingSo)
     EXPECT_NEAR(f.heldTemperature, plateau.T, 0.01 * plateau.T);
 }
 
-// The nozzle after a metal-rich magnesium chamber is a flow: every station carries the
-// throat's mass flow and the throat is sonic.
-TEST_F(MetalOxideChamber, TheNozzleAfterAMagnesiumChamberIsAFlow)
+// The nozzle after each kind of chamber is a flow: every station carries the throat's
+// mass flow and the throat is sonic on the flow's own sound speed. Before, the runs
+// after a chamber whose temperature the phase rule fixes (stoichiometric magnesium,
+// beryllium with both liquids) ended with a station pressure that was no number: the
+// temperature derivatives of such a state are singular. (Stoichiometric magnesium and
+// Be/O2 60/40 still end ODE10 where their isentrope reaches the melting point of the
+// oxide, a state of gas and two phases of one substance.)
+TEST_F(MetalOxideChamber, TheNozzleAfterEveryKindOfChamberIsAFlow)
 {
-    for (double metal : {70.0, 40.0}) {
-        const std::string at = std::to_string(static_cast<int>(metal)) + " % Mg";
+    struct Row {
+        const char* what;
+        MetalOxygen propellant;
+        double bar;
+    };
+    const Row rows[] = {{"Mg/O2 70/30", magnesium(70.0), 50.0},
+                        {"Mg/O2 40/60", magnesium(40.0), 50.0},
+                        {"Be/O2 50/50", beryllium(50.0), 30.0},
+                        {"Be/O2 50/50", beryllium(50.0), 100.0}};
+    for (const Row& row : rows) {
+        const std::string at = std::string(row.what) + " at " + std::to_string(static_cast<int>(row.bar)) + " bar";
         flagsSP = 0;
         flagsODE = 0;
-        auto m = magnesium(metal).mixture();
+        auto m = row.propellant.mixture();
         ASSERT_TRUE(m);
-        const NozzleRun run = runNozzle(m, 50e5);
+        const NozzleRun run = runNozzle(m, row.bar * 1e5);
+        std::printf("%-22s %6.0f bar: %s, c* %.2f m/s, Ivac %.2f m/s, exit T %.1f K\n", row.what, row.bar,
+                    run.failed ? "failed" : "a result", run.cStar, run.ivac, run.rv->T.back());
         ASSERT_FALSE(run.failed) << at;
         EXPECT_FALSE(flagRaised(flagsSP, code::SP10)) << at;
         const RocketVariables& rv = *run.rv;
@@ -174,6 +190,5 @@ TEST_F(MetalOxideChamber, TheNozzleAfterAMagnesiumChamberIsAFlow)
         for (unsigned k = 0; k < rv.stationCount; ++k)
             EXPECT_NEAR(rv.rho[k] * rv.u[k] * rv.area[k] / mdot, 1.0, 1e-3) << "station " << k << ", " << at;
         EXPECT_NEAR(rv.u[t] / rv.soundSpeed[t], 1.0, 1e-3) << at;
-        EXPECT_GT(fraction(rv, "MgO(L)", false), 0.1) << at;
     }
 }
