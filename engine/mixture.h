@@ -244,6 +244,15 @@ private:
     bool hasSpeciesRecords() const { return nSpecies > 0 && nGas <= nSpecies && species.size() >= nSpecies; }
     // The condensed-phase step of the convergence check: true when the set is final.
     bool condensedStep();
+    // Its steps: the phases used up leave (true when one did); the phases whose range T
+    // has left leave, remembered with their amounts in leftRange; the inactive phase whose
+    // formation lowers the Gibbs energy most (-1: none), among the barred ones or the
+    // others; and its insertion, held as a pair with a phase of its substance whose
+    // range meets its own.
+    bool removeUsedUpPhases();
+    bool removeOutOfRangePhases(std::vector<std::pair<uint16_t, double>>& leftRange);
+    int bestCondensedCandidate(bool barred) const;
+    void insertCandidate(uint16_t cand, const std::vector<std::pair<uint16_t, double>>& leftRange);
     // (G/RT - sum a_ij pi_i) / M_j of condensed species j at the given element
     // potentials: negative when it should form (0 when it holds an absent element).
     double condensedCandidateValue(uint16_t j, const Eigen::VectorXd& potentials) const;
@@ -370,6 +379,14 @@ private:
     // Work of the assembly: the gases holding moles, their amounts, element rows
     // (a_ij n_j, a_ij; row-major over these gases) and thermo terms.
     void collectActiveGases();
+    // The element totals of the assembly (gasElementTotals, elementTotals), reviving the
+    // gases of an element no present species carries once; false when that cannot help.
+    bool sumElementTotals();
+    // The iteration matrix and right-hand side at the present state.
+    void fillIterationSystem();
+    void fillElementRows();
+    // The ion balance of the convergence check: the electron potential alone corrected.
+    void balanceIons();
     // The element rows of those gases and their sums (gasElementTotals).
     void gatherElementRows();
     std::vector<uint16_t> activeGases;
