@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/condensed/oxide_propellants.h"
 #include "engine/engine_messages.h"
 #include "tests/engine/test_mixtures.h"
 
@@ -68,4 +69,39 @@ void BM_StationSolve(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StationSolve)->Arg(174)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+namespace {
+// Chamber (h,p) solves of metal-oxide propellants that the Newton iteration from the usual
+// start cannot find (stoichiometric Mg/O2, whose temperature the phase rule fixes; Mg/O2
+// 70/30; Be/O2 50/50 with both liquids at 1000 bar): each is found along the temperature.
+namespace metal {
+const double MG_STOICHIOMETRIC = 100.0 * 24.305 / (24.305 + 15.9994);
+struct Case {
+    const char* metal;
+    const char* element;
+    double metalMass; // % by mass
+    double bar;
+};
+const Case CASES[] = {{"Mg(cr)", "Mg", MG_STOICHIOMETRIC, 10.0},
+                      {"Mg(cr)", "Mg", 70.0, 100.0},
+                      {"Be(a)", "Be", 50.0, 100.0},
+                      {"Be(a)", "Be", 50.0, 1000.0}};
+} // namespace metal
+
+void BM_MetalOxideChamberSolve(benchmark::State& state)
+{
+    setEngineMessageHandler([](const EngineMessage&) {});
+    const metal::Case& c = metal::CASES[state.range(0)];
+    auto m = oxidePropellant({{c.metal, c.metalMass}, {"O2(L)", 100.0 - c.metalMass}}, {c.element, "O"});
+    bool ok = true;
+    for (auto _ : state) {
+        m->reset();
+        double T = 3800.0;
+        ok = m->solveEquilibrium(T, c.bar * 1e5, true) && ok;
+        benchmark::DoNotOptimize(T);
+    }
+    state.counters["converged"] = ok ? 1.0 : 0.0;
+}
+BENCHMARK(BM_MetalOxideChamberSolve)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 } // namespace

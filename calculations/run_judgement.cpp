@@ -156,33 +156,63 @@ QString place(const Mixture::EquilibriumFailure& f)
             + bar(f.pressure);
 }
 
-QString names(const std::vector<std::string>& list)
+// What the solve held while looking for the state: the nearest equilibrium at the
+// pressure it found (a state, unlike the last iterate of an iteration that did not
+// converge), or that it found none.
+QString whatItHeld(const Mixture::EquilibriumFailure& f)
+{
+    if (!(f.heldTemperature > 0.0))
+        return QStringLiteral("no equilibrium at this pressure came near the propellant's enthalpy");
+    if (f.gasVanishesBelow)
+        return "it found no equilibrium with a gas at this pressure below " + kelvin(f.heldTemperature)
+                + " (the products condense wholly there), while above it the products hold more energy than the "
+                  "propellant brings";
+    return "the nearest equilibrium it held at this pressure was at " + kelvin(f.heldTemperature);
+}
+
+// The elements of the propellant that no selected condensed product contains.
+QStringList elementsWithoutCondensedProducts(const Mixture& m)
 {
     QStringList out;
-    for (const std::string& n : list)
-        out << QString::fromStdString(n);
-    return out.join(", ");
+    for (std::size_t i = 0; i < m.elementSymbols.size() && i < m.elementMatrix.size(); ++i) {
+        if (m.elementSymbols[i] == "E" || i >= m.elementTargets.size() || !(m.elementTargets[i] > 0.0))
+            continue;
+        bool held = false;
+        for (uint16_t j = m.nGas; j < m.nSpecies && j < m.elementMatrix[i].size(); ++j)
+            held = held || m.elementMatrix[i][j] != 0.0;
+        if (!held)
+            out << QString::fromStdString(m.elementSymbols[i]);
+    }
+    return out;
 }
 
-// A temperature the iteration can be said to have stood at.
-bool hasTemperature(double T)
+// SP10 is raised for every equilibrium that did not converge, whatever ended it.
+QString sp10Note()
 {
-    return std::isfinite(T) && T >= 1.0;
+    return QStringLiteral(" (The code SP10 listed with this run is that of every equilibrium that did not "
+                          "converge; the iteration limit was not what ended this one.)");
 }
 
-// Where a solve that did not converge stood: its temperature and condensed products, or
-// that it had found no temperature yet.
-QString whereItStood(const Mixture::EquilibriumFailure& f)
+QString iterationLimit(const Mixture::EquilibriumFailure& f)
 {
-    if (!hasTemperature(f.temperature))
-        return QStringLiteral("it had found no temperature yet (the one it tried kept falling)");
-    QString text = "it stood at " + kelvin(f.temperature);
-    if (!f.condensed.empty())
-        text += " with the condensed products " + names(f.condensed);
-    return text;
+    QString text = place(f) + " did not converge within " + QString::number(f.iterations)
+            + " iterations ('Maximum iterations' of the equilibrium, MAX_ITER_EQ); " + whatItHeld(f) + ". ";
+    if (f.longerIterations == 0)
+        return text;
+    const QString allowed = "The same solve allowed " + QString::number(f.longerIterations) + " iterations ";
+    if (f.longerConverged)
+        return text + allowed + "converged at " + kelvin(f.longerTemperature)
+                + ": raise MAX_ITER_EQ on the Chemical equilibrium page of the Preferences to at least that many, "
+                  "then run again.";
+    if (f.longerCorrection < 0.5 * f.closestCorrection)
+        return text + allowed + "came closer without converging: its largest correction fell from "
+                + formatNumber(f.closestCorrection, 3) + " to " + formatNumber(f.longerCorrection, 3)
+                + " times its tolerance. Raising MAX_ITER_EQ further may help.";
+    return text + allowed + "came no closer (its largest correction stayed at " + formatNumber(f.longerCorrection, 3)
+            + " times its tolerance), so more iterations would not help." + sp10Note();
 }
 
-QString notConverged(const Mixture::EquilibriumFailure& f)
+QString notConverged(const Mixture::EquilibriumFailure& f, const Mixture* m)
 {
     using Reason = Mixture::EquilibriumFailure::Reason;
     switch (f.reason) {
@@ -216,26 +246,37 @@ QString notConverged(const Mixture::EquilibriumFailure& f)
                 + ". Select a gaseous species containing it, or a condensed one whose temperature range covers the "
                   "calculation, then run again.";
     case Reason::NoProblem:
-        return QStringLiteral("No equilibrium could be started: the propellant's reactant amounts or the pressure "
-                              "are not usable numbers. Check the propellant and the chamber pressure.");
-    case Reason::IterationLimit: {
-        // Still converging when the limit came: more iterations would help (the SP10
-        // advice follows).
-        return place(f) + " did not converge within " + QString::number(f.iterations)
-                + " iterations ('Maximum iterations' of the equilibrium, MAX_ITER_EQ); " + whereItStood(f) + ". ";
+        if (!(f.pressure > 0.0) || !std::isfinite(f.pressure)) {
+            if (f.chamber)
+                return QStringLiteral("No equilibrium could be started: the chamber pressure is not a positive "
+                                      "number. Check the chamber pressure.");
+            return QStringLiteral("The equilibrium of a nozzle station could not be started: the flow before it "
+                                  "gave the station a pressure that is not a positive number (an isentropic "
+                                  "exponent or sound speed of the flow was no number). Try the frozen model, or a "
+                                  "somewhat different pressure or mixture ratio.");
+        }
+        return QStringLiteral("No equilibrium could be started: the propellant's reactant amounts or its reactant "
+                              "temperature are not usable numbers. Check the propellant's composition and the "
+                              "reactant temperature.");
+    case Reason::IterationLimit: return iterationLimit(f);
+    case Reason::Stalled: {
+        QString text = place(f)
+                + " could not settle: its iteration went round without converging, a new start went "
+                  "round too, and "
+                + whatItHeld(f) + ". ";
+        const QStringList bare = m ? elementsWithoutCondensedProducts(*m) : QStringList();
+        if (!bare.isEmpty() && !(f.heldTemperature > 0.0))
+            text += "No selected product is a condensed phase of " + bare.join(", ")
+                    + ": the gaseous products alone cannot take up the propellant's energy at any temperature. "
+                      "Select the condensed products of "
+                    + bare.join(", ")
+                    + " that can form (the liquid and solid phases of its oxides and of the metal), then run again.";
+        else if (f.gasVanishesBelow)
+            text += "Try a lower chamber pressure, or a mixture ratio that leaves more gas.";
+        else
+            text += "Try a somewhat different pressure or mixture ratio.";
+        return text + sp10Note();
     }
-    case Reason::Stalled:
-        return place(f) + " could not settle: its iteration went round without converging, " + whereItStood(f)
-                + ", and a new start went round too, so more iterations would not help. "
-                + (hasTemperature(f.temperature)
-                           ? QStringLiteral("Check that the propellant's species include the condensed phases that "
-                                            "can take up its elements at such temperatures (and not a phase that "
-                                            "cannot form there), or try a somewhat different pressure or mixture "
-                                            "ratio.")
-                           : QStringLiteral("The gaseous products alone cannot take up the propellant's energy at "
-                                            "any temperature: select the condensed products that can form (the "
-                                            "liquid and solid oxides of its metals, for instance), or try a "
-                                            "somewhat different mixture ratio."));
     default: return QString();
     }
 }
@@ -376,8 +417,9 @@ QString failedRunExplanation(const FailedRun& run)
     const Mixture::EquilibriumFailure* f = run.mixture ? &run.mixture->lastFailure : nullptr;
     using Reason = Mixture::EquilibriumFailure::Reason;
     if (!run.converged) {
-        QString text = f ? notConverged(*f) : QString();
-        if (!f || f->reason == Reason::IterationLimit || f->reason == Reason::None)
+        QString text = f ? notConverged(*f, run.mixture) : QString();
+        // The code's own advice only where the solve said nothing more particular.
+        if (!f || f->reason == Reason::None || (f->reason == Reason::IterationLimit && f->longerIterations == 0))
             text += QString::fromUtf8(findFlagCode("SP10")->explanation);
         return text;
     }

@@ -67,18 +67,9 @@ double Mixture::condensedCandidateValue(uint16_t j, const Eigen::VectorXd& poten
     return v / species[j]->molarMass;
 }
 
-bool Mixture::condensedStep()
+bool Mixture::removeUsedUpPhases()
 {
     const double T = temperature;
-
-    // The held pair ends when a phase is used up or T has left the transition.
-    if (phasePairActive) {
-        const Species& high = *species[phasePairHigh];
-        const Species& low = *species[phasePairLow];
-        if (high.moles <= 0.0 || low.moles <= 0.0 || std::fabs(T - high.minTemperature) / T > PAIR_RELEASE)
-            releasePhasePair();
-    }
-
     // Species used up.
     bool removed = false;
     for (int k = static_cast<int>(activeCondensed.size()) - 1; k >= 0; --k) {
@@ -93,13 +84,19 @@ bool Mixture::condensedStep()
         }
     }
 
+    return removed;
+}
+
+bool Mixture::removeOutOfRangePhases(std::vector<std::pair<uint16_t, double>>& leftRange)
+{
+    const double T = temperature;
+    bool removed = false;
     // Species whose range the mixture has left; remembered with their amounts, since
     // the phase that replaces one of them may have to be held together with it. The top
     // phase of a substance has no phase to give way to above its data: like a gas, it
     // stays with its fit extrapolated (SP02), up to the bound of the whole solve.
     // Removing it there cycled: the gases alone, which must then take up the whole
     // substance, are cooler than the top, so it came straight back.
-    std::vector<std::pair<uint16_t, double>> leftRange;
     bool restarted = false;
     for (int k = static_cast<int>(activeCondensed.size()) - 1; k >= 0; --k) {
         const uint16_t c = activeCondensed[k];
@@ -125,6 +122,95 @@ bool Mixture::condensedStep()
             }
         }
     }
+    return removed;
+}
+
+int Mixture::bestCondensedCandidate(bool barred) const
+{
+    // The condensed species whose formation lowers the Gibbs energy most, among the
+    // inactive ones defined at T that are not barred (or, asked with barred, that are).
+    const double T = temperature;
+    double best = 0.0;
+    int found = -1;
+    for (uint16_t j = nGas; j < nSpecies; ++j) {
+        if (contains(activeCondensed, j) || contains(removedCondensed, j) != barred)
+            continue;
+        if (species[j]->minTemperature <= T && T <= species[j]->maxTemperature) {
+            const double v = condensedCandidateValue(j, solution);
+            if (v < best) {
+                best = v;
+                found = j;
+            }
+        }
+    }
+    return found;
+}
+
+void Mixture::insertCandidate(uint16_t cand, const std::vector<std::pair<uint16_t, double>>& leftRange)
+{
+    const double T = temperature;
+    const Species& cs = *species[cand];
+    // Two phases of one substance whose ranges meet are held together.
+    auto pairWith = [&](uint16_t c) {
+        if (!sameComposition(cand, c))
+            return false;
+        const Species& other = *species[c];
+        uint16_t high, low;
+        if (std::fabs(cs.minTemperature - other.maxTemperature) < PAIR_MATCH) {
+            high = cand;
+            low = c;
+        } else if (std::fabs(cs.maxTemperature - other.minTemperature) < PAIR_MATCH) {
+            high = c;
+            low = cand;
+        } else {
+            return false;
+        }
+        // Far from the transition the pair would pin T where it cannot be (and step 1
+        // would release it at the next check anyway): hold it only within that window.
+        if (std::fabs(T - species[high]->minTemperature) / T > PAIR_RELEASE)
+            return false;
+        phasePairHigh = high;
+        phasePairLow = low;
+        phasePairActive = true;
+        return true;
+    };
+    for (uint16_t c : activeCondensed)
+        pairWith(c);
+    for (const auto& [c, amount] : leftRange) {
+        if (pairWith(c)) {
+            // The phase just dropped for temperature is the partner: put it back.
+            activeCondensed.push_back(c);
+            species[c]->moles = amount;
+            removedCondensed.erase(std::remove(removedCondensed.begin(), removedCondensed.end(), c),
+                                   removedCondensed.end());
+        }
+    }
+    activeCondensed.push_back(cand);
+    // In a solve that settles, a phase enters once or twice (the step above lets a
+    // barred phase back before convergence is declared); one that keeps entering is
+    // being moved in and out between two condensed sets, neither of which holds.
+    if (cand < phaseEntries.size() && ++phaseEntries[cand] >= PHASE_ENTRY_LIMIT)
+        unsettledPhase = cand;
+    species[cand]->moles = INITIAL_CONDENSED;
+    species[cand]->logMoles = std::log(INITIAL_CONDENSED);
+    resizeMatrix();
+}
+
+bool Mixture::condensedStep()
+{
+    const double T = temperature;
+
+    // The held pair ends when a phase is used up or T has left the transition.
+    if (phasePairActive) {
+        const Species& high = *species[phasePairHigh];
+        const Species& low = *species[phasePairLow];
+        if (high.moles <= 0.0 || low.moles <= 0.0 || std::fabs(T - high.minTemperature) / T > PAIR_RELEASE)
+            releasePhasePair();
+    }
+
+    bool removed = removeUsedUpPhases();
+    std::vector<std::pair<uint16_t, double>> leftRange;
+    removed = removeOutOfRangePhases(leftRange) || removed;
     if (phasePairActive && (!contains(activeCondensed, phasePairHigh) || !contains(activeCondensed, phasePairLow)))
         releasePhasePair();
 
@@ -135,29 +221,11 @@ bool Mixture::condensedStep()
     while (removedCondensed.size() > REMOVED_KEPT)
         removedCondensed.pop_back();
 
-    // The condensed species whose formation lowers the Gibbs energy most, among the
-    // inactive ones defined at T that are not barred (or, asked with barred, that are).
-    double best = 0.0;
-    auto bestCandidate = [&](bool barred) {
-        int found = -1;
-        for (uint16_t j = nGas; j < nSpecies; ++j) {
-            if (contains(activeCondensed, j) || contains(removedCondensed, j) != barred)
-                continue;
-            if (species[j]->minTemperature <= T && T <= species[j]->maxTemperature) {
-                const double v = condensedCandidateValue(j, solution);
-                if (v < best) {
-                    best = v;
-                    found = j;
-                }
-            }
-        }
-        return found;
-    };
-    int candidate = bestCandidate(false);
+    int candidate = bestCondensedCandidate(false);
     // Before convergence is declared, the barred species are given one more chance:
     // a phase barred earlier in this solve may be the one the final state needs.
     if (candidate < 0 && !removed) {
-        candidate = bestCandidate(true);
+        candidate = bestCondensedCandidate(true);
         if (candidate >= 0) {
             const uint16_t c = static_cast<uint16_t>(candidate);
             removedCondensed.erase(std::remove(removedCondensed.begin(), removedCondensed.end(), c),
@@ -166,52 +234,7 @@ bool Mixture::condensedStep()
     }
 
     if (candidate >= 0) {
-        const uint16_t cand = static_cast<uint16_t>(candidate);
-        const Species& cs = *species[cand];
-        // Two phases of one substance whose ranges meet are held together.
-        auto pairWith = [&](uint16_t c) {
-            if (!sameComposition(cand, c))
-                return false;
-            const Species& other = *species[c];
-            uint16_t high, low;
-            if (std::fabs(cs.minTemperature - other.maxTemperature) < PAIR_MATCH) {
-                high = cand;
-                low = c;
-            } else if (std::fabs(cs.maxTemperature - other.minTemperature) < PAIR_MATCH) {
-                high = c;
-                low = cand;
-            } else {
-                return false;
-            }
-            // Far from the transition the pair would pin T where it cannot be (and step 1
-            // would release it at the next check anyway): hold it only within that window.
-            if (std::fabs(T - species[high]->minTemperature) / T > PAIR_RELEASE)
-                return false;
-            phasePairHigh = high;
-            phasePairLow = low;
-            phasePairActive = true;
-            return true;
-        };
-        for (uint16_t c : activeCondensed)
-            pairWith(c);
-        for (const auto& [c, amount] : leftRange) {
-            if (pairWith(c)) {
-                // The phase just dropped for temperature is the partner: put it back.
-                activeCondensed.push_back(c);
-                species[c]->moles = amount;
-                removedCondensed.erase(std::remove(removedCondensed.begin(), removedCondensed.end(), c),
-                                       removedCondensed.end());
-            }
-        }
-        activeCondensed.push_back(cand);
-        // In a solve that settles, a phase enters once or twice (the step above lets a
-        // barred phase back before convergence is declared); one that keeps entering is
-        // being moved in and out between two condensed sets, neither of which holds.
-        if (cand < phaseEntries.size() && ++phaseEntries[cand] >= PHASE_ENTRY_LIMIT)
-            unsettledPhase = cand;
-        species[cand]->moles = INITIAL_CONDENSED;
-        species[cand]->logMoles = std::log(INITIAL_CONDENSED);
-        resizeMatrix();
+        insertCandidate(static_cast<uint16_t>(candidate), leftRange);
         // The new set must be independent (a held pair counts once).
         condensedRankTest();
         return false;
@@ -247,6 +270,17 @@ bool Mixture::condensedRankTest()
     const Eigen::Index r = Eigen::FullPivLU<Eigen::MatrixXd>(M).rank();
     if (r >= nc)
         return true;
+    if (quietRankTest) {
+        // The phase just inserted is the one that made the set dependent.
+        const uint16_t c = activeCondensed.back();
+        activeCondensed.pop_back();
+        species[c]->moles = 0.0;
+        removedCondensed.push_front(c);
+        if (phasePairActive && (c == phasePairHigh || c == phasePairLow))
+            releasePhasePair();
+        resizeMatrix();
+        return false;
+    }
 
     rankTestFailed = true;
     raiseFlag(flagsL, code::L01);

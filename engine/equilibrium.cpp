@@ -17,359 +17,17 @@ namespace {
 // ln(1e-4): a reappearing trace species is held at no more than about 1e-4 of n.
 constexpr double LOG_TRACE_REENTRY = 9.2103404;
 constexpr double TRACE_TEST_LIMIT = -18.420681;
-constexpr double ABSENT_ELEMENT_POTENTIAL = -1000.0;
 constexpr uint32_t RANGE_CODES = code::SP01 | code::SP02 | code::SP03 | code::SP04 | code::SP05 | code::SP06;
 // Newton steps without a new smallest correction (relative to the convergence
 // tolerances) after which an iteration counts as going round rather than converging. A
 // converging iteration makes a new smallest correction every step or two once it is near
 // its solution, and a few dozen while it is still finding the condensed set.
 constexpr uint32_t STALL_WINDOW = 200;
+// Relative difference between the gas amounts and the total-moles variable of a state
+// that counts as converged: a converged state agrees to about the convergence tolerance;
+// one whose gas has vanished differs by tens of percent.
+constexpr double GAS_TOTAL_AGREEMENT = 1e-2;
 } // namespace
-
-void Mixture::resizeMatrix()
-{
-    const std::size_t nc = activeCondensed.size();
-    systemSize = static_cast<uint16_t>(nElements + nc + 2);
-    correctionSize = static_cast<uint16_t>(nGas + nc + 2);
-    if (iterationMatrix.rows() != systemSize || iterationMatrix.cols() != systemSize)
-        iterationMatrix.setZero(systemSize, systemSize);
-    if (rightHandSide.size() != systemSize)
-        rightHandSide.setZero(systemSize);
-    if (solution.size() != systemSize)
-        solution.setZero(systemSize);
-    if (previousSolution.size() != systemSize)
-        previousSolution.setZero(systemSize);
-}
-
-void Mixture::reset()
-{
-    activeCondensed.clear();
-    removedCondensed.clear();
-    releasePhasePair();
-    resizeMatrix();
-    initialEstimate();
-}
-
-Mixture::EquilibriumStart Mixture::convergedState() const
-{
-    EquilibriumStart st;
-    st.moles.reserve(species.size());
-    st.logMoles.reserve(species.size());
-    for (const auto& sp : species) {
-        st.moles.push_back(sp->moles);
-        st.logMoles.push_back(sp->logMoles);
-    }
-    st.totalMoles = totalMoles;
-    st.logMoles_ = logMoles;
-    st.gasMoles = gasMoles;
-    st.allMoles = allMoles;
-    st.activeCondensed = activeCondensed;
-    st.chargeBalance = chargeBalance;
-    st.nElements = nElements;
-    st.phasePairActive = phasePairActive;
-    st.phasePairHigh = phasePairHigh;
-    st.phasePairLow = phasePairLow;
-    return st;
-}
-
-void Mixture::startFrom(const EquilibriumStart& st)
-{
-    if (!hasSpeciesRecords() || st.moles.size() != species.size() || st.logMoles.size() != species.size()) {
-        reset();
-        return;
-    }
-    for (std::size_t j = 0; j < species.size(); ++j) {
-        species[j]->moles = st.moles[j];
-        species[j]->logMoles = st.logMoles[j];
-    }
-    totalMoles = st.totalMoles;
-    logMoles = st.logMoles_;
-    gasMoles = st.gasMoles;
-    allMoles = st.allMoles;
-    activeCondensed = st.activeCondensed;
-    removedCondensed.clear();
-    chargeBalance = st.chargeBalance;
-    nElements = st.nElements;
-    phasePairActive = st.phasePairActive;
-    phasePairHigh = st.phasePairHigh;
-    phasePairLow = st.phasePairLow;
-    resizeMatrix();
-    enableIons();
-}
-
-void Mixture::releasePhasePair()
-{
-    phasePairActive = false;
-    phasePairHigh = 0;
-    phasePairLow = 0;
-}
-
-void Mixture::initialEstimate()
-{
-    if (!hasSpeciesRecords())
-        return;
-    if (!chargeBalance)
-        addChargeBalance();
-    totalMoles = gasMoles = allMoles = INITIAL_MIX_N;
-    logMoles = std::log(totalMoles);
-    // The gases share INITIAL_MIX_N; those of an element no reactant brings stay empty.
-    uint16_t sharing = 0;
-    for (uint16_t j = 0; j < nGas; ++j)
-        sharing += absent(j) ? 0 : 1;
-    const double share = INITIAL_MIX_N / std::max<uint16_t>(sharing, 1);
-    for (uint16_t j = 0; j < nGas; ++j) {
-        Species& s = *species[j];
-        if (absent(j)) {
-            s.moles = 0.0;
-            s.logMoles = MIN_SP_LOG_N - 100.0;
-        } else if (chargeBalance || electronCount(j) == 0.0) {
-            s.moles = share;
-            s.logMoles = std::log(s.moles);
-        } else {
-            s.moles = 0.0;
-            s.logMoles = MIN_ION_LOG_N - 100.0;
-        }
-    }
-    for (uint16_t j = nGas; j < nSpecies; ++j)
-        species[j]->moles = 0.0;
-    for (uint16_t c : activeCondensed) {
-        species[c]->moles = INITIAL_CONDENSED;
-        species[c]->logMoles = std::log(INITIAL_CONDENSED);
-        allMoles += INITIAL_CONDENSED;
-    }
-    // The active set may have changed since the last sizing (the non-finite guard).
-    resizeMatrix();
-}
-
-void Mixture::enableIons()
-{
-    if (!chargeBalance)
-        addChargeBalance();
-}
-
-void Mixture::addChargeBalance()
-{
-    if (electronRow < 0 || nElements == elementSymbols.size() || !activeCondensed.empty()) {
-        resizeMatrix();
-        return;
-    }
-    bool found = false;
-    for (uint16_t j = 0; j < nGas; ++j) {
-        if (electronCount(j) != 0.0 && !absent(j)) {
-            species[j]->moles = ION_RESET;
-            species[j]->logMoles = LOG_ION_RESET;
-            totalMoles += ION_RESET;
-            gasMoles += ION_RESET;
-            found = true;
-        }
-    }
-    if (found) {
-        chargeBalance = true;
-        ++nElements;
-        logMoles = std::log(totalMoles);
-    }
-    resizeMatrix();
-}
-
-void Mixture::collectActiveGases()
-{
-    activeGases.clear();
-    activeMoles.clear();
-    for (uint16_t j = 0; j < nGas; ++j) {
-        const double n = species[j]->moles;
-        if (n != 0.0) {
-            activeGases.push_back(j);
-            activeMoles.push_back(n);
-        }
-    }
-    activeElementMoles.resize(static_cast<std::size_t>(nElements) * activeGases.size());
-    activeElementCounts.resize(static_cast<std::size_t>(nElements) * activeGases.size());
-}
-
-namespace {
-// W sums of x times each of W consecutive rows (of length n) of y, each over j in order.
-template <int W>
-void dotProducts(const double* x, const double* y, std::size_t n, double* out)
-{
-    double v[W] = {};
-    for (std::size_t j = 0; j < n; ++j) {
-        const double e = x[j];
-        for (int q = 0; q < W; ++q)
-            v[q] += e * y[static_cast<std::size_t>(q) * n + j];
-    }
-    for (int q = 0; q < W; ++q)
-        out[q] = v[q];
-}
-} // namespace
-
-void Mixture::gatherElementRows()
-{
-    const int E = nElements;
-    const std::size_t nA = activeGases.size();
-    const uint16_t* gases = activeGases.data();
-    const double* moles = activeMoles.data();
-    for (int i = 0; i < E; ++i) {
-        const double* a = elementMatrix[i].data();
-        double* c = activeElementCounts.data() + static_cast<std::size_t>(i) * nA;
-        double* m = activeElementMoles.data() + static_cast<std::size_t>(i) * nA;
-        double sum = 0.0;
-        for (std::size_t k = 0; k < nA; ++k) {
-            c[k] = a[gases[k]];
-            m[k] = c[k] * moles[k];
-            sum += m[k];
-        }
-        gasElementTotals[i] = sum;
-    }
-}
-
-bool Mixture::assembleMatrix()
-{
-    // An element only condensed products hold needs one of them in the system from the
-    // start (and again whenever its last carrier has left): no gas can be revived for it.
-    if (!gaslessElements.empty())
-        insertCondensedCarriers();
-    const int E = nElements;
-    const int s = systemSize;
-    const int nc = static_cast<int>(activeCondensed.size());
-    bool revived = false;
-
-    // The gases that hold moles, with their amounts and element rows (a_ij n_j and a_ij,
-    // row-major over these gases) side by side: the other gases add exact zeros to every
-    // sum of the assembly, so the sums skip them. Every gas still gets its correction
-    // and its potential in the iteration (a trace species can come back).
-    collectActiveGases();
-    for (;;) {
-        gatherElementRows();
-        int empty = -1;
-        for (int i = 0; i < E && empty < 0; ++i) {
-            const std::vector<double>& a = elementMatrix[i];
-            double sum = gasElementTotals[i];
-            for (uint16_t c : activeCondensed)
-                sum += a[c] * species[c]->moles;
-            elementTotals[i] = sum;
-            // An element the reactants do not contain (a reactant of zero amount) is
-            // rightly absent: nothing to revive; its row is closed below.
-            if (sum == 0.0 && !(chargeBalance && i == E - 1) && elementTargets[i] > 0.0)
-                empty = i;
-        }
-        if (empty < 0)
-            break;
-        // No present species carries this element. Revive the absent gases once; if
-        // that cannot help (no active species holds the element at all) the solve must
-        // end rather than restart this assembly for ever.
-        if (revived) {
-            carrierlessElement = empty;
-            return false;
-        }
-        revived = true;
-        raiseFlag(flagsSP, code::SP14);
-        for (uint16_t j = 0; j < nGas; ++j) {
-            Species& sp = *species[j];
-            if (sp.moles == 0.0 && !absent(j) && (chargeBalance || electronCount(j) == 0.0)) {
-                sp.moles = SING_RESET;
-                gasMoles += SING_RESET;
-            }
-        }
-        evaluateSpecies(temperature);
-        collectActiveGases();
-    }
-    const std::size_t nA = activeGases.size();
-
-    Eigen::MatrixXd& A = iterationMatrix;
-    Eigen::VectorXd& b = rightHandSide;
-    A.setZero();
-    b.setZero();
-    const int ln = s - 2, lt = s - 1;
-
-    // Per-gas products used by several entries.
-    double sumMu = 0.0, sumHMu = 0.0, sumSMu = 0.0, diagT = 0.0;
-    for (std::size_t k = 0; k < nA; ++k) {
-        const uint16_t j = activeGases[k];
-        const Species& sp = *species[j];
-        const double n = activeMoles[k];
-        const double H = sp.enthalpyRT, S = entropyTerms[j], mu = chemicalPotentials[j];
-        sumMu += n * mu;
-        sumHMu += n * H * mu;
-        sumSMu += n * S * mu;
-        diagT += fixedEnthalpy ? n * (sp.cpR + H * H) : n * (sp.cpR + H * S);
-    }
-    for (uint16_t c : activeCondensed)
-        diagT += species[c]->moles * species[c]->cpR;
-
-    activeEnthalpy.resize(nA);
-    activeEntropy.resize(nA);
-    activePotential.resize(nA);
-    for (std::size_t k = 0; k < nA; ++k) {
-        const uint16_t j = activeGases[k];
-        activeEnthalpy[k] = species[j]->enthalpyRT;
-        activeEntropy[k] = entropyTerms[j];
-        activePotential[k] = chemicalPotentials[j];
-    }
-    for (int i = 0; i < E; ++i) {
-        const double* em = activeElementMoles.data() + static_cast<std::size_t>(i) * nA;
-        // Up to four sums of row i at a time, each still over the gases in order:
-        // independent chains of additions rather than one after another.
-        for (int k = 0; k <= i;) {
-            const double* counts = activeElementCounts.data() + static_cast<std::size_t>(k) * nA;
-            double v[4];
-            const int w = std::min(4, i + 1 - k);
-            switch (w) {
-            case 4: dotProducts<4>(em, counts, nA, v); break;
-            case 3: dotProducts<3>(em, counts, nA, v); break;
-            case 2: dotProducts<2>(em, counts, nA, v); break;
-            default: dotProducts<1>(em, counts, nA, v); break;
-            }
-            for (int q = 0; q < w; ++q) {
-                A(i, k + q) = v[q];
-                A(k + q, i) = v[q];
-            }
-            k += w;
-        }
-        double nH = 0.0, nS = 0.0, nMu = 0.0;
-        for (std::size_t j = 0; j < nA; ++j) {
-            if (em[j] == 0.0)
-                continue;
-            nH += em[j] * activeEnthalpy[j];
-            nS += em[j] * activeEntropy[j];
-            nMu += em[j] * activePotential[j];
-        }
-        for (int k = 0; k < nc; ++k) {
-            double a = elementMatrix[i][activeCondensed[k]];
-            A(i, E + k) = a;
-            A(E + k, i) = a;
-        }
-        A(i, ln) = gasElementTotals[i];
-        A(ln, i) = gasElementTotals[i];
-        A(i, lt) = nH;
-        A(lt, i) = fixedEnthalpy ? nH : nS;
-        b(i) = elementTargets[i] - elementTotals[i] + nMu;
-    }
-    for (int k = 0; k < nc; ++k) {
-        const uint16_t c = activeCondensed[k];
-        A(E + k, lt) = species[c]->enthalpyRT;
-        A(lt, E + k) = fixedEnthalpy ? species[c]->enthalpyRT : entropyTerms[c];
-        b(E + k) = chemicalPotentials[c];
-    }
-    // The row of an absent element is empty once its species are cut off, which would
-    // make the system singular: fix its potential at a value so low that every species
-    // holding the element keeps being driven down instead of coming back.
-    for (int i = 0; i < E; ++i) {
-        if (elementTotals[i] == 0.0 && elementTargets[i] <= 0.0 && !(chargeBalance && i == E - 1) && A(i, i) == 0.0) {
-            A(i, i) = 1.0;
-            b(i) = ABSENT_ELEMENT_POTENTIAL;
-        }
-    }
-    A(ln, ln) = gasMoles - totalMoles;
-    A(ln, lt) = gasEnthalpySum;
-    A(lt, ln) = fixedEnthalpy ? gasEnthalpySum : gasEntropySum;
-    A(lt, lt) = diagT;
-    b(ln) = totalMoles - gasMoles + sumMu;
-    if (fixedEnthalpy)
-        b(lt) = enthalpyTarget / temperature - enthalpySum + sumHMu;
-    else
-        b(lt) = entropyTarget - entropySum + totalMoles - gasMoles + sumSMu;
-    return true;
-}
 
 bool Mixture::applyCorrections()
 {
@@ -484,9 +142,10 @@ bool Mixture::checkConvergence()
         || !std::isfinite(totalMoles)) {
         insertAfterBreakdown();
         initialEstimate();
-        temperature = T_SEED;
-        logTemperature = std::log(T_SEED);
-        evaluateSpecies(T_SEED);
+        const double restart = temperatureHeld ? heldTemperature : T_SEED;
+        temperature = restart;
+        logTemperature = std::log(restart);
+        evaluateSpecies(restart);
         return false;
     }
 
@@ -505,6 +164,12 @@ bool Mixture::checkConvergence()
     }
     if (std::fabs(corrections[cs - 2]) * totalMoles / N > TOL_N * convergenceScale)
         return false;
+    // A gas that has all but vanished beside its condensed phases passes the tests
+    // above whatever its state (they weigh each gas by its share of all moles); its
+    // amounts must still add up to the total-moles variable, or it is no gas at this
+    // pressure.
+    if (!(std::fabs(gasMoles - totalMoles) <= GAS_TOTAL_AGREEMENT * totalMoles))
+        return false;
     double maxTarget = 0.0;
     for (int i = 0; i < E; ++i)
         maxTarget = std::max(maxTarget, elementTargets[i]);
@@ -515,7 +180,7 @@ bool Mixture::checkConvergence()
             && std::fabs(elementTargets[i] - elementTotals[i]) > TOL_b * convergenceScale * maxTarget)
             return false;
     }
-    if (!fixedEnthalpy && std::fabs(entropyTarget - entropySum) > TOL_S * convergenceScale)
+    if (!fixedEnthalpy && !temperatureHeld && std::fabs(entropyTarget - entropySum) > TOL_S * convergenceScale)
         return false;
     if (MIN_SP_LOG_N < TRACE_TEST_LIMIT) {
         for (int i = 0; i < E; ++i) {
@@ -524,8 +189,15 @@ bool Mixture::checkConvergence()
         }
     }
 
-    // Ion balance: correct the electron potential alone until the charges cancel. The
-    // sums are taken from the present composition (the one the tests just accepted).
+    balanceIons();
+    return condensedStep();
+}
+
+void Mixture::balanceIons()
+{
+    // Correct the electron potential alone until the charges cancel. The sums are taken
+    // from the present composition (the one the convergence tests just accepted).
+    const int E = nElements;
     if (chargeBalance && electronRow >= 0) {
         double charge = 0.0, weight = 0.0;
         for (uint16_t j = 0; j < nGas; ++j) {
@@ -559,8 +231,6 @@ bool Mixture::checkConvergence()
         }
         gasElementTotals[E - 1] = charge;
     }
-
-    return condensedStep();
 }
 
 // A breakdown of the iteration (non-finite numbers) while no condensed phase could yet
@@ -785,6 +455,8 @@ void Mixture::noteFailure(EquilibriumFailure::Reason reason, uint32_t iterations
 bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
 {
     lastFiniteTemperature = 0.0;
+    ladderHeldTemperature = 0.0;
+    ladderGasVanishes = false;
     // A pressure that is not a positive number has no equilibrium: fail at once rather
     // than spend the whole iteration budget on non-finite numbers. A guess that is not a
     // positive temperature starts from the usual seed.
@@ -823,31 +495,32 @@ bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
     evaluateSpecies(temperature);
 
     uint32_t iteration = 0;
-    switch (iterate(iteration, earlierRangeCodes)) {
+    switch (iterate(iteration, earlierRangeCodes, MAX_ITER_EQ)) {
     case IterationEnd::Converged: return finishConverged(T, iteration);
     case IterationEnd::Failed: return false;
     case IterationEnd::Limit:
-        raiseFlag(flagsSP, code::SP10);
         noteFailure(EquilibriumFailure::Reason::IterationLimit, iteration);
-        return false;
-    case IterationEnd::Stalled: break;
+        lastFailure.closestCorrection = closestCorrection;
+        break;
+    case IterationEnd::Stalled: {
+        // The Newton iteration goes round without settling: near a state made almost
+        // wholly of one condensed phase its steps overshoot into the corner where the gas
+        // vanishes (a liquid larger than its elements allow, a gas shrinking to nothing to
+        // make up for it). The solve starts again from the initial estimate, each
+        // condensed phase's growth held within what its elements have left; the failure
+        // reported is the first attempt's.
+        noteFailure(EquilibriumFailure::Reason::Stalled, iteration);
+        const EquilibriumFailure stalled = lastFailure;
+        uint32_t used = 0;
+        if (retryGuarded(guess, used, earlierRangeCodes))
+            return finishConverged(T, iteration + used);
+        iteration += used;
+        lastFailure = stalled;
+        lastFailure.iterations = iteration;
+        break;
     }
-    // The Newton iteration goes round without settling: near a state made almost wholly
-    // of one condensed phase its steps overshoot into the corner where the gas vanishes
-    // (a liquid larger than its elements allow, a gas shrinking to nothing to make up for
-    // it), and a gas that cannot hold the reactants' energy at any temperature drives T
-    // towards 0 before a condensed phase is ever tested. The solve starts again from the
-    // initial estimate, each condensed phase's growth held within what its elements have
-    // left; the failure reported is the first attempt's.
-    noteFailure(EquilibriumFailure::Reason::Stalled, iteration);
-    const EquilibriumFailure stalled = lastFailure;
-    uint32_t used = 0;
-    if (retryGuarded(guess, used, earlierRangeCodes))
-        return finishConverged(T, iteration + used);
-    raiseFlag(flagsSP, code::SP10);
-    lastFailure = stalled;
-    lastFailure.iterations = iteration + used;
-    return false;
+    }
+    return endWithoutNewtonConvergence(T, guess, iteration, earlierRangeCodes);
 }
 
 void Mixture::startIteration()
@@ -856,9 +529,10 @@ void Mixture::startIteration()
     phaseExits.assign(nSpecies, 0.0);
     unsettledPhase = -1;
     rankTestFailed = false;
+    closestCorrection = std::numeric_limits<double>::infinity();
 }
 
-Mixture::IterationEnd Mixture::iterate(uint32_t& iteration, uint32_t earlierRangeCodes)
+Mixture::IterationEnd Mixture::iterate(uint32_t& iteration, uint32_t earlierRangeCodes, uint32_t limit)
 {
     // Stall watch: the largest Newton correction, each relative to its convergence
     // tolerance. A converging iteration makes a new smallest one within a few steps; one
@@ -866,7 +540,7 @@ Mixture::IterationEnd Mixture::iterate(uint32_t& iteration, uint32_t earlierRang
     // round, and more iterations would not help.
     double smallest = std::numeric_limits<double>::infinity();
     uint32_t smallestAt = iteration;
-    for (; iteration < MAX_ITER_EQ; ++iteration) {
+    for (; iteration < limit; ++iteration) {
         if (!assembleMatrix()) {
             reportCarrierlessElement();
             raiseFlag(flagsSP, code::SP10);
@@ -920,6 +594,7 @@ Mixture::IterationEnd Mixture::iterate(uint32_t& iteration, uint32_t earlierRang
         if (std::isfinite(temperature))
             evaluateSpecies(temperature);
         const double size = correctionMeasure();
+        closestCorrection = std::min(closestCorrection, size);
         condensedBefore = activeCondensed;
         if (checkConvergence())
             return IterationEnd::Converged;
@@ -977,7 +652,7 @@ bool Mixture::retryGuarded(double guess, uint32_t& iterations, uint32_t earlierR
     logTemperature = std::log(guess);
     startIteration();
     evaluateSpecies(temperature);
-    const IterationEnd end = iterate(iterations, earlierRangeCodes);
+    const IterationEnd end = iterate(iterations, earlierRangeCodes, MAX_ITER_EQ);
     guardedSteps = false;
     return end == IterationEnd::Converged;
 }

@@ -162,6 +162,23 @@ public:
         std::string higherPhase;
         double leftAt = 0.0; // PhasesUnsettled: K at which the phase last left the set (0: never)
         std::string element; // NoCarrier: its symbol
+        // The hottest temperature (K) at which the solve held an equilibrium of the
+        // pressure while looking for the chamber's (0: none): a state, unlike the last
+        // iterate of a Newton iteration that did not converge.
+        double heldTemperature = 0.0;
+        // The chamber looked for along the temperature: below heldTemperature no state
+        // with a gas exists at the pressure, above it the products hold more than the
+        // propellant's enthalpy.
+        bool gasVanishesBelow = false;
+        // IterationLimit: the smallest Newton correction the solve reached, over its
+        // convergence tolerance (1 would have converged), and what the same solve allowed
+        // more iterations did: how many it used, whether it converged (and at what K),
+        // and its smallest correction.
+        double closestCorrection = 0.0;
+        uint32_t longerIterations = 0;
+        bool longerConverged = false;
+        double longerTemperature = 0.0;
+        double longerCorrection = 0.0;
     };
     EquilibriumFailure lastFailure;
     // Factor on the convergence tolerances of the solves (TOL_T, TOL_N, TOL_b, TOL_S):
@@ -227,6 +244,15 @@ private:
     bool hasSpeciesRecords() const { return nSpecies > 0 && nGas <= nSpecies && species.size() >= nSpecies; }
     // The condensed-phase step of the convergence check: true when the set is final.
     bool condensedStep();
+    // Its steps: the phases used up leave (true when one did); the phases whose range T
+    // has left leave, remembered with their amounts in leftRange; the inactive phase whose
+    // formation lowers the Gibbs energy most (-1: none), among the barred ones or the
+    // others; and its insertion, held as a pair with a phase of its substance whose
+    // range meets its own.
+    bool removeUsedUpPhases();
+    bool removeOutOfRangePhases(std::vector<std::pair<uint16_t, double>>& leftRange);
+    int bestCondensedCandidate(bool barred) const;
+    void insertCandidate(uint16_t cand, const std::vector<std::pair<uint16_t, double>>& leftRange);
     // (G/RT - sum a_ij pi_i) / M_j of condensed species j at the given element
     // potentials: negative when it should form (0 when it holds an absent element).
     double condensedCandidateValue(uint16_t j, const Eigen::VectorXd& potentials) const;
@@ -246,7 +272,39 @@ private:
     // MAX_ITER_EQ: converged, failed (its code raised and lastFailure noted), going round
     // without settling, or at the limit while still converging.
     enum class IterationEnd { Converged, Failed, Stalled, Limit };
-    IterationEnd iterate(uint32_t& iteration, uint32_t earlierRangeCodes);
+    IterationEnd iterate(uint32_t& iteration, uint32_t earlierRangeCodes, uint32_t limit);
+    // After a solve's Newton attempts failed: the chamber looked for along the
+    // temperature, and, for one that reached its limit, the check whether more
+    // iterations would help; true when a state was found (equilibrium_ladder.cpp).
+    bool endWithoutNewtonConvergence(double& T, double guess, uint32_t iteration, uint32_t earlierRangeCodes);
+    // The equilibrium at (T, pressure) within what is left of `budget` iterations.
+    IterationEnd solveAtTemperature(double T, uint32_t& budget, uint32_t earlierRangeCodes);
+    // Enthalpy (or entropy) of the present state less the target, positive above it.
+    double heldResidual() const;
+    // The inactive condensed phases defined at T that the present potentials all but form.
+    std::vector<uint16_t> phasesAboutToForm() const;
+    bool solveAlongTemperatures(uint32_t& iterations, uint32_t earlierRangeCodes);
+    bool finishFrom(const EquilibriumStart& start, double T, const std::vector<uint16_t>& forming, uint32_t& budget,
+                    uint32_t earlierRangeCodes);
+    void tryLongerSolve(double guess, uint32_t earlierRangeCodes);
+    // The isentropic exponent of a state whose temperature the phase rule fixes at its
+    // pressure, from the (s, p) states either side (univariant_state.cpp); the mixture is
+    // left as it was.
+    double univariantIsentropicExponent(double T);
+    // (d ln V/d ln T) at constant p beyond which a state counts as one whose temperature
+    // the phase rule fixes: its temperature derivative system is singular. Dissociating
+    // gases stay within some tens.
+    static constexpr double UNIVARIANT_EXPANSION = 1e6;
+    // d ln T = 0 in the iteration system (solveAtTemperature).
+    void holdTemperatureRow();
+    bool temperatureHeld = false;
+    double heldTemperature = 0.0; // K, while temperatureHeld
+    double ladderHeldTemperature = 0.0; // K, the last temperature held in the running solve
+    bool ladderGasVanishes = false; // the rung below it had no state (the gas cannot exist)
+    // The rank test drops a dependent phase without a word (the ladder's trial sets are
+    // no choice of the user's).
+    bool quietRankTest = false;
+    double closestCorrection = 0.0; // smallest correctionMeasure() of the running attempt
     // Per attempt of a solve: the phase counts and the rank test start afresh.
     void startIteration();
     // The largest correction of the last Newton step, each over its convergence tolerance.
@@ -321,6 +379,14 @@ private:
     // Work of the assembly: the gases holding moles, their amounts, element rows
     // (a_ij n_j, a_ij; row-major over these gases) and thermo terms.
     void collectActiveGases();
+    // The element totals of the assembly (gasElementTotals, elementTotals), reviving the
+    // gases of an element no present species carries once; false when that cannot help.
+    bool sumElementTotals();
+    // The iteration matrix and right-hand side at the present state.
+    void fillIterationSystem();
+    void fillElementRows();
+    // The ion balance of the convergence check: the electron potential alone corrected.
+    void balanceIons();
     // The element rows of those gases and their sums (gasElementTotals).
     void gatherElementRows();
     std::vector<uint16_t> activeGases;

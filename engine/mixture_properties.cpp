@@ -221,6 +221,15 @@ double Mixture::equilibriumProperties(double T)
         // no further condensed correction belongs here.
         cv = cp + gasConstant * dlnVdlnT * dlnVdlnT / dlnVdlnP;
         gamma = -(cp / cv) / dlnVdlnP;
+        if (!(std::fabs(dlnVdlnT) < UNIVARIANT_EXPANSION)) {
+            // A state whose temperature the phase rule fixes: no heat capacity, as at a
+            // held pair, and the exponent of its isentrope from the states either side.
+            gamma = univariantIsentropicExponent(T);
+            dlnVdlnP = -1.0 / gamma;
+            dlnVdlnT = 0.0;
+            cp = 0.0;
+            cv = 0.0;
+        }
     }
     soundSpeed = std::sqrt(gamma * gasConstant * T);
     density = pressure / (gasConstant * T);

@@ -326,6 +326,42 @@ TEST(RunJudgement, AFailedRunsBoxSaysWhatFailedAndWhatWouldHelp)
             m.lastFailure.condensed = condensed;
         };
     };
+    using Set = std::function<void(Mixture&, RocketVariables&)>;
+    // Magnesium and oxygen, with or without a condensed product (MgO(L)).
+    auto withProducts = [](bool condensed, Set then) {
+        return [=](Mixture& m, RocketVariables& rv) {
+            then(m, rv);
+            m.elementSymbols = {"Mg", "O", "E"};
+            m.elementTargets = {10.0, 10.0, 0.0};
+            m.nGas = 2;
+            m.nSpecies = condensed ? 3 : 2;
+            m.elementMatrix = {{1.0, 0.0, 1.0}, {0.0, 2.0, 1.0}, {0.0, 0.0, 0.0}};
+        };
+    };
+    auto held = [](double T, bool gasVanishes, Set then) {
+        return [=](Mixture& m, RocketVariables& rv) {
+            then(m, rv);
+            m.lastFailure.heldTemperature = T;
+            m.lastFailure.gasVanishesBelow = gasVanishes;
+        };
+    };
+    auto longer = [](uint32_t iterations, bool converged, double T, double correction, Set then) {
+        return [=](Mixture& m, RocketVariables& rv) {
+            then(m, rv);
+            m.lastFailure.closestCorrection = 40.0;
+            m.lastFailure.longerIterations = iterations;
+            m.lastFailure.longerConverged = converged;
+            m.lastFailure.longerTemperature = T;
+            m.lastFailure.longerCorrection = correction;
+        };
+    };
+    auto station = [](double pressure, Set then) {
+        return [=](Mixture& m, RocketVariables& rv) {
+            then(m, rv);
+            m.lastFailure.chamber = false;
+            m.lastFailure.pressure = pressure;
+        };
+    };
     // Station 26 of 200 on a flat divergent: 0.9957 of the throat's mass flow.
     auto flowFault = [](bool kinetic, Figure figure, double value, int burnPoint) {
         return [=](Mixture& m, RocketVariables& rv) {
@@ -348,23 +384,58 @@ TEST(RunJudgement, AFailedRunsBoxSaysWhatFailedAndWhatWouldHelp)
         };
     };
     const Case cases[] = {
-            {"a gas that holds the energy at no temperature",
+            // The claims of a chamber that did not converge rest on what the solve checked:
+            // which products were selected, which states it held, and what a longer solve did.
+            {"a gas that holds the energy at no temperature, no condensed product selected",
              false,
-             failure(Reason::Stalled, 1.2e-4, {}),
-             {"could not settle", "found no temperature yet", "more iterations would not help",
-              "select the condensed products"},
+             withProducts(false, failure(Reason::Stalled, 1.2e-4, {})),
+             {"could not settle", "no equilibrium at this pressure came near",
+              "No selected product is a condensed "
+              "phase of Mg, O",
+              "Select the condensed products of Mg, O", "iteration limit was not what ended this one"},
              {"0 K", "stood at", moreIterations}},
+            {"the same with the oxide's phases selected",
+             false,
+             withProducts(true, failure(Reason::Stalled, 1.2e-4, {})),
+             {"could not settle"},
+             {"elect the condensed products", "stood at", "0 K", moreIterations}},
             {"a solve going round near the all-liquid state",
              false,
-             failure(Reason::Stalled, 7446.66, {"BeO(L)"}),
+             held(7446.66, false, failure(Reason::Stalled, 87.0, {"BeO(L)"})),
              {"The chamber equilibrium at 350 bar could not settle",
-              "stood at 7447 K with the condensed products BeO(L)", "more iterations would not help"},
-             {moreIterations}},
-            {"a solve still converging at the limit",
+              "the nearest equilibrium it held at this pressure was at 7447 K"},
+             {moreIterations, "87 K", "stood at"}},
+            {"a chamber whose gas vanishes below the states it held",
              false,
-             failure(Reason::IterationLimit, 5012.3, {}),
-             {"did not converge within 8000 iterations", "stood at 5012 K", moreIterations},
-             {"found no temperature"}},
+             held(5645.9, true, failure(Reason::Stalled, 5507.0, {})),
+             {"no equilibrium with a gas at this pressure below 5646 K", "lower chamber pressure"},
+             {"5507 K", moreIterations}},
+            {"a solve at the limit that converges when allowed more",
+             false,
+             longer(32000, true, 4536.27, 2.0, failure(Reason::IterationLimit, 87.0, {})),
+             {"did not converge within 8000 iterations", "allowed 32000 iterations converged at 4536 K",
+              "raise MAX_ITER_EQ"},
+             {"87 K", "stood at", moreIterations}},
+            {"a solve at the limit that comes closer when allowed more",
+             false,
+             longer(32000, false, 0.0, 0.01, failure(Reason::IterationLimit, 87.0, {})),
+             {"came closer without converging", "from 40 to 0.01 times its tolerance"},
+             {"87 K", moreIterations}},
+            {"a solve at the limit that comes no closer when allowed more",
+             false,
+             longer(32000, false, 0.0, 40.0, failure(Reason::IterationLimit, 87.0, {})),
+             {"came no closer", "more iterations would not help", "iteration limit was not what ended this one"},
+             {"87 K", "raise MAX_ITER_EQ", moreIterations}},
+            {"a station given a pressure that is no number",
+             false,
+             station(std::nan(""), failure(Reason::NoProblem, 0.0, {})),
+             {"a pressure that is not a positive number"},
+             {"reactant amounts", "chamber pressure is"}},
+            {"a chamber whose reactants are no numbers",
+             false,
+             failure(Reason::NoProblem, 0.0, {}),
+             {"reactant amounts or its reactant temperature are not usable numbers"},
+             {"pressure"}},
             {"a kinetic station off the flow",
              true,
              flowFault(true, Figure::MassFlow, 0.99574, -1),

@@ -27,6 +27,7 @@
 #include "engine/ode.h"
 #include "engine/station_flow.h"
 #include "nozzle/contour.h"
+#include "oxide_propellants.h"
 #include "propellant/mixture_loader.h"
 #include "support/imported_databases.h"
 
@@ -36,97 +37,6 @@ namespace {
 // per beryllium atom, three per two aluminium atoms.
 const std::vector<std::pair<std::string, double>> BERYLLIUM = {{"Be(a)", 36.036}, {"O2(L)", 63.964}};
 const std::vector<std::pair<std::string, double>> ALUMINIUM = {{"AL(cr)", 52.910}, {"O2(L)", 47.090}};
-
-// Every neutral product of the data file made of the propellant's elements, as the
-// published program takes them by default; `extraSpecies` entries join the database.
-std::shared_ptr<Mixture> oxidePropellant(const std::vector<std::pair<std::string, double>>& composition,
-                                         const std::vector<std::string>& elements,
-                                         const nlohmann::json& extraSpecies = nlohmann::json::object())
-{
-    nlohmann::json species = wholeThermoFile().species;
-    for (auto it = extraSpecies.begin(); it != extraSpecies.end(); ++it)
-        species[it.key()] = it.value();
-    std::vector<std::string> withElectron = elements;
-    withElectron.push_back("E");
-    std::vector<std::string> products;
-    for (const std::string& name : collectCompatibleSpecies(withElectron, wholeThermoFile().species))
-        if (name.find('+') == std::string::npos && name.find('-') == std::string::npos)
-            products.push_back(name);
-    nlohmann::json reactants = nlohmann::json::array();
-    for (const auto& [name, mass] : composition)
-        reactants.push_back({name, mass});
-    const nlohmann::json entry = {{"Composition", reactants},
-                                  {"ELEMENTS", withElectron},
-                                  {"Species", products},
-                                  {"Reactions", nlohmann::json::array()}};
-    ViewMessages boxes;
-    auto m = assemblePropellantMixture(entry, {wholeThermoFile().reactants, species, nlohmann::json::object()}, &boxes);
-    showViewMessages(nullptr, boxes);
-    if (m)
-        m->setReactantEnthalpy(298.15);
-    return m;
-}
-
-// A conical nozzle: the radius linear in x from area ratio 4 to the throat over 6
-// stations, then at a 15 degree half angle to area ratio 40 over 40 stations.
-void conicalNozzle(RocketVariables& rv, double throatRadius = 0.02)
-{
-    rv.x.clear();
-    rv.area.clear();
-    const double slope = std::tan(15.0 * M_PI / 180.0);
-    const double inlet = 2.0 * throatRadius, outlet = std::sqrt(40.0) * throatRadius;
-    for (int i = 0; i < 6; ++i) {
-        const double r = inlet + (throatRadius - inlet) * i / 6.0;
-        rv.x.push_back(-(r - throatRadius) / (2.0 * slope));
-        rv.area.push_back(M_PI * r * r);
-    }
-    for (int i = 0; i <= 40; ++i) {
-        const double r = throatRadius + (outlet - throatRadius) * i / 40.0;
-        rv.x.push_back((r - throatRadius) / slope);
-        rv.area.push_back(M_PI * r * r);
-    }
-    rv.area.back() = 40.0 * rv.area[6]; // exactly 40, whatever the rounding of the radii
-    rv.throatIndex = 6;
-    rv.stationCount = static_cast<uint32_t>(rv.x.size());
-    rv.frozenIndex = rv.stationCount;
-    rv.throatDiameter = 2.0 * throatRadius;
-    rv.resizeStations();
-}
-
-struct NozzleRun {
-    std::shared_ptr<RocketVariables> rv;
-    bool failed = true;
-    double seconds = 0.0;
-    double cStar = 0.0, ivac = 0.0; // m/s
-};
-
-NozzleRun runNozzle(const std::shared_ptr<Mixture>& m, double chamberPressure)
-{
-    NozzleRun r;
-    r.rv = std::make_shared<RocketVariables>();
-    r.rv->chamberPressure = chamberPressure;
-    conicalNozzle(*r.rv);
-    const auto start = std::chrono::steady_clock::now();
-    ODE ode(m, r.rv, false, false);
-    ode.calculateIAC();
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.failed = ode.failed;
-    const RocketVariables& rv = *r.rv;
-    const unsigned t = rv.throatIndex, e = rv.stationCount - 1;
-    const double mdot = rv.rho[t] * rv.u[t] * rv.area[t];
-    r.cStar = chamberPressure * rv.area[t] / mdot;
-    r.ivac = rv.u[e] + rv.p[e] * rv.area[e] / mdot;
-    return r;
-}
-
-double fraction(const RocketVariables& rv, const std::string& name, bool exit)
-{
-    for (std::size_t j = 0; j < rv.speciesNames.size(); ++j)
-        if (rv.speciesNames[j] == name)
-            return exit ? rv.moleFractions[j][rv.stationCount - 1] : rv.chamberMoleFractions[j];
-    ADD_FAILURE() << name << " is not a product";
-    return NAN;
-}
 
 // |value - printed| within half a unit of the printed figure's last digit.
 void expectPrinted(double value, double printed, int decimals, const std::string& what)
@@ -389,28 +299,6 @@ TEST_F(AboveCondensedData, EveryChamberFrom300To500BarIsTheIndependentMinimum)
             EXPECT_NEAR(findSpecies(*m, "BeO(L)")->moleFraction, 0.9151, 1e-3);
         }
     }
-}
-
-// Stoichiometric magnesium and oxygen: the gaseous products alone cannot take up the
-// reactants' energy at any temperature (magnesia condenses), and the iteration on the
-// gases runs towards 0 K before a condensed phase is ever tested. The solve ends early,
-// says that it found no temperature, and does not count as an iteration limit.
-TEST_F(AboveCondensedData, ASolveThatGoesRoundEndsEarlyWithoutATemperature)
-{
-    // Mg 24.305 and O 15.9994 g/mol: one atom of each.
-    auto m = oxidePropellant({{"Mg(cr)", 24.305}, {"O2(L)", 15.9994}}, {"Mg", "O"});
-    ASSERT_TRUE(m);
-    ASSERT_EQ(MAX_ITER_EQ, 8000u);
-    m->reset();
-    double T = T_SEED;
-    EXPECT_FALSE(m->solveEquilibrium(T, 10e5, true));
-    EXPECT_EQ(T, T_SEED);
-    EXPECT_TRUE(flagRaised(flagsSP, code::SP10));
-    const Mixture::EquilibriumFailure& f = m->lastFailure;
-    EXPECT_EQ(f.reason, Mixture::EquilibriumFailure::Reason::Stalled);
-    EXPECT_LT(f.iterations, MAX_ITER_EQ / 8);
-    EXPECT_LT(f.temperature, 1.0);
-    EXPECT_TRUE(f.chamber);
 }
 
 namespace {
