@@ -13,32 +13,12 @@ namespace {
 
 bool storeStepDownStar()
 {
-    PropellantEntry knsu;
-    knsu.composition = {{"KNO3(a)", 65.0}, {"C12H22O11(cr)", 35.0}};
-    knsu.elements = {"K", "N", "O", "C", "H", "E"};
-    knsu.species = knsu_grain::products;
-    SolidPropellantData solid = knsu_grain::burnLaw();
-    solid.intervals = {{0.1, 2.2, 9.5, 0.3}, {2.2, 4.8, 6.8, 0.3}, {4.8, 200.0, 10.4, 0.3}};
-    knsu.solid = solid;
-    const nlohmann::json star = {{"Comb_type", 1},
-                                 {"Geo_type", 2},
-                                 {"Parameters", {84.0, 44.0, 20.0, 180.0, 1, 6}},
-                                 {"Points", 100},
-                                 {"Units", 0}};
-    return writeJsonFile(PROPELLANT, nlohmann::json{{"Step down", toJson(knsu)}})
-            && writeJsonFile(GRAIN, nlohmann::json{{"Star", star}});
+    return panel_run::storeKnsuStar("Step down", {{0.1, 2.2, 9.5, 0.3}, {2.2, 4.8, 6.8, 0.3}, {4.8, 200.0, 10.4, 0.3}});
 }
 
 void BM_BurnTimeTarget(benchmark::State& state)
 {
-    ConicalForm cone;
-    cone.points = "100";
-    cone.entrance = "80";
-    cone.throat = "25";
-    cone.exit = "80";
-    cone.convergentAngle = "45";
-    cone.divergentAngle = "15";
-    panel_run::PanelRun run("Step down", "Star", cone, storeStepDownStar);
+    panel_run::PanelRun run("Step down", "Star", panel_run::starCone(), storeStepDownStar);
     OptimisationForm form;
     form.propellantIndex = 0;
     form.propellant = "Step down";

@@ -50,36 +50,17 @@ namespace {
 // until its motor stays inside. Argument: the upper limit ("Max Pc") in MPa.
 bool storeFiveIntervalStar()
 {
-    PropellantEntry knsu;
-    knsu.composition = {{"KNO3(a)", 65.0}, {"C12H22O11(cr)", 35.0}};
-    knsu.elements = {"K", "N", "O", "C", "H", "E"};
-    knsu.species = knsu_grain::products;
-    SolidPropellantData solid = knsu_grain::burnLaw();
-    solid.intervals = {{0.103, 0.779, 10.708, 0.625},
-                       {0.779, 2.572, 8.763, -0.314},
-                       {2.572, 5.930, 7.852, -0.013},
-                       {5.930, 8.502, 3.907, 0.535},
-                       {8.502, 11.20, 9.653, 0.064}};
-    knsu.solid = solid;
-    const nlohmann::json star = {{"Comb_type", 1},
-                                 {"Geo_type", 2},
-                                 {"Parameters", {84.0, 44.0, 20.0, 180.0, 1, 6}},
-                                 {"Points", 100},
-                                 {"Units", 0}};
-    return writeJsonFile(PROPELLANT, nlohmann::json{{"Five intervals", toJson(knsu)}})
-            && writeJsonFile(GRAIN, nlohmann::json{{"Star", star}});
+    return panel_run::storeKnsuStar("Five intervals",
+                                    {{0.103, 0.779, 10.708, 0.625},
+                                     {0.779, 2.572, 8.763, -0.314},
+                                     {2.572, 5.930, 7.852, -0.013},
+                                     {5.930, 8.502, 3.907, 0.535},
+                                     {8.502, 11.20, 9.653, 0.064}});
 }
 
 void BM_TotalImpulseLeavingTheLaw(benchmark::State& state)
 {
-    ConicalForm cone;
-    cone.points = "100";
-    cone.entrance = "80";
-    cone.throat = "25";
-    cone.exit = "80";
-    cone.convergentAngle = "45";
-    cone.divergentAngle = "15";
-    panel_run::PanelRun run("Five intervals", "Star", cone, storeFiveIntervalStar);
+    panel_run::PanelRun run("Five intervals", "Star", panel_run::starCone(), storeFiveIntervalStar);
     OptimisationForm form;
     form.propellantIndex = 0;
     form.propellant = "Five intervals";

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -86,5 +87,40 @@ private:
     RocketVariables grain_;
     std::string error_;
 };
+
+// The cone of the star benchmarks: 80 mm entrance, 25 mm throat, 80 mm exit, 45 and 15
+// degree half-angles, 100 stations.
+inline ConicalForm starCone()
+{
+    ConicalForm cone;
+    cone.points = "100";
+    cone.entrance = "80";
+    cone.throat = "25";
+    cone.exit = "80";
+    cone.convergentAngle = "45";
+    cone.divergentAngle = "15";
+    return cone;
+}
+
+// Stores the potassium nitrate / sucrose of bench/knsu_grain_run.h under `name` with the
+// burn law `intervals`, and as grain "Star" a six-pointed star of 100 burn-back points
+// (84 mm case, 44 and 20 mm across its points and inner vertices, 180 mm long).
+inline bool storeKnsuStar(const std::string& name, const std::vector<VielleInterval>& intervals)
+{
+    PropellantEntry knsu;
+    knsu.composition = {{"KNO3(a)", 65.0}, {"C12H22O11(cr)", 35.0}};
+    knsu.elements = {"K", "N", "O", "C", "H", "E"};
+    knsu.species = knsu_grain::products;
+    SolidPropellantData solid = knsu_grain::burnLaw();
+    solid.intervals = intervals;
+    knsu.solid = solid;
+    const nlohmann::json star = {{"Comb_type", 1},
+                                 {"Geo_type", 2},
+                                 {"Parameters", {84.0, 44.0, 20.0, 180.0, 1, 6}},
+                                 {"Points", 100},
+                                 {"Units", 0}};
+    return writeJsonFile(PROPELLANT, nlohmann::json{{name, toJson(knsu)}})
+            && writeJsonFile(GRAIN, nlohmann::json{{"Star", star}});
+}
 
 } // namespace panel_run
