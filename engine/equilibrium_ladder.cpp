@@ -61,7 +61,10 @@ bool Mixture::endWithoutNewtonConvergence(double& T, double guess, uint32_t iter
     flagsSP.store(speciesCodes);
     flagsL.store(loadCodes);
     lastFailure = first;
-    lastFailure.iterations = iteration;
+    // An iteration limit is told as the limit the first solve reached (MAX_ITER_EQ), not
+    // with the steps the fallbacks added to it.
+    if (first.reason != EquilibriumFailure::Reason::IterationLimit)
+        lastFailure.iterations = iteration;
     lastFailure.heldTemperature = ladderHeldTemperature;
     lastFailure.gasVanishesBelow = ladderGasVanishes;
     if (fixedEnthalpy && first.reason == EquilibriumFailure::Reason::IterationLimit)
