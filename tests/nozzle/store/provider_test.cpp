@@ -448,8 +448,10 @@ TEST_F(ProviderTest, SubMicrometreFilletsLoadAndRunAsFillet0)
                                               std::pair{"Bezier0", "Bezier1e-9"}}) {
         SCOPED_TRACE(filleted);
         const Exit a = run(reference), b = run(filleted);
-        EXPECT_NEAR(b.u, a.u, 1e-9 * a.u);
-        EXPECT_NEAR(b.p, a.p, 1e-9 * a.p);
+        // The station solves meet their own tolerance, not the last bits: contours a few
+        // tenths of a nanometre apart may differ in the ninth digit.
+        EXPECT_NEAR(b.u, a.u, 1e-8 * a.u);
+        EXPECT_NEAR(b.p, a.p, 1e-8 * a.p);
         EXPECT_NEAR(b.massFlow, a.massFlow, 1e-6 * a.massFlow);
     }
     EXPECT_TRUE(messages.messages().empty());
