@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/knsu_grain_run.h"
+#include "bench/star_cone.h"
 #include "engine/engine_messages.h"
 #include "engine/ode.h"
 #include "nozzle/current_nozzle.h"
@@ -87,20 +88,6 @@ private:
     RocketVariables grain_;
     std::string error_;
 };
-
-// The cone of the star benchmarks: 80 mm entrance, 25 mm throat, 80 mm exit, 45 and 15
-// degree half-angles, 100 stations.
-inline ConicalForm starCone()
-{
-    ConicalForm cone;
-    cone.points = "100";
-    cone.entrance = "80";
-    cone.throat = "25";
-    cone.exit = "80";
-    cone.convergentAngle = "45";
-    cone.divergentAngle = "15";
-    return cone;
-}
 
 // Stores the potassium nitrate / sucrose of bench/knsu_grain_run.h under `name` with the
 // burn law `intervals`, and as grain "Star" a six-pointed star of 100 burn-back points

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 
 #include "bench/knsu_grain_run.h"
+#include "bench/star_cone.h"
 #include "calculations/performance_summary.h"
 #include "calculations/run_judgement.h"
 #include "core/flags.h"
@@ -152,15 +153,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "run data not stored\n");
         return fail(1);
     }
-    ConicalForm cone;
-    cone.points = "100";
-    cone.entrance = "80";
-    cone.throat = "25";
-    cone.exit = "80";
-    cone.convergentAngle = "45";
-    cone.divergentAngle = "15";
     NozzleModel nozzle;
-    if (!nozzle.computeConical(cone, 0).accepted())
+    if (!nozzle.computeConical(panel_run::starCone(), 0).accepted())
         return fail(2);
     // --impulse: the time each total-impulse maximisation takes over the laws and grains.
     if (argc == 2 && std::string(argv[1]) == "--impulse") {
