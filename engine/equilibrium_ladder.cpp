@@ -204,15 +204,7 @@ void Mixture::tryLongerSolve(double guess, uint32_t earlierRangeCodes)
     const uint32_t limit = MAX_ITER_EQ > std::numeric_limits<uint32_t>::max() / LONGER_SOLVE
             ? std::numeric_limits<uint32_t>::max()
             : MAX_ITER_EQ * LONGER_SOLVE;
-    activeCondensed.clear();
-    removedCondensed.clear();
-    releasePhasePair();
-    resizeMatrix();
-    initialEstimate();
-    temperature = guess;
-    logTemperature = std::log(guess);
-    startIteration();
-    evaluateSpecies(guess);
+    restartAt(guess);
     uint32_t used = 0;
     const IterationEnd end = iterate(used, earlierRangeCodes, limit);
     lastFailure.longerIterations = used;

@@ -307,6 +307,9 @@ private:
     double closestCorrection = 0.0; // smallest correctionMeasure() of the running attempt
     // Per attempt of a solve: the phase counts and the rank test start afresh.
     void startIteration();
+    // A fresh attempt from the initial estimate at T (K), no condensed phase in the set
+    // or barred: the retries of a failed solve start here.
+    void restartAt(double T);
     // The largest correction of the last Newton step, each over its convergence tolerance.
     double correctionMeasure() const;
     // The solve again from the initial estimate at `guess`, the growth of its condensed
