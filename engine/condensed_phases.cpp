@@ -235,7 +235,10 @@ bool Mixture::condensedStep()
 
     if (candidate >= 0) {
         insertCandidate(static_cast<uint16_t>(candidate), leftRange);
-        // The new set must be independent (a held pair counts once).
+        // The new set must be independent (a held pair counts once). A phase made of
+        // the active ones takes the place of the first of them its formation uses up.
+        if (!quietRankTest)
+            exchangeDependentPhase();
         condensedRankTest();
         return false;
     }

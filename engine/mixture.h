@@ -253,6 +253,10 @@ private:
     bool removeOutOfRangePhases(std::vector<std::pair<uint16_t, double>>& leftRange);
     int bestCondensedCandidate(bool barred) const;
     void insertCandidate(uint16_t cand, const std::vector<std::pair<uint16_t, double>>& leftRange);
+    // When the phase just inserted is made of the active ones (a_cand = sum lambda_k a_k),
+    // the exchange cand <- sum lambda_k k run until the first of them is used up, which
+    // leaves the set; true when it was made (condensed_exchange.cpp).
+    bool exchangeDependentPhase();
     // (G/RT - sum a_ij pi_i) / M_j of condensed species j at the given element
     // potentials: negative when it should form (0 when it holds an absent element).
     double condensedCandidateValue(uint16_t j, const Eigen::VectorXd& potentials) const;
