@@ -102,7 +102,7 @@ std::vector<uint16_t> Mixture::phasesAboutToForm() const
         const Species& sp = *species[j];
         if (absent(j) || std::find(activeCondensed.begin(), activeCondensed.end(), j) != activeCondensed.end())
             continue;
-        if (!(sp.minTemperature <= temperature && temperature <= sp.maxTemperature))
+        if (!mayForm(j, temperature))
             continue;
         if (condensedCandidateValue(j, solution) * sp.molarMass < ABOUT_TO_FORM)
             out.push_back(j);

@@ -252,6 +252,9 @@ private:
     bool removeUsedUpPhases();
     bool removeOutOfRangePhases(std::vector<std::pair<uint16_t, double>>& leftRange);
     int bestCondensedCandidate(bool barred) const;
+    // Whether condensed species j may form at T (K): within its data, or, the top phase of
+    // its substance, within the extrapolation a result may have (physical_limits.h).
+    bool mayForm(uint16_t j, double T) const;
     void insertCandidate(uint16_t cand, const std::vector<std::pair<uint16_t, double>>& leftRange);
     // When the phase just inserted is made of the active ones (a_cand = sum lambda_k a_k),
     // the exchange cand <- sum lambda_k k run until the first of them is used up, which

@@ -72,6 +72,13 @@ TEST_F(MetalOxideChamber, EveryChamberIsTheIndependentMinimum)
             {"Ti/O2 70/30", titanium(70.0), 100.0, 0.0},
             {"Zr/O2 80/20", zirconium(80.0), 10.0, 0.0},
             {"Zr/O2 80/20", zirconium(80.0), 100.0, 0.0},
+            // Above 6000 K, the top of the liquids' data, each liquid extrapolated. Before,
+            // a liquid could stay there but not form: Ti/O2 ended at 6291.885 K without
+            // TiO(L), Zr/O2 at 6432.819 K without Zr(L), and stoichiometric Mg/O2 at
+            // 1000 bar (6125.54 K) ended SP10.
+            {"Ti/O2 70/30", titanium(70.0), 1000.0, 0.0},
+            {"Zr/O2 80/20", zirconium(80.0), 1000.0, 0.0},
+            {"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 1000.0, 0.0},
     };
     for (const Row& row : rows) {
         const std::string at = std::string(row.what) + " at " + std::to_string(static_cast<int>(row.bar)) + " bar";
