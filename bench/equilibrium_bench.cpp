@@ -74,34 +74,40 @@ BENCHMARK(BM_StationSolve)->Arg(174)->Arg(1000)->Arg(10000)->Unit(benchmark::kMi
 namespace {
 // Chamber (h,p) solves of metal-oxide propellants that the Newton iteration from the usual
 // start cannot find (stoichiometric Mg/O2, whose temperature the phase rule fixes; Mg/O2
-// 70/30; Be/O2 50/50 with both liquids at 1000 bar): each is found along the temperature.
+// 70/30; Be/O2 50/50 with both liquids at 1000 bar; metal-rich Al/O2, Ti/O2 and Zr/O2),
+// each at 100 and 1000 bar: each is found along the temperature.
 namespace metal {
 const double MG_STOICHIOMETRIC = 100.0 * 24.305 / (24.305 + 15.9994);
 struct Case {
     const char* metal;
     const char* element;
     double metalMass; // % by mass
-    double bar;
 };
-const Case CASES[] = {{"Mg(cr)", "Mg", MG_STOICHIOMETRIC, 10.0},
-                      {"Mg(cr)", "Mg", 70.0, 100.0},
-                      {"Be(a)", "Be", 50.0, 100.0},
-                      {"Be(a)", "Be", 50.0, 1000.0}};
+const Case CASES[] = {{"Mg(cr)", "Mg", MG_STOICHIOMETRIC},
+                      {"Mg(cr)", "Mg", 70.0},
+                      {"Be(a)", "Be", 50.0},
+                      {"AL(cr)", "Al", 70.0},
+                      {"Ti(a)", "Ti", 70.0},
+                      {"Zr(a)", "Zr", 80.0}};
 } // namespace metal
 
+// Arguments: the case, the chamber pressure in bar.
 void BM_MetalOxideChamberSolve(benchmark::State& state)
 {
     setEngineMessageHandler([](const EngineMessage&) {});
     const metal::Case& c = metal::CASES[state.range(0)];
+    const double bar = static_cast<double>(state.range(1));
     auto m = oxidePropellant({{c.metal, c.metalMass}, {"O2(L)", 100.0 - c.metalMass}}, {c.element, "O"});
     bool ok = true;
     for (auto _ : state) {
         m->reset();
         double T = 3800.0;
-        ok = m->solveEquilibrium(T, c.bar * 1e5, true) && ok;
+        ok = m->solveEquilibrium(T, bar * 1e5, true) && ok;
         benchmark::DoNotOptimize(T);
     }
     state.counters["converged"] = ok ? 1.0 : 0.0;
 }
-BENCHMARK(BM_MetalOxideChamberSolve)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MetalOxideChamberSolve)
+        ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {100, 1000}})
+        ->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -5,6 +5,7 @@
 #include <Eigen/LU>
 
 #include "core/flags.h"
+#include "core/physical_limits.h"
 #include "core/preferences.h"
 #include "engine/engine_messages.h"
 #include "engine/mixture.h"
@@ -125,6 +126,19 @@ bool Mixture::removeOutOfRangePhases(std::vector<std::pair<uint16_t, double>>& l
     return removed;
 }
 
+bool Mixture::mayForm(uint16_t j, double T) const
+{
+    // The top phase of a substance stays above its data (removeOutOfRangePhases); it may
+    // form there too, as far as the fits may be extrapolated at all: a metal-rich Ti/O2
+    // or Zr/O2 chamber at 1000 bar lies above 6000 K, the top of the liquids' data, with
+    // the liquid metal or lower oxide in it. Allowed only to stay, such a phase made the
+    // state depend on whether it had entered while T was still below its top.
+    const Species& sp = *species[j];
+    if (!(sp.minTemperature <= T))
+        return false;
+    return T <= sp.maxTemperature || (topPhase(j) && physical::withinSpeciesData(T, sp.maxTemperature));
+}
+
 int Mixture::bestCondensedCandidate(bool barred) const
 {
     // The condensed species whose formation lowers the Gibbs energy most, among the
@@ -135,7 +149,7 @@ int Mixture::bestCondensedCandidate(bool barred) const
     for (uint16_t j = nGas; j < nSpecies; ++j) {
         if (contains(activeCondensed, j) || contains(removedCondensed, j) != barred)
             continue;
-        if (species[j]->minTemperature <= T && T <= species[j]->maxTemperature) {
+        if (mayForm(j, T)) {
             const double v = condensedCandidateValue(j, solution);
             if (v < best) {
                 best = v;
@@ -235,7 +249,10 @@ bool Mixture::condensedStep()
 
     if (candidate >= 0) {
         insertCandidate(static_cast<uint16_t>(candidate), leftRange);
-        // The new set must be independent (a held pair counts once).
+        // The new set must be independent (a held pair counts once). A phase made of
+        // the active ones takes the place of the first of them its formation uses up.
+        if (!quietRankTest)
+            exchangeDependentPhase();
         condensedRankTest();
         return false;
     }

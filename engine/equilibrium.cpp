@@ -523,6 +523,19 @@ bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
     return endWithoutNewtonConvergence(T, guess, iteration, earlierRangeCodes);
 }
 
+void Mixture::restartAt(double T)
+{
+    activeCondensed.clear();
+    removedCondensed.clear();
+    releasePhasePair();
+    resizeMatrix();
+    initialEstimate();
+    temperature = T;
+    logTemperature = std::log(T);
+    startIteration();
+    evaluateSpecies(T);
+}
+
 void Mixture::startIteration()
 {
     phaseEntries.assign(nSpecies, 0);
@@ -643,15 +656,7 @@ bool Mixture::retryGuarded(double guess, uint32_t& iterations, uint32_t earlierR
 {
     // From the start again, with every condensed step held within the elements.
     guardedSteps = true;
-    activeCondensed.clear();
-    removedCondensed.clear();
-    releasePhasePair();
-    resizeMatrix();
-    initialEstimate();
-    temperature = guess;
-    logTemperature = std::log(guess);
-    startIteration();
-    evaluateSpecies(temperature);
+    restartAt(guess);
     const IterationEnd end = iterate(iterations, earlierRangeCodes, MAX_ITER_EQ);
     guardedSteps = false;
     return end == IterationEnd::Converged;

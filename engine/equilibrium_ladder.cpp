@@ -102,7 +102,7 @@ std::vector<uint16_t> Mixture::phasesAboutToForm() const
         const Species& sp = *species[j];
         if (absent(j) || std::find(activeCondensed.begin(), activeCondensed.end(), j) != activeCondensed.end())
             continue;
-        if (!(sp.minTemperature <= temperature && temperature <= sp.maxTemperature))
+        if (!mayForm(j, temperature))
             continue;
         if (condensedCandidateValue(j, solution) * sp.molarMass < ABOUT_TO_FORM)
             out.push_back(j);
@@ -204,15 +204,7 @@ void Mixture::tryLongerSolve(double guess, uint32_t earlierRangeCodes)
     const uint32_t limit = MAX_ITER_EQ > std::numeric_limits<uint32_t>::max() / LONGER_SOLVE
             ? std::numeric_limits<uint32_t>::max()
             : MAX_ITER_EQ * LONGER_SOLVE;
-    activeCondensed.clear();
-    removedCondensed.clear();
-    releasePhasePair();
-    resizeMatrix();
-    initialEstimate();
-    temperature = guess;
-    logTemperature = std::log(guess);
-    startIteration();
-    evaluateSpecies(guess);
+    restartAt(guess);
     uint32_t used = 0;
     const IterationEnd end = iterate(used, earlierRangeCodes, limit);
     lastFailure.longerIterations = used;

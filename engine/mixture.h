@@ -252,7 +252,14 @@ private:
     bool removeUsedUpPhases();
     bool removeOutOfRangePhases(std::vector<std::pair<uint16_t, double>>& leftRange);
     int bestCondensedCandidate(bool barred) const;
+    // Whether condensed species j may form at T (K): within its data, or, the top phase of
+    // its substance, within the extrapolation a result may have (physical_limits.h).
+    bool mayForm(uint16_t j, double T) const;
     void insertCandidate(uint16_t cand, const std::vector<std::pair<uint16_t, double>>& leftRange);
+    // When the phase just inserted is made of the active ones (a_cand = sum lambda_k a_k),
+    // the exchange cand <- sum lambda_k k run until the first of them is used up, which
+    // leaves the set; true when it was made (condensed_exchange.cpp).
+    bool exchangeDependentPhase();
     // (G/RT - sum a_ij pi_i) / M_j of condensed species j at the given element
     // potentials: negative when it should form (0 when it holds an absent element).
     double condensedCandidateValue(uint16_t j, const Eigen::VectorXd& potentials) const;
@@ -307,6 +314,9 @@ private:
     double closestCorrection = 0.0; // smallest correctionMeasure() of the running attempt
     // Per attempt of a solve: the phase counts and the rank test start afresh.
     void startIteration();
+    // A fresh attempt from the initial estimate at T (K), no condensed phase in the set
+    // or barred: the retries of a failed solve start here.
+    void restartAt(double T);
     // The largest correction of the last Newton step, each over its convergence tolerance.
     double correctionMeasure() const;
     // The solve again from the initial estimate at `guess`, the growth of its condensed

@@ -308,9 +308,12 @@ TEST_F(CondensedPhases, MetalRichMixtureCondensesItsMetal)
     }
 }
 
-// Three condensed species of which one is the sum of the other two: the solve refuses
-// the set with L01 and names all three.
-TEST_F(CondensedPhases, DependentCondensedSetIsRefused)
+// Three condensed species of which one is the sum of the other two (HHOO = HH + OO).
+// With two elements at most two of them share the products with the gas, but an
+// equilibrium exists: when HHOO(s) forms, it takes the place of whichever of HH(s) and
+// OO(s) its formation uses up. Before, the solve refused the set with L01 and a box
+// telling the user to remove one of the three products (this test pinned that refusal).
+TEST_F(CondensedPhases, APhaseMadeOfTheActiveOnesTakesThePlaceOfOneOfThem)
 {
     auto constantCp = [](const std::string& name, std::vector<ElementCount> composition, uint8_t phase, double hf,
                          double molarMass) {
@@ -337,19 +340,14 @@ TEST_F(CondensedPhases, DependentCondensedSetIsRefused)
     m.reset();
     m.enthalpyTarget = (rh->moles + ro->moles) * (3.5 * 1500.0 - 3.5 * 298.15); // the gases at 1500 K
     double T = 1500.0;
-    EXPECT_FALSE(m.solveEquilibrium(T, 1e5, true));
-    EXPECT_TRUE(flagRaised(flagsL, code::L01));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text,
-              "1 species are linear combinaton of others and are conflicting. Remove said number from the "
-              "following list: ");
-    const std::string& names = messages[0].informativeText;
-    EXPECT_NE(names.find("HH(s)"), std::string::npos);
-    EXPECT_NE(names.find("OO(s)"), std::string::npos);
-    EXPECT_NE(names.find("HHOO(s)"), std::string::npos);
-    EXPECT_EQ(std::count(names.begin(), names.end(), ','), 2);
-    EXPECT_NE(names.substr(names.size() - 2), ", ");
-    EXPECT_EQ(T, 1500.0);
+    ASSERT_TRUE(m.solveEquilibrium(T, 1e5, true));
+    EXPECT_FALSE(flagRaised(flagsL, code::L01));
+    EXPECT_TRUE(messages.empty());
+    int active = 0;
+    for (uint16_t c : m.activeCondensed)
+        active += m.species[c]->moles > 0.0 ? 1 : 0;
+    EXPECT_LE(active, 2);
+    expectOptimal(m, T, 1e5, "HH, OO and HHOO");
 }
 
 TEST_F(CondensedPhases, NoCondensedProductsConvergeAtOnce)

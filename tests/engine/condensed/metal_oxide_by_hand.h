@@ -21,8 +21,10 @@
 //
 // The chamber is the state of the reactants' enthalpy: a scan of T from the top down,
 // then bisection; where no state with at most one condensed phase has that enthalpy, the
-// three-phase temperature of a pair of condensed phases.
+// three-phase temperature of a pair of condensed phases, or the transition temperature
+// of one substance (a solid and its liquid with the gas).
 #include <cmath>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -149,10 +151,26 @@ private:
         return t;
     }
 
+    // A phase counts within the range of its record; the phase of its substance whose
+    // record reaches highest (the liquid) also above it, its Cp held at the top value
+    // (as Record::evaluate extrapolates): nothing else could hold the substance there.
     bool inRange(std::size_t c, double T) const
     {
         const Record& r = records.at(condensedNames[c]);
-        return !r.intervals.empty() && T >= r.intervals.front().low && T <= r.intervals.back().high;
+        if (r.intervals.empty() || T < r.intervals.front().low)
+            return false;
+        return T <= r.intervals.back().high || topPhase(c);
+    }
+    bool topPhase(std::size_t c) const
+    {
+        const Record& r = records.at(condensedNames[c]);
+        for (std::size_t k = 0; k < condensedNames.size(); ++k) {
+            const Record& o = records.at(condensedNames[k]);
+            if (k != c && o.count(metal) == r.count(metal) && o.count("O") == r.count("O") && !o.intervals.empty()
+                && o.intervals.back().high > r.intervals.back().high)
+                return false;
+        }
+        return true;
     }
 
     // Fills the gas fractions, amounts' enthalpy and entropy of a state whose potentials,
@@ -518,11 +536,37 @@ private:
             (q(m) < target ? lo : hi) = m;
         }
         // A jump in q that the bisection closed in on without meeting the target is a
-        // transition of one substance, which this calculation does not hold.
+        // transition of one substance (a solid melting): the gas with both phases at the
+        // transition temperature, where the gas and the substance's total amount are those
+        // of either side and the target sets how much of it has changed phase.
         const State m = at(0.5 * (lo.T + hi.T), p);
-        if (std::fabs(q(hi) - q(lo)) > 1e-6 * std::fabs(target) + 1e-6)
-            throw std::runtime_error("the target lies on a transition of one substance");
-        return m;
+        if (std::fabs(q(hi) - q(lo)) <= 1e-6 * std::fabs(target) + 1e-6)
+            return m;
+        if (lo.condensed.size() != 1 || hi.condensed.size() != 1)
+            throw std::runtime_error("the target lies on a jump of no single condensed phase");
+        const auto& [below, nBelow] = *lo.condensed.begin();
+        const auto& [above, nAbove] = *hi.condensed.begin();
+        const Record& a = records.at(below);
+        const Record& b = records.at(above);
+        if (a.count(metal) != b.count(metal) || a.count("O") != b.count("O")) {
+            // Two compositions: the three-phase state of a pair of them at this pressure
+            // (looked for a kelvin either side: the jump's bracket is narrower than the
+            // rounding of the sum of the gas fractions there).
+            State pair = pairBetween(target, enthalpy, p, lo.T - 1.0, hi.T + 1.0);
+            if (pair.valid)
+                return pair;
+            throw std::runtime_error("no state of two condensed phases on the jump between " + below + " at "
+                                     + std::to_string(lo.T) + " K and " + above + " at " + std::to_string(hi.T) + " K");
+        }
+        const double w = (target - q(lo)) / (q(hi) - q(lo)); // share changed to the upper phase
+        State st = lo;
+        st.T = 0.5 * (lo.T + hi.T);
+        st.condensed.clear();
+        st.condensed[below] = (1.0 - w) * nBelow;
+        st.condensed[above] = w * nAbove;
+        st.h = lo.h + w * (hi.h - lo.h);
+        st.s = lo.s + w * (hi.s - lo.s);
+        return st;
     }
 
     State pairBetween(double target, bool enthalpy, double p, double lo, double hi) const
@@ -540,7 +584,11 @@ private:
         return State::at(0.0, p);
     }
     double rangeLow(std::size_t c) const { return records.at(condensedNames[c]).intervals.front().low; }
-    double rangeHigh(std::size_t c) const { return records.at(condensedNames[c]).intervals.back().high; }
+    double rangeHigh(std::size_t c) const
+    {
+        return topPhase(c) ? std::numeric_limits<double>::infinity()
+                           : records.at(condensedNames[c]).intervals.back().high;
+    }
 
     std::string metal;
     std::vector<std::string> gasNames, condensedNames;

@@ -17,56 +17,17 @@
 #include "../test_mixtures.h"
 #include "core/flags.h"
 #include "core/preferences.h"
-#include "metal_oxide_by_hand.h"
-#include "oxide_propellants.h"
+#include "metal_oxygen.h"
 
 namespace {
 
-std::string dataFile()
-{
-    return std::string(KAVRO_TEST_DATA_DIR) + "/import/thermo.inp";
-}
-
-// A metal (its reactant and element as the records spell them) with liquid oxygen,
-// `metalMass` percent by mass, and its hand calculation with the same products.
-struct MetalOxygen {
-    std::string reactant, element;
-    std::vector<std::string> gases, condensed;
-    double metalMass;
-
-    std::shared_ptr<Mixture> mixture() const
-    {
-        return oxidePropellant({{reactant, metalMass}, {"O2(L)", 100.0 - metalMass}}, {element, "O"});
-    }
-    // b_M, b_O in mol/kg and the reactants' enthalpy in J/kg (the metal by its fit at
-    // 298.15 K, O2(L) at its stored heat of formation).
-    metal_oxide::System hand(double& h0) const
-    {
-        const auto r = beryllia::readRecords(dataFile(), {reactant, "O2(L)"});
-        const double bM = 10.0 * metalMass / r.at(reactant).molarMass;
-        const double bO = 2.0 * 10.0 * (100.0 - metalMass) / r.at("O2(L)").molarMass;
-        double cp, h, s;
-        r.at(reactant).evaluate(298.15, cp, h, s);
-        h0 = bM * h * beryllia::R * 298.15 + 0.5 * bO * r.at("O2(L)").formationEnthalpy;
-        return metal_oxide::System(dataFile(), element, gases, condensed, bM, bO);
-    }
-};
-
-MetalOxygen magnesium(double metalMass)
-{
-    return {"Mg(cr)", "Mg", {"Mg", "MgO", "Mg2", "O", "O2", "O3"}, {"Mg(cr)", "Mg(L)", "MgO(cr)", "MgO(L)"}, metalMass};
-}
-MetalOxygen beryllium(double metalMass)
-{
-    return {"Be(a)",
-            "Be",
-            {"Be", "Be2", "BeO", "Be2O", "Be2O2", "Be3O3", "Be4O4", "O", "O2", "O3"},
-            {"Be(a)", "Be(b)", "Be(L)", "BeO(a)", "BeO(b)", "BeO(L)"},
-            metalMass};
-}
-
-// One atom of oxygen per atom of magnesium (24.305 and 15.9994 g/mol).
-const double MG_STOICHIOMETRIC = 100.0 * 24.305 / (24.305 + 15.9994);
+using metal_oxygen::aluminium;
+using metal_oxygen::beryllium;
+using metal_oxygen::magnesium;
+using metal_oxygen::MetalOxygen;
+using metal_oxygen::MG_STOICHIOMETRIC;
+using metal_oxygen::titanium;
+using metal_oxygen::zirconium;
 
 class MetalOxideChamber : public ::testing::Test {
 protected:
@@ -78,7 +39,8 @@ protected:
 
 // Before, every row but the Be/O2 50/50 rows up to 100 bar ended SP10 (magnesium: the
 // gases alone drove T to 0 K or went round to the limit); Be/O2 50/50 at 1000 bar was
-// "converged" on a state whose gas had vanished (5840.53 K, no gas).
+// "converged" on a state whose gas had vanished (5840.53 K, no gas). The aluminium,
+// titanium and zirconium rows were not checked against an independent minimum before.
 TEST_F(MetalOxideChamber, EveryChamberIsTheIndependentMinimum)
 {
     struct Row {
@@ -98,12 +60,31 @@ TEST_F(MetalOxideChamber, EveryChamberIsTheIndependentMinimum)
             {"Be/O2 50/50", beryllium(50.0), 1000.0, 0.0},
             {"Be/O2 60/40", beryllium(60.0), 100.0, 0.0},
             {"Be/O2 45/55", beryllium(45.0), 1000.0, 0.0},
+            // On the melting point of magnesia (3100 K): the gas with its solid and liquid.
+            {"Mg/O2 80/20", magnesium(80.0), 1.0, 0.0},
+            // Metal-rich aluminium, titanium and zirconium: the gas with liquid alumina,
+            // with two titanium oxides (TiO(L) and Ti3O5(L)), with liquid zirconia and,
+            // at 100 bar, liquid zirconium.
+            {"Al/O2 70/30", aluminium(70.0), 10.0, 0.0},
+            {"Al/O2 70/30", aluminium(70.0), 100.0, 0.0},
+            {"Al/O2 70/30", aluminium(70.0), 1000.0, 0.0},
+            {"Ti/O2 70/30", titanium(70.0), 10.0, 0.0},
+            {"Ti/O2 70/30", titanium(70.0), 100.0, 0.0},
+            {"Zr/O2 80/20", zirconium(80.0), 10.0, 0.0},
+            {"Zr/O2 80/20", zirconium(80.0), 100.0, 0.0},
+            // Above 6000 K, the top of the liquids' data, each liquid extrapolated. Before,
+            // a liquid could stay there but not form: Ti/O2 ended at 6291.885 K without
+            // TiO(L), Zr/O2 at 6432.819 K without Zr(L), and stoichiometric Mg/O2 at
+            // 1000 bar (6125.54 K) ended SP10.
+            {"Ti/O2 70/30", titanium(70.0), 1000.0, 0.0},
+            {"Zr/O2 80/20", zirconium(80.0), 1000.0, 0.0},
+            {"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 1000.0, 0.0},
     };
     for (const Row& row : rows) {
         const std::string at = std::string(row.what) + " at " + std::to_string(static_cast<int>(row.bar)) + " bar";
         double h0 = 0.0;
         const metal_oxide::System hand = row.propellant.hand(h0);
-        const metal_oxide::State st = hand.ofEnthalpy(h0, row.bar * 1e5, 300.0, 6000.0);
+        const metal_oxide::State st = hand.ofEnthalpy(h0, row.bar * 1e5, 300.0, 9000.0);
         ASSERT_TRUE(st.valid) << at;
         if (row.issueT > 0.0) {
             EXPECT_NEAR(st.T, row.issueT, 0.01) << "the hand calculation, " << at;
@@ -190,5 +171,41 @@ TEST_F(MetalOxideChamber, TheNozzleAfterEveryKindOfChamberIsAFlow)
         for (unsigned k = 0; k < rv.stationCount; ++k)
             EXPECT_NEAR(rv.rho[k] * rv.u[k] * rv.area[k] / mdot, 1.0, 1e-3) << "station " << k << ", " << at;
         EXPECT_NEAR(rv.u[t] / rv.soundSpeed[t], 1.0, 1e-3) << at;
+    }
+}
+
+// Metal-rich titanium expands from the gas with TiO(L) and Ti3O5(L) to the gas with
+// Ti2O3(L) and Ti3O5(L): at some 4010 K at 1.8 bar Ti2O3(L), half of each of the other
+// two, becomes the cheaper phase and TiO(L) is used up. Before, the state after the
+// chamber's at a lower pressure on its isentrope ended L01 with a box asking the user to
+// remove one of the three oxides. Expected: the isentrope of the independent minimisation.
+TEST_F(MetalOxideChamber, AnOxideMadeOfTheOtherTwoTakesThePlaceOfOne)
+{
+    const MetalOxygen propellant = titanium(70.0);
+    double h0 = 0.0;
+    const metal_oxide::System hand = propellant.hand(h0);
+    const metal_oxide::State chamber = hand.ofEnthalpy(h0, 10e5, 300.0, 9000.0);
+    ASSERT_TRUE(chamber.valid);
+    ASSERT_EQ(chamber.condensed.count("TiO(L)"), 1u);
+    auto m = propellant.mixture();
+    ASSERT_TRUE(m);
+    m->reset();
+    double T = T_SEED;
+    ASSERT_TRUE(m->solveEquilibrium(T, 10e5, true));
+    for (double p : {1.9e5, 1.79e5, 1.2e5}) {
+        const std::string at = " at " + std::to_string(p) + " Pa";
+        const metal_oxide::State st = hand.ofEntropy(chamber.s, p, 3000.0, 4600.0);
+        ASSERT_TRUE(st.valid) << at;
+        flagsL = 0;
+        double Ts = T;
+        ASSERT_TRUE(m->solveEquilibrium(Ts, p, false)) << at;
+        EXPECT_FALSE(flagRaised(flagsL, code::L01)) << at;
+        EXPECT_NEAR(Ts, st.T, 5e-4 * st.T) << at;
+        for (const std::string& name : propellant.condensed) {
+            const Species* s = findSpecies(*m, name);
+            ASSERT_NE(s, nullptr) << name;
+            EXPECT_NEAR(s->moles > 0.0 ? s->moleFraction : 0.0, st.fraction(name), 1e-3) << name << at;
+        }
+        T = Ts;
     }
 }
