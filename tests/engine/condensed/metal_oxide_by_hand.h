@@ -112,9 +112,52 @@ public:
         return solveFor([](const State& st) { return st.s; }, s, p, lo, hi, false);
     }
 
+    // A stoichiometric mixture's invariant point at the transition of its oxide: the gas,
+    // in the oxide's own ratio, with both the solid and the liquid at their transition
+    // temperature T_m (where their Gibbs energies meet), which fixes the pressure too.
+    // Holding the entropy s there leaves one freedom: any mix of the two ends, the one
+    // with the liquid alone and the one with the solid alone (every phase's potentials
+    // are the same at both ends, so mixing their amounts keeps the equilibrium and s).
+    struct Plateau {
+        double T = 0.0, p = 0.0;
+        State liquid, solid;
+    };
+    Plateau invariantPlateau(double s, const std::string& solid, const std::string& liquid) const
+    {
+        const std::size_t cs = index(solid), cl = index(liquid);
+        auto gibbsGap = [&](double T) {
+            const Terms t = terms(T, P0);
+            return t.gc[cl] - t.gc[cs];
+        };
+        double lo = rangeLow(cl) - 100.0, hi = rangeLow(cl) + 100.0; // the liquid's data start there
+        for (int it = 0; it < 100; ++it)
+            (gibbsGap(0.5 * (lo + hi)) > 0.0 ? lo : hi) = 0.5 * (lo + hi);
+        Plateau pl;
+        pl.T = 0.5 * (lo + hi);
+        // The congruent temperature rises with p: bisection on ln p for T_m.
+        double a = std::log(1.0), b = std::log(1e8);
+        for (int it = 0; it < 100; ++it) {
+            const double mid = 0.5 * (a + b);
+            const State st = congruent(s, false, std::exp(mid), cl, 1000.0, 6000.0);
+            (st.T < pl.T ? a : b) = mid;
+        }
+        pl.p = std::exp(0.5 * (a + b));
+        pl.liquid = congruent(s, false, pl.p, cl, 1000.0, 6000.0);
+        pl.solid = congruent(s, false, pl.p, cs, 1000.0, 6000.0);
+        return pl;
+    }
+
     std::map<std::string, Record> records;
 
 private:
+    std::size_t index(const std::string& condensed) const
+    {
+        for (std::size_t c = 0; c < condensedNames.size(); ++c)
+            if (condensedNames[c] == condensed)
+                return c;
+        throw std::runtime_error("no such condensed phase: " + condensed);
+    }
+
     struct Terms {
         double T, p;
         std::vector<double> g, aM, aO, H, S; // per gas: g_j, counts, H/RT, S/R

@@ -6,6 +6,7 @@
 //
 // Expected figures: the independent minimisation of metal_oxide_by_hand.h, itself checked
 // against the figures of the minimisation given with the issue of these cases.
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -159,9 +160,12 @@ TEST_F(MetalOxideChamber, AChamberWithoutAGasIsRefusedSayingSo)
 // mass flow and the throat is sonic on the flow's own sound speed. Before, the runs
 // after a chamber whose temperature the phase rule fixes (stoichiometric magnesium,
 // beryllium with both liquids) ended with a station pressure that was no number: the
-// temperature derivatives of such a state are singular. (Stoichiometric magnesium and
-// Be/O2 60/40 still end ODE10 where their isentrope reaches the melting point of the
-// oxide, a state of gas and two phases of one substance.)
+// temperature derivatives of such a state are singular. Stoichiometric magnesium (from
+// 10 bar down) and Be/O2 60/40 ended ODE10 until their stations could cross the point
+// where the isentrope reaches the oxide's melting temperature with no freedom left (gas,
+// both phases of the oxide, and the metal's liquid for beryllium), a plateau of one
+// pressure; lean magnesium crosses the melting temperature on a plateau of one
+// temperature.
 TEST_F(MetalOxideChamber, TheNozzleAfterEveryKindOfChamberIsAFlow)
 {
     struct Row {
@@ -169,10 +173,16 @@ TEST_F(MetalOxideChamber, TheNozzleAfterEveryKindOfChamberIsAFlow)
         MetalOxygen propellant;
         double bar;
     };
-    const Row rows[] = {{"Mg/O2 70/30", magnesium(70.0), 50.0},
+    const Row rows[] = {{"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 100.0},
+                        {"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 300.0},
+                        {"Mg/O2 70/30", magnesium(70.0), 50.0},
+                        {"Mg/O2 70/30", magnesium(70.0), 100.0},
+                        {"Mg/O2 40/60", magnesium(40.0), 10.0},
                         {"Mg/O2 40/60", magnesium(40.0), 50.0},
                         {"Be/O2 50/50", beryllium(50.0), 30.0},
-                        {"Be/O2 50/50", beryllium(50.0), 100.0}};
+                        {"Be/O2 50/50", beryllium(50.0), 100.0},
+                        {"Be/O2 50/50", beryllium(50.0), 1000.0},
+                        {"Be/O2 60/40", beryllium(60.0), 100.0}};
     for (const Row& row : rows) {
         const std::string at = std::string(row.what) + " at " + std::to_string(static_cast<int>(row.bar)) + " bar";
         flagsSP = 0;
@@ -190,5 +200,122 @@ TEST_F(MetalOxideChamber, TheNozzleAfterEveryKindOfChamberIsAFlow)
         for (unsigned k = 0; k < rv.stationCount; ++k)
             EXPECT_NEAR(rv.rho[k] * rv.u[k] * rv.area[k] / mdot, 1.0, 1e-3) << "station " << k << ", " << at;
         EXPECT_NEAR(rv.u[t] / rv.soundSpeed[t], 1.0, 1e-3) << at;
+    }
+}
+
+namespace {
+
+// The equilibrium isentrope of the hand calculation from a chamber (h0, s) at pc: the
+// mass flux rho u of the state of entropy s at p (rho = p/(N R T) of the gas, the
+// condensed phases taking no volume; u from h0 - h), its largest value (the throat,
+// found by golden section on ln p) and the supersonic pressure of a given flux.
+struct HandIsentrope {
+    const metal_oxide::System& hand;
+    double h0, s, pc;
+
+    double flux(const metal_oxide::State& st) const
+    {
+        return std::sqrt(2.0 * (h0 - st.h)) * st.p / (st.gasMoles * beryllia::R * st.T);
+    }
+    metal_oxide::State at(double p) const { return hand.ofEntropy(s, p, 1000.0, 6000.0); }
+    metal_oxide::State throat() const
+    {
+        const double g = 0.5 * (std::sqrt(5.0) - 1.0);
+        double a = std::log(0.3 * pc), b = std::log(0.95 * pc);
+        for (int it = 0; it < 80; ++it) {
+            const double x1 = b - g * (b - a), x2 = a + g * (b - a);
+            if (flux(at(std::exp(x1))) > flux(at(std::exp(x2))))
+                b = x2;
+            else
+                a = x1;
+        }
+        return at(std::exp(0.5 * (a + b)));
+    }
+    // Between pLow and pHigh, where the flux falls with the pressure.
+    metal_oxide::State supersonic(double target, double pLow, double pHigh) const
+    {
+        double a = std::log(pLow), b = std::log(pHigh);
+        for (int it = 0; it < 80; ++it) {
+            const double mid = 0.5 * (a + b);
+            (flux(at(std::exp(mid))) < target ? a : b) = mid;
+        }
+        return at(std::exp(0.5 * (a + b)));
+    }
+};
+
+double stationFraction(const RocketVariables& rv, const std::string& name, unsigned k)
+{
+    for (std::size_t j = 0; j < rv.speciesNames.size(); ++j)
+        if (rv.speciesNames[j] == name)
+            return rv.moleFractions[j][k];
+    return NAN;
+}
+
+} // namespace
+
+// Stoichiometric magnesium expands on the vaporisation curve of liquid magnesia until
+// that reaches the melting temperature: there gas, liquid and solid coexist at one
+// temperature and one pressure (the reactants in the oxide's ratio leave no freedom), and
+// the nozzle widens at that pressure while the liquid freezes, its stations mixes of the
+// two ends of the plateau; below, the gas and the solid. Before, the station after the
+// last liquid one found no equilibrium (SP10) and the run ended ODE10. Every figure is
+// judged against the hand isentrope: c*, the throat, each station on the plateau (its
+// temperature, pressure and liquid fraction from its area) and the exit.
+TEST_F(MetalOxideChamber, StoichiometricMagnesiumCrossesTheTriplePointAsTheHandIsentrope)
+{
+    for (const double bar : {1.0, 10.0}) {
+        const std::string at = "Mg/O2 stoichiometric at " + std::to_string(static_cast<int>(bar)) + " bar";
+        const MetalOxygen propellant = magnesium(MG_STOICHIOMETRIC);
+        double h0 = 0.0;
+        const metal_oxide::System hand = propellant.hand(h0);
+        const double pc = bar * 1e5;
+        const metal_oxide::State chamber = hand.ofEnthalpy(h0, pc, 300.0, 6000.0);
+        ASSERT_TRUE(chamber.valid) << at;
+        const HandIsentrope line{hand, h0, chamber.s, pc};
+        const metal_oxide::State throat = line.throat();
+        const double throatFlux = line.flux(throat);
+        const auto plateau = hand.invariantPlateau(chamber.s, "MgO(cr)", "MgO(L)");
+        const metal_oxide::State exit = line.supersonic(throatFlux / 40.0, 1.0, 0.999 * plateau.p);
+
+        flagsSP = 0;
+        flagsODE = 0;
+        const NozzleRun run = runNozzle(propellant.mixture(), pc);
+        const RocketVariables& rv = *run.rv;
+        const unsigned t = rv.throatIndex, e = rv.stationCount - 1;
+        std::printf("%s: %s in %.2f s; c* %.3f (by hand %.3f) m/s, throat %.1f Pa (%.1f), exit %.2f K (%.2f) "
+                    "%.2f Pa (%.2f); triple point %.3f K %.2f Pa\n",
+                    at.c_str(), run.failed ? "failed" : "a result", run.seconds, run.cStar, pc / throatFlux, rv.p[t],
+                    throat.p, rv.T[e], exit.T, rv.p[e], exit.p, plateau.T, plateau.p);
+        ASSERT_FALSE(run.failed) << at;
+        EXPECT_FALSE(flagRaised(flagsSP, code::SP10)) << at;
+        EXPECT_FALSE(flagRaised(flagsODE, code::ODE10)) << at;
+        EXPECT_NEAR(run.cStar, pc / throatFlux, 1e-3 * run.cStar) << at;
+        EXPECT_NEAR(rv.p[t], throat.p, 2e-3 * throat.p) << at;
+        EXPECT_NEAR(rv.T[e], exit.T, 5e-4 * exit.T) << at;
+        EXPECT_NEAR(rv.p[e], exit.p, 2e-3 * exit.p) << at;
+
+        // The stations on the plateau: the hand mix of the two ends that passes the
+        // station's flux, V = u A / (rho u A)_throat, V linear in the solid end's share w.
+        const double u = std::sqrt(2.0 * (h0 - plateau.liquid.h));
+        const double vLiquid = plateau.liquid.gasMoles * beryllia::R * plateau.T / plateau.p;
+        const double vSolid = plateau.solid.gasMoles * beryllia::R * plateau.T / plateau.p;
+        int onPlateau = 0;
+        for (unsigned k = t + 1; k <= e; ++k) {
+            const double liquid = stationFraction(rv, "MgO(L)", k), solid = stationFraction(rv, "MgO(cr)", k);
+            if (!(liquid > 0.0 && solid > 0.0))
+                continue;
+            ++onPlateau;
+            const double w = (u * rv.area[k] / (throatFlux * rv.area[t]) - vLiquid) / (vSolid - vLiquid);
+            const double nLiquid = (1.0 - w) * plateau.liquid.condensed.at("MgO(L)");
+            const double all = (1.0 - w) * plateau.liquid.allMoles() + w * plateau.solid.allMoles();
+            std::printf("  station %u: %.3f K, %.2f Pa, MgO(L) %.5f (by hand %.5f, %.3f K, %.2f Pa)\n", k, rv.T[k],
+                        rv.p[k], liquid, nLiquid / all, plateau.T, plateau.p);
+            EXPECT_GT(w, 0.0) << "station " << k << ", " << at;
+            EXPECT_LT(w, 1.0) << "station " << k << ", " << at;
+            EXPECT_NEAR(rv.T[k], plateau.T, 1e-4 * plateau.T) << "station " << k << ", " << at;
+            EXPECT_NEAR(rv.p[k], plateau.p, 2e-3 * plateau.p) << "station " << k << ", " << at;
+            EXPECT_NEAR(liquid, nLiquid / all, 2e-3) << "station " << k << ", " << at;
+        }
+        EXPECT_GT(onPlateau, 0) << at;
     }
 }
