@@ -112,17 +112,20 @@ public:
         return solveFor([](const State& st) { return st.s; }, s, p, lo, hi, false);
     }
 
-    // A stoichiometric mixture's invariant point at the transition of its oxide: the gas,
-    // in the oxide's own ratio, with both the solid and the liquid at their transition
-    // temperature T_m (where their Gibbs energies meet), which fixes the pressure too.
-    // Holding the entropy s there leaves one freedom: any mix of the two ends, the one
-    // with the liquid alone and the one with the solid alone (every phase's potentials
-    // are the same at both ends, so mixing their amounts keeps the equilibrium and s).
+    // The invariant point at the transition of the oxide: the gas with both the solid and
+    // the liquid oxide at their transition temperature T_m (where their Gibbs energies
+    // meet) and, for a metal-rich mixture, the metal's condensed phase `metalPhase`; with
+    // the reactants in the oxide's own ratio (no metal phase) or with that third phase no
+    // freedom is left, and the pressure is fixed too. Holding the entropy s there leaves
+    // one: any mix of the two ends, the one with the liquid oxide and the one with the
+    // solid (every phase's potentials are the same at both ends, so mixing their amounts
+    // keeps the equilibrium and s).
     struct Plateau {
         double T = 0.0, p = 0.0;
         State liquid, solid;
     };
-    Plateau invariantPlateau(double s, const std::string& solid, const std::string& liquid) const
+    Plateau invariantPlateau(double s, const std::string& solid, const std::string& liquid,
+                             const std::string& metalPhase = "") const
     {
         const std::size_t cs = index(solid), cl = index(liquid);
         auto gibbsGap = [&](double T) {
@@ -134,16 +137,24 @@ public:
             (gibbsGap(0.5 * (lo + hi)) > 0.0 ? lo : hi) = 0.5 * (lo + hi);
         Plateau pl;
         pl.T = 0.5 * (lo + hi);
-        // The congruent temperature rises with p: bisection on ln p for T_m.
+        const double T = pl.T;
+        auto end = [&](std::size_t oxide, double p) {
+            return metalPhase.empty() ? congruent(s, false, p, oxide, 1000.0, 6000.0)
+                                      : withPair(s, false, p, index(metalPhase), oxide, T - 1.0, T + 1.0);
+        };
+        // Bisection on ln p: the congruent temperature rises with p; the gas's sum of
+        // mole fractions at T with both potentials fixed falls as 1/p.
         double a = std::log(1.0), b = std::log(1e8);
         for (int it = 0; it < 100; ++it) {
             const double mid = 0.5 * (a + b);
-            const State st = congruent(s, false, std::exp(mid), cl, 1000.0, 6000.0);
-            (st.T < pl.T ? a : b) = mid;
+            double piM, piO;
+            const bool below = metalPhase.empty() ? congruent(s, false, std::exp(mid), cl, 1000.0, 6000.0).T < T
+                                                  : pairSum(T, std::exp(mid), index(metalPhase), cl, piM, piO) > 1.0;
+            (below ? a : b) = mid;
         }
         pl.p = std::exp(0.5 * (a + b));
-        pl.liquid = congruent(s, false, pl.p, cl, 1000.0, 6000.0);
-        pl.solid = congruent(s, false, pl.p, cs, 1000.0, 6000.0);
+        pl.liquid = end(cl, pl.p);
+        pl.solid = end(cs, pl.p);
         return pl;
     }
 

@@ -208,7 +208,8 @@ namespace {
 // The equilibrium isentrope of the hand calculation from a chamber (h0, s) at pc: the
 // mass flux rho u of the state of entropy s at p (rho = p/(N R T) of the gas, the
 // condensed phases taking no volume; u from h0 - h), its largest value (the throat,
-// found by golden section on ln p) and the supersonic pressure of a given flux.
+// found by golden section on ln p) and the supersonic pressure of a given flux. The
+// states are looked for between lo and hi K.
 struct HandIsentrope {
     const metal_oxide::System& hand;
     double h0, s, pc;
@@ -217,29 +218,30 @@ struct HandIsentrope {
     {
         return std::sqrt(2.0 * (h0 - st.h)) * st.p / (st.gasMoles * beryllia::R * st.T);
     }
-    metal_oxide::State at(double p) const { return hand.ofEntropy(s, p, 1000.0, 6000.0); }
-    metal_oxide::State throat() const
+    metal_oxide::State at(double p, double lo, double hi) const { return hand.ofEntropy(s, p, lo, hi); }
+    metal_oxide::State throat(double lo, double hi) const
     {
+        auto f = [&](double lnP) { return flux(at(std::exp(lnP), lo, hi)); };
         const double g = 0.5 * (std::sqrt(5.0) - 1.0);
         double a = std::log(0.3 * pc), b = std::log(0.95 * pc);
-        for (int it = 0; it < 80; ++it) {
+        for (int it = 0; it < 60; ++it) {
             const double x1 = b - g * (b - a), x2 = a + g * (b - a);
-            if (flux(at(std::exp(x1))) > flux(at(std::exp(x2))))
+            if (f(x1) > f(x2))
                 b = x2;
             else
                 a = x1;
         }
-        return at(std::exp(0.5 * (a + b)));
+        return at(std::exp(0.5 * (a + b)), lo, hi);
     }
     // Between pLow and pHigh, where the flux falls with the pressure.
-    metal_oxide::State supersonic(double target, double pLow, double pHigh) const
+    metal_oxide::State supersonic(double target, double pLow, double pHigh, double lo, double hi) const
     {
         double a = std::log(pLow), b = std::log(pHigh);
-        for (int it = 0; it < 80; ++it) {
+        for (int it = 0; it < 60; ++it) {
             const double mid = 0.5 * (a + b);
-            (flux(at(std::exp(mid))) < target ? a : b) = mid;
+            (flux(at(std::exp(mid), lo, hi)) < target ? a : b) = mid;
         }
-        return at(std::exp(0.5 * (a + b)));
+        return at(std::exp(0.5 * (a + b)), lo, hi);
     }
 };
 
@@ -253,37 +255,49 @@ double stationFraction(const RocketVariables& rv, const std::string& name, unsig
 
 } // namespace
 
-// Stoichiometric magnesium expands on the vaporisation curve of liquid magnesia until
-// that reaches the melting temperature: there gas, liquid and solid coexist at one
-// temperature and one pressure (the reactants in the oxide's ratio leave no freedom), and
-// the nozzle widens at that pressure while the liquid freezes, its stations mixes of the
-// two ends of the plateau; below, the gas and the solid. Before, the station after the
-// last liquid one found no equilibrium (SP10) and the run ended ODE10. Every figure is
-// judged against the hand isentrope: c*, the throat, each station on the plateau (its
-// temperature, pressure and liquid fraction from its area) and the exit.
-TEST_F(MetalOxideChamber, StoichiometricMagnesiumCrossesTheTriplePointAsTheHandIsentrope)
+// Stoichiometric magnesium expands on the vaporisation curve of liquid magnesia, and
+// Be/O2 60/40 on the three-phase curve of the gas with liquid beryllium and liquid
+// beryllia, until the curve reaches the oxide's melting temperature: there the oxide's
+// solid joins, which leaves no freedom, and the nozzle widens at that one temperature and
+// pressure while the liquid oxide freezes, its stations mixes of the two ends of the
+// plateau; below, the solid oxide. Before, the stations there found no equilibrium (SP10)
+// or no flow, and the runs ended ODE10. Every figure is judged against the hand
+// isentrope: c*, the throat, each station on the plateau (its temperature, pressure and
+// liquid-oxide fraction from its area) and the exit.
+TEST_F(MetalOxideChamber, TheFlowCrossesTheOxidesInvariantPointAsTheHandIsentrope)
 {
-    for (const double bar : {1.0, 10.0}) {
-        const std::string at = "Mg/O2 stoichiometric at " + std::to_string(static_cast<int>(bar)) + " bar";
-        const MetalOxygen propellant = magnesium(MG_STOICHIOMETRIC);
+    struct Row {
+        const char* what;
+        MetalOxygen propellant;
+        double bar;
+        const char *solid, *liquid, *metalPhase;
+    };
+    const Row rows[] = {{"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 1.0, "MgO(cr)", "MgO(L)", ""},
+                        {"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 10.0, "MgO(cr)", "MgO(L)", ""},
+                        {"Be/O2 60/40", beryllium(60.0), 100.0, "BeO(b)", "BeO(L)", "Be(L)"}};
+    for (const Row& row : rows) {
+        const std::string at = std::string(row.what) + " at " + std::to_string(static_cast<int>(row.bar)) + " bar";
         double h0 = 0.0;
-        const metal_oxide::System hand = propellant.hand(h0);
-        const double pc = bar * 1e5;
+        const metal_oxide::System hand = row.propellant.hand(h0);
+        const double pc = row.bar * 1e5;
         const metal_oxide::State chamber = hand.ofEnthalpy(h0, pc, 300.0, 6000.0);
         ASSERT_TRUE(chamber.valid) << at;
         const HandIsentrope line{hand, h0, chamber.s, pc};
-        const metal_oxide::State throat = line.throat();
+        const auto plateau = hand.invariantPlateau(chamber.s, row.solid, row.liquid, row.metalPhase);
+        ASSERT_TRUE(plateau.liquid.valid && plateau.solid.valid) << at;
+        const metal_oxide::State throat = line.throat(plateau.T + 0.01, chamber.T + 1.0);
+
         const double throatFlux = line.flux(throat);
-        const auto plateau = hand.invariantPlateau(chamber.s, "MgO(cr)", "MgO(L)");
-        const metal_oxide::State exit = line.supersonic(throatFlux / 40.0, 1.0, 0.999 * plateau.p);
+        const metal_oxide::State exit = line.supersonic(throatFlux / 40.0, 0.01 * plateau.p, 0.999 * plateau.p,
+                                                        plateau.T - 1000.0, plateau.T - 0.01);
 
         flagsSP = 0;
         flagsODE = 0;
-        const NozzleRun run = runNozzle(propellant.mixture(), pc);
+        const NozzleRun run = runNozzle(row.propellant.mixture(), pc);
         const RocketVariables& rv = *run.rv;
         const unsigned t = rv.throatIndex, e = rv.stationCount - 1;
         std::printf("%s: %s in %.2f s; c* %.3f (by hand %.3f) m/s, throat %.1f Pa (%.1f), exit %.2f K (%.2f) "
-                    "%.2f Pa (%.2f); triple point %.3f K %.2f Pa\n",
+                    "%.2f Pa (%.2f); invariant point %.3f K %.2f Pa\n",
                     at.c_str(), run.failed ? "failed" : "a result", run.seconds, run.cStar, pc / throatFlux, rv.p[t],
                     throat.p, rv.T[e], exit.T, rv.p[e], exit.p, plateau.T, plateau.p);
         ASSERT_FALSE(run.failed) << at;
@@ -301,15 +315,15 @@ TEST_F(MetalOxideChamber, StoichiometricMagnesiumCrossesTheTriplePointAsTheHandI
         const double vSolid = plateau.solid.gasMoles * beryllia::R * plateau.T / plateau.p;
         int onPlateau = 0;
         for (unsigned k = t + 1; k <= e; ++k) {
-            const double liquid = stationFraction(rv, "MgO(L)", k), solid = stationFraction(rv, "MgO(cr)", k);
+            const double liquid = stationFraction(rv, row.liquid, k), solid = stationFraction(rv, row.solid, k);
             if (!(liquid > 0.0 && solid > 0.0))
                 continue;
             ++onPlateau;
             const double w = (u * rv.area[k] / (throatFlux * rv.area[t]) - vLiquid) / (vSolid - vLiquid);
-            const double nLiquid = (1.0 - w) * plateau.liquid.condensed.at("MgO(L)");
+            const double nLiquid = (1.0 - w) * plateau.liquid.condensed.at(row.liquid);
             const double all = (1.0 - w) * plateau.liquid.allMoles() + w * plateau.solid.allMoles();
-            std::printf("  station %u: %.3f K, %.2f Pa, MgO(L) %.5f (by hand %.5f, %.3f K, %.2f Pa)\n", k, rv.T[k],
-                        rv.p[k], liquid, nLiquid / all, plateau.T, plateau.p);
+            std::printf("  station %u: %.3f K, %.2f Pa, %s %.5f (by hand %.5f)\n", k, rv.T[k], rv.p[k], row.liquid,
+                        liquid, nLiquid / all);
             EXPECT_GT(w, 0.0) << "station " << k << ", " << at;
             EXPECT_LT(w, 1.0) << "station " << k << ", " << at;
             EXPECT_NEAR(rv.T[k], plateau.T, 1e-4 * plateau.T) << "station " << k << ", " << at;
