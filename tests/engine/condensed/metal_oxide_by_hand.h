@@ -128,15 +128,8 @@ public:
                              const std::string& metalPhase = "") const
     {
         const std::size_t cs = index(solid), cl = index(liquid);
-        auto gibbsGap = [&](double T) {
-            const Terms t = terms(T, P0);
-            return t.gc[cl] - t.gc[cs];
-        };
-        double lo = rangeLow(cl) - 100.0, hi = rangeLow(cl) + 100.0; // the liquid's data start there
-        for (int it = 0; it < 100; ++it)
-            (gibbsGap(0.5 * (lo + hi)) > 0.0 ? lo : hi) = 0.5 * (lo + hi);
         Plateau pl;
-        pl.T = 0.5 * (lo + hi);
+        pl.T = meltingTemperature(cs, cl);
         const double T = pl.T;
         auto end = [&](std::size_t oxide, double p) {
             return metalPhase.empty() ? congruent(s, false, p, oxide, 1000.0, 6000.0)
@@ -158,9 +151,46 @@ public:
         return pl;
     }
 
+    // With the reactants off the oxide's ratio and no metal phase, the gas and both phases
+    // of the oxide leave one freedom: at any p the temperature is T_m, the gas and the
+    // oxide's whole amount n are those of either phase alone, and the entropy s splits n
+    // between the two, n_s (S_s - S_l) R = s - s(liquid alone). Invalid when the split
+    // lies outside [0, n].
+    State meltingPlateau(double s, double p, const std::string& solid, const std::string& liquid) const
+    {
+        const std::size_t cs = index(solid), cl = index(liquid);
+        const double T = meltingTemperature(cs, cl);
+        const Terms t = terms(T, p);
+        State st = withOne(t, cl);
+        if (!st.valid)
+            return st;
+        const double n = st.condensed.at(liquid);
+        const double nSolid = (s - st.s) / (R * (t.Sc[cs] - t.Sc[cl]));
+        st.valid = nSolid >= 0.0 && nSolid <= n;
+        st.condensed[liquid] = n - nSolid;
+        st.condensed[solid] = nSolid;
+        st.h += nSolid * R * T * (t.Hc[cs] - t.Hc[cl]);
+        st.s = s;
+        return st;
+    }
+
     std::map<std::string, Record> records;
 
 private:
+    // Where the Gibbs energies of the two phases of one substance meet (the liquid's data
+    // start within 100 K of it).
+    double meltingTemperature(std::size_t solid, std::size_t liquid) const
+    {
+        auto gibbsGap = [&](double T) {
+            const Terms t = terms(T, P0);
+            return t.gc[liquid] - t.gc[solid];
+        };
+        double lo = rangeLow(liquid) - 100.0, hi = rangeLow(liquid) + 100.0;
+        for (int it = 0; it < 100; ++it)
+            (gibbsGap(0.5 * (lo + hi)) > 0.0 ? lo : hi) = 0.5 * (lo + hi);
+        return 0.5 * (lo + hi);
+    }
+
     std::size_t index(const std::string& condensed) const
     {
         for (std::size_t c = 0; c < condensedNames.size(); ++c)

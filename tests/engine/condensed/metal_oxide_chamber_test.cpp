@@ -333,3 +333,52 @@ TEST_F(MetalOxideChamber, TheFlowCrossesTheOxidesInvariantPointAsTheHandIsentrop
         EXPECT_GT(onPlateau, 0) << at;
     }
 }
+
+// Lean magnesium reaches the melting temperature of magnesia with a freedom left: the
+// liquid freezes over a range of pressures at that one temperature, each station's split
+// between the liquid and the solid set by the entropy. Its figures against the hand
+// isentrope: c*, the throat, each station on the plateau (its temperature, liquid
+// fraction, and the flux of the hand state at its pressure through its area) and the exit.
+TEST_F(MetalOxideChamber, LeanMagnesiumFreezesOnAPlateauOfOneTemperature)
+{
+    const MetalOxygen propellant = magnesium(40.0);
+    const double pc = 10e5;
+    double h0 = 0.0;
+    const metal_oxide::System hand = propellant.hand(h0);
+    const metal_oxide::State chamber = hand.ofEnthalpy(h0, pc, 300.0, 6000.0);
+    ASSERT_TRUE(chamber.valid);
+    const HandIsentrope line{hand, h0, chamber.s, pc};
+    const double melting = hand.meltingPlateau(chamber.s, pc, "MgO(cr)", "MgO(L)").T;
+    const metal_oxide::State throat = line.throat(melting + 0.01, chamber.T + 1.0);
+    const double throatFlux = line.flux(throat);
+
+    const NozzleRun run = runNozzle(propellant.mixture(), pc);
+    const RocketVariables& rv = *run.rv;
+    const unsigned t = rv.throatIndex, e = rv.stationCount - 1;
+    ASSERT_FALSE(run.failed);
+    const metal_oxide::State exit
+            = line.supersonic(throatFlux / 40.0, 0.5 * rv.p[e], 2.0 * rv.p[e], melting - 1000.0, melting - 0.01);
+    std::printf("Mg/O2 40/60 at 10 bar: c* %.3f (by hand %.3f) m/s, throat %.1f Pa (%.1f), exit %.2f K (%.2f) "
+                "%.2f Pa (%.2f)\n",
+                run.cStar, pc / throatFlux, rv.p[t], throat.p, rv.T[e], exit.T, rv.p[e], exit.p);
+    EXPECT_NEAR(run.cStar, pc / throatFlux, 1e-3 * run.cStar);
+    EXPECT_NEAR(rv.p[t], throat.p, 2e-3 * throat.p);
+    EXPECT_NEAR(rv.T[e], exit.T, 5e-4 * exit.T);
+    EXPECT_NEAR(rv.p[e], exit.p, 2e-3 * exit.p);
+    int onPlateau = 0;
+    for (unsigned k = t + 1; k <= e; ++k) {
+        const double liquid = stationFraction(rv, "MgO(L)", k), solid = stationFraction(rv, "MgO(cr)", k);
+        if (!(liquid > 0.0 && solid > 0.0))
+            continue;
+        ++onPlateau;
+        const metal_oxide::State st = hand.meltingPlateau(chamber.s, rv.p[k], "MgO(cr)", "MgO(L)");
+        std::printf("  station %u: %.3f K, %.2f Pa, MgO(L) %.5f (by hand %.5f, %.3f K), flux share %.6f\n", k, rv.T[k],
+                    rv.p[k], liquid, st.fraction("MgO(L)"), st.T,
+                    line.flux(st) * rv.area[k] / (throatFlux * rv.area[t]));
+        EXPECT_TRUE(st.valid) << "station " << k;
+        EXPECT_NEAR(rv.T[k], st.T, 1e-4 * st.T) << "station " << k;
+        EXPECT_NEAR(liquid, st.fraction("MgO(L)"), 2e-3) << "station " << k;
+        EXPECT_NEAR(line.flux(st) * rv.area[k] / (throatFlux * rv.area[t]), 1.0, 2e-3) << "station " << k;
+    }
+    EXPECT_GT(onPlateau, 0);
+}
