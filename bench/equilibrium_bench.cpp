@@ -111,3 +111,37 @@ BENCHMARK(BM_MetalOxideChamberSolve)
         ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {100, 1000}})
         ->Unit(benchmark::kMicrosecond);
 } // namespace
+
+namespace {
+// Equilibrium runs of metal-oxide propellants through the conical nozzle of the tests:
+// stoichiometric Mg/O2 at 1 and 10 bar and Be/O2 60/40 at 100 bar cross the invariant
+// point where the oxide freezes (gas, both oxide phases and, for beryllium, its liquid),
+// stoichiometric Mg/O2 at 100 bar ends above it.
+namespace nozzle {
+struct Case {
+    const char* metal;
+    const char* element;
+    double metalMass; // % by mass
+    double bar;
+};
+const Case CASES[] = {{"Mg(cr)", "Mg", metal::MG_STOICHIOMETRIC, 1.0},
+                      {"Mg(cr)", "Mg", metal::MG_STOICHIOMETRIC, 10.0},
+                      {"Mg(cr)", "Mg", metal::MG_STOICHIOMETRIC, 100.0},
+                      {"Be(a)", "Be", 60.0, 100.0}};
+} // namespace nozzle
+
+void BM_MetalOxideNozzleRun(benchmark::State& state)
+{
+    setEngineMessageHandler([](const EngineMessage&) {});
+    const nozzle::Case& c = nozzle::CASES[state.range(0)];
+    auto m = oxidePropellant({{c.metal, c.metalMass}, {"O2(L)", 100.0 - c.metalMass}}, {c.element, "O"});
+    bool result = true;
+    for (auto _ : state) {
+        const NozzleRun run = runNozzle(m, c.bar * 1e5);
+        result = !run.failed && result;
+        benchmark::DoNotOptimize(run.cStar);
+    }
+    state.counters["result"] = result ? 1.0 : 0.0;
+}
+BENCHMARK(BM_MetalOxideNozzleRun)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -147,7 +147,7 @@ int Mixture::bestCondensedCandidate(bool barred) const
     double best = 0.0;
     int found = -1;
     for (uint16_t j = nGas; j < nSpecies; ++j) {
-        if (contains(activeCondensed, j) || contains(removedCondensed, j) != barred)
+        if (contains(activeCondensed, j) || contains(removedCondensed, j) != barred || j == barredPhase)
             continue;
         if (mayForm(j, T)) {
             const double v = condensedCandidateValue(j, solution);
@@ -186,6 +186,8 @@ void Mixture::insertCandidate(uint16_t cand, const std::vector<std::pair<uint16_
         phasePairHigh = high;
         phasePairLow = low;
         phasePairActive = true;
+        pairHeldHigh = transitionHigh = high;
+        pairHeldLow = transitionLow = low;
         return true;
     };
     for (uint16_t c : activeCondensed)

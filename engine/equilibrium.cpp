@@ -17,7 +17,6 @@ namespace {
 // ln(1e-4): a reappearing trace species is held at no more than about 1e-4 of n.
 constexpr double LOG_TRACE_REENTRY = 9.2103404;
 constexpr double TRACE_TEST_LIMIT = -18.420681;
-constexpr uint32_t RANGE_CODES = code::SP01 | code::SP02 | code::SP03 | code::SP04 | code::SP05 | code::SP06;
 // Newton steps without a new smallest correction (relative to the convergence
 // tolerances) after which an iteration counts as going round rather than converging. A
 // converging iteration makes a new smallest correction every step or two once it is near
@@ -487,6 +486,12 @@ bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
     const uint32_t earlierRangeCodes = flagsSP.load() & RANGE_CODES;
     markAbsentSpecies();
     markTopPhases();
+    pairHeldHigh = phasePairActive ? phasePairHigh : -1;
+    pairHeldLow = phasePairActive ? phasePairLow : -1;
+    if (!holdEnthalpy) {
+        entropySolveStart = convergedState();
+        entropySolveCodes = flagsSP.load();
+    }
     startIteration();
     removeAbsentSpecies();
     findGaslessElements();
@@ -497,7 +502,12 @@ bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
     uint32_t iteration = 0;
     switch (iterate(iteration, earlierRangeCodes, MAX_ITER_EQ)) {
     case IterationEnd::Converged: return finishConverged(T, iteration);
-    case IterationEnd::Failed: return false;
+    case IterationEnd::Failed:
+        // A phase that kept entering an (s, p) state beside a transition is tried again
+        // with one phase of the transition barred.
+        if (holdEnthalpy || unsettledPhase < 0 || pairHeldHigh < 0)
+            return false;
+        break;
     case IterationEnd::Limit:
         noteFailure(EquilibriumFailure::Reason::IterationLimit, iteration);
         lastFailure.closestCorrection = closestCorrection;
@@ -662,6 +672,22 @@ bool Mixture::retryGuarded(double guess, uint32_t& iterations, uint32_t earlierR
     return end == IterationEnd::Converged;
 }
 
+void Mixture::recordFractions()
+{
+    transportMoles = 0.0;
+    for (uint16_t j = 0; j < nSpecies; ++j) {
+        if (species[j]->hasTransport)
+            transportMoles += species[j]->moles;
+    }
+    for (uint16_t j = 0; j < nSpecies; ++j) {
+        Species& sp = *species[j];
+        sp.moleFraction = sp.moles / allMoles;
+        sp.mass = sp.molarMass * sp.moles;
+        sp.transportFraction = sp.hasTransport && transportMoles > 0.0 ? sp.moles / transportMoles : 0.0;
+    }
+    gasConstant = R_UNIVERSAL * totalMoles;
+}
+
 bool Mixture::finishConverged(double& T, uint32_t iteration)
 {
     // Far above the top of the species data the state is no equilibrium the data
@@ -677,19 +703,8 @@ bool Mixture::finishConverged(double& T, uint32_t iteration)
         entropyTarget = entropySum;
         entropy = entropySum * R_UNIVERSAL;
     }
-    transportMoles = 0.0;
-    for (uint16_t j = 0; j < nSpecies; ++j) {
-        if (species[j]->hasTransport)
-            transportMoles += species[j]->moles;
-    }
-    for (uint16_t j = 0; j < nSpecies; ++j) {
-        Species& sp = *species[j];
-        sp.moleFraction = sp.moles / allMoles;
-        sp.mass = sp.molarMass * sp.moles;
-        sp.transportFraction = sp.hasTransport && transportMoles > 0.0 ? sp.moles / transportMoles : 0.0;
-    }
+    recordFractions();
     T = temperature;
-    gasConstant = R_UNIVERSAL * totalMoles;
     // The derivatives work on the iteration matrix: build it at the converged state, not
     // the one from before the last step.
     assembleMatrix();

@@ -46,6 +46,18 @@ bool Mixture::endWithoutNewtonConvergence(double& T, double guess, uint32_t iter
 {
     const EquilibriumFailure first = lastFailure;
     const uint32_t speciesCodes = flagsSP.load(), loadCodes = flagsL.load();
+    if (!fixedEnthalpy) {
+        uint32_t used = 0;
+        const bool found = solveBesideTransition(guess, used, earlierRangeCodes);
+        iteration += used;
+        if (found) {
+            // Whatever the failed attempt raised (SP10 of a phase that kept entering) is
+            // no concern of the state found.
+            flagsSP.store(entropySolveCodes);
+            flagsL.store(loadCodes);
+            return finishConverged(T, iteration);
+        }
+    }
     if (fixedEnthalpy) {
         uint32_t used = 0;
         const bool found = solveAlongTemperatures(used, earlierRangeCodes);

@@ -14,6 +14,7 @@
 
 #include <Eigen/Dense>
 
+#include "core/flags.h"
 #include "engine/reaction.h"
 #include "engine/small_lu.h"
 #include "engine/species.h"
@@ -132,6 +133,18 @@ public:
         uint16_t phasePairHigh = 0;
         uint16_t phasePairLow = 0;
     };
+
+    // The state (1 - w) a + w b of two converged states at the present temperature and
+    // pressure, the ends of the plateau of an invariant point (where the phase rule fixes
+    // both): every phase there has the same potentials at either end, so any mix of
+    // their amounts is an equilibrium of the same entropy. Amounts, fractions, gas
+    // constant, density, enthalpy and entropy (transition_side.cpp).
+    void blendStates(const EquilibriumStart& a, const EquilibriumStart& b, double w);
+    // After a converged (s, p) solve that holds one phase of the substance whose two
+    // phases were last held together: the state at the same entropy and pressure with
+    // the other phase instead (transition_side.cpp). False, the mixture in an unfinished
+    // state, when there is no such pair or that state does not converge.
+    bool solveOtherSideOfTransition(double& T);
 
     // Why the last solve that failed did so (a successful solve leaves it as it was), for
     // the message of the run that made it.
@@ -294,6 +307,20 @@ private:
     bool finishFrom(const EquilibriumStart& start, double T, const std::vector<uint16_t>& forming, uint32_t& budget,
                     uint32_t earlierRangeCodes);
     void tryLongerSolve(double guess, uint32_t earlierRangeCodes);
+    // An (s, p) solve that failed while holding two phases of one substance at their
+    // transition: the state on one side of it, found with the other phase barred
+    // (transition_side.cpp); true when a side holds.
+    bool solveBesideTransition(double guess, uint32_t& iterations, uint32_t earlierRangeCodes);
+    // The (s, p) state with `barred` kept out and `kept`, its other phase, in the set,
+    // from entropySolveStart at the transition temperature; true when it converged.
+    bool solveWithPhaseBarred(uint16_t barred, uint16_t kept, uint32_t& iterations, uint32_t earlierRangeCodes);
+    // The range warnings of the species evaluations (SP01 to SP06).
+    static constexpr uint32_t RANGE_CODES = code::SP01 | code::SP02 | code::SP03 | code::SP04 | code::SP05 | code::SP06;
+    EquilibriumStart entropySolveStart; // the state an (s, p) solve started from
+    uint32_t entropySolveCodes = 0; // flagsSP as that solve began
+    int pairHeldHigh = -1, pairHeldLow = -1; // the last pair of one substance held in this solve
+    int transitionHigh = -1, transitionLow = -1; // the last pair of one substance held by any solve
+    int barredPhase = -1; // a condensed phase no candidate search offers (-1: none)
     // The isentropic exponent of a state whose temperature the phase rule fixes at its
     // pressure, from the (s, p) states either side (univariant_state.cpp); the mixture is
     // left as it was.
@@ -326,6 +353,9 @@ private:
     // The end of a converged solve: the refusal far above the species data (ODE08), the
     // mixture's enthalpy, fractions and gas constant, and the iteration matrix at the state.
     bool finishConverged(double& T, uint32_t iteration);
+    // Every species' mole fraction, mass and transport fraction, and the gas constant,
+    // from the present amounts.
+    void recordFractions();
     // Set while a stalled solve is tried again (retryGuarded).
     bool guardedSteps = false;
     std::vector<double> condensedGrowth; // per active condensed species, kmol/kg

@@ -153,6 +153,12 @@ private:
     // was found or the miss stays above flow::stationSolveTolerance (the station is then
     // put back as it was), or an equilibrium failed (`solveFailed`).
     bool bracketStation(unsigned j, bool frozen, bool& solveFailed);
+    // Station j at an invariant point, where its bracket closed on a jump of the flux:
+    // the ends at ln(pc/p) = yA and yB (start temperatures e^lnTA, e^lnTB) share one
+    // temperature and pressure but not their condensed sets, and the station is the mix
+    // of the two that passes `target` kg/(m^2 s). False when the ends are no such pair
+    // or the flux asked for lies outside theirs.
+    bool blendAcrossPlateau(unsigned j, double yA, double lnTA, double yB, double lnTB, double target);
     // The throat's sonic point (Mach 1 on the model's sound speed) by bracketing
     // ln(pc/p) from the throat's present state; false when none was found within
     // flow::throatMachTolerance or an equilibrium failed there.

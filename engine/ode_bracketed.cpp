@@ -33,6 +33,11 @@ constexpr int SEARCH_LIMIT = 200;
 // Bracket width in y within which a jump of the Mach number across 1 is a kink of the
 // flux (a phase change), not a sonic point the search missed.
 constexpr double KINK_WIDTH = 1e-9;
+// Relative temperature difference within which the two ends of a flux jump are one
+// invariant point (the equilibria's own tolerance on ln T is 1e-4, met a thousand
+// times closer in these searches).
+constexpr double PLATEAU_TEMPERATURE = 1e-6;
+constexpr int BLEND_BISECTIONS = 60; // w to 1e-18
 
 // The equilibria of a search converged a thousand times closer than the tolerances
 // say: near the chamber of a flow whose sound speed is some ten metres a second the
@@ -211,10 +216,66 @@ bool ODE::bracketStation(unsigned j, bool frozen, bool& solveFailed)
             return restore();
     }
     double miss = 0.0;
-    if (!illinois(a, b, at, miss, speciesCodes))
+    Point lastA, lastB;
+    if (!illinois(a, b, at, miss, speciesCodes, &lastA, &lastB))
         return solveFailed ? false : restore();
-    if (!(std::fabs(std::expm1(miss)) <= flow::stationSolveTolerance))
-        return restore();
+    if (std::fabs(std::expm1(miss)) <= flow::stationSolveTolerance)
+        return true;
+    if (!frozen && blendAcrossPlateau(j, lastA.y, lastA.lnT, lastB.y, lastB.lnT, target))
+        return true;
+    return restore();
+}
+
+bool ODE::blendAcrossPlateau(unsigned j, double yA, double lnTA, double yB, double lnTB, double target)
+{
+    RocketVariables& rv = *rocket;
+    Mixture& m = *mixture;
+    if (!(std::fabs(yB - yA) <= KINK_WIDTH * std::max(1.0, std::fabs(yA))))
+        return false;
+    struct End {
+        Mixture::EquilibriumStart state;
+        double T, h, volume, soundSpeed, gamma, cp, cv;
+    };
+    auto keep = [&](End& e) {
+        e = {m.convergedState(), rv.T[j], m.enthalpy, 1.0 / m.density, m.soundSpeed, m.gamma, m.cp, m.cv};
+    };
+    // One end as the solve finds it at the plateau's pressure, the other with the
+    // transition's other phase in place of its own.
+    rv.p[j] = rv.chamberPressure / std::exp(0.5 * (yA + yB));
+    rv.T[j] = std::exp(0.5 * (lnTA + lnTB));
+    End a, b;
+    if (!stateAtPressure(j, false))
+        return false;
+    keep(a);
+    if (!m.solveOtherSideOfTransition(rv.T[j]))
+        return false;
+    m.enthalpyEntropy(rv.T[j]);
+    m.equilibriumProperties(rv.T[j]);
+    keep(b);
+    if (!(std::fabs(b.T - a.T) <= PLATEAU_TEMPERATURE * a.T))
+        return false;
+    // Along the plateau h and the volume per kilogram are linear in the share w of end
+    // b, and so the flux u/V is monotonic: bisection.
+    auto mix = [](double x, double y, double w) { return (1.0 - w) * x + w * y; };
+    auto flux
+            = [&](double w) { return std::sqrt(2.0 * (rv.chamberH - mix(a.h, b.h, w))) / mix(a.volume, b.volume, w); };
+    double lo = 0.0, hi = 1.0;
+    const bool rising = flux(1.0) > flux(0.0);
+    if (!((flux(0.0) - target) * (flux(1.0) - target) <= 0.0))
+        return false;
+    for (int k = 0; k < BLEND_BISECTIONS; ++k) {
+        const double w = 0.5 * (lo + hi);
+        ((flux(w) < target) == rising ? lo : hi) = w;
+    }
+    const double w = 0.5 * (lo + hi);
+    m.blendStates(a.state, b.state, w);
+    // The equilibrium sound speed of an invariant point is nil (the pressure cannot move
+    // while the phases trade mass); the station shows the ends' figures, weighted alike.
+    m.soundSpeed = mix(a.soundSpeed, b.soundSpeed, w);
+    m.gamma = mix(a.gamma, b.gamma, w);
+    m.cp = mix(a.cp, b.cp, w);
+    m.cv = mix(a.cv, b.cv, w);
+    stationState(j);
     return true;
 }
 

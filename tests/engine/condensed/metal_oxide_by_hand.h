@@ -114,9 +114,93 @@ public:
         return solveFor([](const State& st) { return st.s; }, s, p, lo, hi, false);
     }
 
+    // The invariant point at the transition of the oxide: the gas with both the solid and
+    // the liquid oxide at their transition temperature T_m (where their Gibbs energies
+    // meet) and, for a metal-rich mixture, the metal's condensed phase `metalPhase`; with
+    // the reactants in the oxide's own ratio (no metal phase) or with that third phase no
+    // freedom is left, and the pressure is fixed too. Holding the entropy s there leaves
+    // one: any mix of the two ends, the one with the liquid oxide and the one with the
+    // solid (every phase's potentials are the same at both ends, so mixing their amounts
+    // keeps the equilibrium and s).
+    struct Plateau {
+        double T = 0.0, p = 0.0;
+        State liquid, solid;
+    };
+    Plateau invariantPlateau(double s, const std::string& solid, const std::string& liquid,
+                             const std::string& metalPhase = "") const
+    {
+        const std::size_t cs = index(solid), cl = index(liquid);
+        Plateau pl;
+        pl.T = meltingTemperature(cs, cl);
+        const double T = pl.T;
+        auto end = [&](std::size_t oxide, double p) {
+            return metalPhase.empty() ? congruent(s, false, p, oxide, 1000.0, 6000.0)
+                                      : withPair(s, false, p, index(metalPhase), oxide, T - 1.0, T + 1.0);
+        };
+        // Bisection on ln p: the congruent temperature rises with p; the gas's sum of
+        // mole fractions at T with both potentials fixed falls as 1/p.
+        double a = std::log(1.0), b = std::log(1e8);
+        for (int it = 0; it < 100; ++it) {
+            const double mid = 0.5 * (a + b);
+            double piM, piO;
+            const bool below = metalPhase.empty() ? congruent(s, false, std::exp(mid), cl, 1000.0, 6000.0).T < T
+                                                  : pairSum(T, std::exp(mid), index(metalPhase), cl, piM, piO) > 1.0;
+            (below ? a : b) = mid;
+        }
+        pl.p = std::exp(0.5 * (a + b));
+        pl.liquid = end(cl, pl.p);
+        pl.solid = end(cs, pl.p);
+        return pl;
+    }
+
+    // With the reactants off the oxide's ratio and no metal phase, the gas and both phases
+    // of the oxide leave one freedom: at any p the temperature is T_m, the gas and the
+    // oxide's whole amount n are those of either phase alone, and the entropy s splits n
+    // between the two, n_s (S_s - S_l) R = s - s(liquid alone). Invalid when the split
+    // lies outside [0, n].
+    State meltingPlateau(double s, double p, const std::string& solid, const std::string& liquid) const
+    {
+        const std::size_t cs = index(solid), cl = index(liquid);
+        const double T = meltingTemperature(cs, cl);
+        const Terms t = terms(T, p);
+        State st = withOne(t, cl);
+        if (!st.valid)
+            return st;
+        const double n = st.condensed.at(liquid);
+        const double nSolid = (s - st.s) / (R * (t.Sc[cs] - t.Sc[cl]));
+        st.valid = nSolid >= 0.0 && nSolid <= n;
+        st.condensed[liquid] = n - nSolid;
+        st.condensed[solid] = nSolid;
+        st.h += nSolid * R * T * (t.Hc[cs] - t.Hc[cl]);
+        st.s = s;
+        return st;
+    }
+
     std::map<std::string, Record> records;
 
 private:
+    // Where the Gibbs energies of the two phases of one substance meet (the liquid's data
+    // start within 100 K of it).
+    double meltingTemperature(std::size_t solid, std::size_t liquid) const
+    {
+        auto gibbsGap = [&](double T) {
+            const Terms t = terms(T, P0);
+            return t.gc[liquid] - t.gc[solid];
+        };
+        double lo = rangeLow(liquid) - 100.0, hi = rangeLow(liquid) + 100.0;
+        for (int it = 0; it < 100; ++it)
+            (gibbsGap(0.5 * (lo + hi)) > 0.0 ? lo : hi) = 0.5 * (lo + hi);
+        return 0.5 * (lo + hi);
+    }
+
+    std::size_t index(const std::string& condensed) const
+    {
+        for (std::size_t c = 0; c < condensedNames.size(); ++c)
+            if (condensedNames[c] == condensed)
+                return c;
+        throw std::runtime_error("no such condensed phase: " + condensed);
+    }
+
     struct Terms {
         double T, p;
         std::vector<double> g, aM, aO, H, S; // per gas: g_j, counts, H/RT, S/R

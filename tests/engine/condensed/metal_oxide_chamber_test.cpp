@@ -6,6 +6,7 @@
 //
 // Expected figures: the independent minimisation of metal_oxide_by_hand.h, itself checked
 // against the figures of the minimisation given with the issue of these cases.
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -140,9 +141,12 @@ TEST_F(MetalOxideChamber, AChamberWithoutAGasIsRefusedSayingSo)
 // mass flow and the throat is sonic on the flow's own sound speed. Before, the runs
 // after a chamber whose temperature the phase rule fixes (stoichiometric magnesium,
 // beryllium with both liquids) ended with a station pressure that was no number: the
-// temperature derivatives of such a state are singular. (Stoichiometric magnesium and
-// Be/O2 60/40 still end ODE10 where their isentrope reaches the melting point of the
-// oxide, a state of gas and two phases of one substance.)
+// temperature derivatives of such a state are singular. Stoichiometric magnesium (from
+// 10 bar down) and Be/O2 60/40 ended ODE10 until their stations could cross the point
+// where the isentrope reaches the oxide's melting temperature with no freedom left (gas,
+// both phases of the oxide, and the metal's liquid for beryllium), a plateau of one
+// pressure; lean magnesium crosses the melting temperature on a plateau of one
+// temperature.
 TEST_F(MetalOxideChamber, TheNozzleAfterEveryKindOfChamberIsAFlow)
 {
     struct Row {
@@ -150,10 +154,16 @@ TEST_F(MetalOxideChamber, TheNozzleAfterEveryKindOfChamberIsAFlow)
         MetalOxygen propellant;
         double bar;
     };
-    const Row rows[] = {{"Mg/O2 70/30", magnesium(70.0), 50.0},
+    const Row rows[] = {{"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 100.0},
+                        {"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 300.0},
+                        {"Mg/O2 70/30", magnesium(70.0), 50.0},
+                        {"Mg/O2 70/30", magnesium(70.0), 100.0},
+                        {"Mg/O2 40/60", magnesium(40.0), 10.0},
                         {"Mg/O2 40/60", magnesium(40.0), 50.0},
                         {"Be/O2 50/50", beryllium(50.0), 30.0},
-                        {"Be/O2 50/50", beryllium(50.0), 100.0}};
+                        {"Be/O2 50/50", beryllium(50.0), 100.0},
+                        {"Be/O2 50/50", beryllium(50.0), 1000.0},
+                        {"Be/O2 60/40", beryllium(60.0), 100.0}};
     for (const Row& row : rows) {
         const std::string at = std::string(row.what) + " at " + std::to_string(static_cast<int>(row.bar)) + " bar";
         flagsSP = 0;
@@ -208,4 +218,184 @@ TEST_F(MetalOxideChamber, AnOxideMadeOfTheOtherTwoTakesThePlaceOfOne)
         }
         T = Ts;
     }
+}
+
+namespace {
+
+// The equilibrium isentrope of the hand calculation from a chamber (h0, s) at pc: the
+// mass flux rho u of the state of entropy s at p (rho = p/(N R T) of the gas, the
+// condensed phases taking no volume; u from h0 - h), its largest value (the throat,
+// found by golden section on ln p) and the supersonic pressure of a given flux. The
+// states are looked for between lo and hi K.
+struct HandIsentrope {
+    const metal_oxide::System& hand;
+    double h0, s, pc;
+
+    double flux(const metal_oxide::State& st) const
+    {
+        return std::sqrt(2.0 * (h0 - st.h)) * st.p / (st.gasMoles * beryllia::R * st.T);
+    }
+    metal_oxide::State at(double p, double lo, double hi) const { return hand.ofEntropy(s, p, lo, hi); }
+    metal_oxide::State throat(double lo, double hi) const
+    {
+        auto f = [&](double lnP) { return flux(at(std::exp(lnP), lo, hi)); };
+        const double g = 0.5 * (std::sqrt(5.0) - 1.0);
+        double a = std::log(0.3 * pc), b = std::log(0.95 * pc);
+        for (int it = 0; it < 60; ++it) {
+            const double x1 = b - g * (b - a), x2 = a + g * (b - a);
+            if (f(x1) > f(x2))
+                b = x2;
+            else
+                a = x1;
+        }
+        return at(std::exp(0.5 * (a + b)), lo, hi);
+    }
+    // Between pLow and pHigh, where the flux falls with the pressure.
+    metal_oxide::State supersonic(double target, double pLow, double pHigh, double lo, double hi) const
+    {
+        double a = std::log(pLow), b = std::log(pHigh);
+        for (int it = 0; it < 60; ++it) {
+            const double mid = 0.5 * (a + b);
+            (flux(at(std::exp(mid), lo, hi)) < target ? a : b) = mid;
+        }
+        return at(std::exp(0.5 * (a + b)), lo, hi);
+    }
+};
+
+double stationFraction(const RocketVariables& rv, const std::string& name, unsigned k)
+{
+    for (std::size_t j = 0; j < rv.speciesNames.size(); ++j)
+        if (rv.speciesNames[j] == name)
+            return rv.moleFractions[j][k];
+    return NAN;
+}
+
+} // namespace
+
+// Stoichiometric magnesium expands on the vaporisation curve of liquid magnesia, and
+// Be/O2 60/40 on the three-phase curve of the gas with liquid beryllium and liquid
+// beryllia, until the curve reaches the oxide's melting temperature: there the oxide's
+// solid joins, which leaves no freedom, and the nozzle widens at that one temperature and
+// pressure while the liquid oxide freezes, its stations mixes of the two ends of the
+// plateau; below, the solid oxide. Before, the stations there found no equilibrium (SP10)
+// or no flow, and the runs ended ODE10. Every figure is judged against the hand
+// isentrope: c*, the throat, each station on the plateau (its temperature, pressure and
+// liquid-oxide fraction from its area) and the exit.
+TEST_F(MetalOxideChamber, TheFlowCrossesTheOxidesInvariantPointAsTheHandIsentrope)
+{
+    struct Row {
+        const char* what;
+        MetalOxygen propellant;
+        double bar;
+        const char *solid, *liquid, *metalPhase;
+    };
+    const Row rows[] = {{"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 1.0, "MgO(cr)", "MgO(L)", ""},
+                        {"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 10.0, "MgO(cr)", "MgO(L)", ""},
+                        {"Be/O2 60/40", beryllium(60.0), 100.0, "BeO(b)", "BeO(L)", "Be(L)"}};
+    for (const Row& row : rows) {
+        const std::string at = std::string(row.what) + " at " + std::to_string(static_cast<int>(row.bar)) + " bar";
+        double h0 = 0.0;
+        const metal_oxide::System hand = row.propellant.hand(h0);
+        const double pc = row.bar * 1e5;
+        const metal_oxide::State chamber = hand.ofEnthalpy(h0, pc, 300.0, 6000.0);
+        ASSERT_TRUE(chamber.valid) << at;
+        const HandIsentrope line{hand, h0, chamber.s, pc};
+        const auto plateau = hand.invariantPlateau(chamber.s, row.solid, row.liquid, row.metalPhase);
+        ASSERT_TRUE(plateau.liquid.valid && plateau.solid.valid) << at;
+        const metal_oxide::State throat = line.throat(plateau.T + 0.01, chamber.T + 1.0);
+
+        const double throatFlux = line.flux(throat);
+        const metal_oxide::State exit = line.supersonic(throatFlux / 40.0, 0.01 * plateau.p, 0.999 * plateau.p,
+                                                        plateau.T - 1000.0, plateau.T - 0.01);
+
+        flagsSP = 0;
+        flagsODE = 0;
+        const NozzleRun run = runNozzle(row.propellant.mixture(), pc);
+        const RocketVariables& rv = *run.rv;
+        const unsigned t = rv.throatIndex, e = rv.stationCount - 1;
+        std::printf("%s: %s in %.2f s; c* %.3f (by hand %.3f) m/s, throat %.1f Pa (%.1f), exit %.2f K (%.2f) "
+                    "%.2f Pa (%.2f); invariant point %.3f K %.2f Pa\n",
+                    at.c_str(), run.failed ? "failed" : "a result", run.seconds, run.cStar, pc / throatFlux, rv.p[t],
+                    throat.p, rv.T[e], exit.T, rv.p[e], exit.p, plateau.T, plateau.p);
+        ASSERT_FALSE(run.failed) << at;
+        EXPECT_FALSE(flagRaised(flagsSP, code::SP10)) << at;
+        EXPECT_FALSE(flagRaised(flagsODE, code::ODE10)) << at;
+        EXPECT_NEAR(run.cStar, pc / throatFlux, 1e-3 * run.cStar) << at;
+        EXPECT_NEAR(rv.p[t], throat.p, 2e-3 * throat.p) << at;
+        EXPECT_NEAR(rv.T[e], exit.T, 5e-4 * exit.T) << at;
+        EXPECT_NEAR(rv.p[e], exit.p, 2e-3 * exit.p) << at;
+
+        // The stations on the plateau: the hand mix of the two ends that passes the
+        // station's flux, V = u A / (rho u A)_throat, V linear in the solid end's share w.
+        const double u = std::sqrt(2.0 * (h0 - plateau.liquid.h));
+        const double vLiquid = plateau.liquid.gasMoles * beryllia::R * plateau.T / plateau.p;
+        const double vSolid = plateau.solid.gasMoles * beryllia::R * plateau.T / plateau.p;
+        int onPlateau = 0;
+        for (unsigned k = t + 1; k <= e; ++k) {
+            const double liquid = stationFraction(rv, row.liquid, k), solid = stationFraction(rv, row.solid, k);
+            if (!(liquid > 0.0 && solid > 0.0))
+                continue;
+            ++onPlateau;
+            const double w = (u * rv.area[k] / (throatFlux * rv.area[t]) - vLiquid) / (vSolid - vLiquid);
+            const double nLiquid = (1.0 - w) * plateau.liquid.condensed.at(row.liquid);
+            const double all = (1.0 - w) * plateau.liquid.allMoles() + w * plateau.solid.allMoles();
+            std::printf("  station %u: %.3f K, %.2f Pa, %s %.5f (by hand %.5f)\n", k, rv.T[k], rv.p[k], row.liquid,
+                        liquid, nLiquid / all);
+            EXPECT_GT(w, 0.0) << "station " << k << ", " << at;
+            EXPECT_LT(w, 1.0) << "station " << k << ", " << at;
+            EXPECT_NEAR(rv.T[k], plateau.T, 1e-4 * plateau.T) << "station " << k << ", " << at;
+            EXPECT_NEAR(rv.p[k], plateau.p, 2e-3 * plateau.p) << "station " << k << ", " << at;
+            EXPECT_NEAR(liquid, nLiquid / all, 2e-3) << "station " << k << ", " << at;
+        }
+        EXPECT_GT(onPlateau, 0) << at;
+    }
+}
+
+// Lean magnesium reaches the melting temperature of magnesia with a freedom left: the
+// liquid freezes over a range of pressures at that one temperature, each station's split
+// between the liquid and the solid set by the entropy. Its figures against the hand
+// isentrope: c*, the throat, each station on the plateau (its temperature, liquid
+// fraction, and the flux of the hand state at its pressure through its area) and the exit.
+TEST_F(MetalOxideChamber, LeanMagnesiumFreezesOnAPlateauOfOneTemperature)
+{
+    const MetalOxygen propellant = magnesium(40.0);
+    const double pc = 10e5;
+    double h0 = 0.0;
+    const metal_oxide::System hand = propellant.hand(h0);
+    const metal_oxide::State chamber = hand.ofEnthalpy(h0, pc, 300.0, 6000.0);
+    ASSERT_TRUE(chamber.valid);
+    const HandIsentrope line{hand, h0, chamber.s, pc};
+    const double melting = hand.meltingPlateau(chamber.s, pc, "MgO(cr)", "MgO(L)").T;
+    const metal_oxide::State throat = line.throat(melting + 0.01, chamber.T + 1.0);
+    const double throatFlux = line.flux(throat);
+
+    const NozzleRun run = runNozzle(propellant.mixture(), pc);
+    const RocketVariables& rv = *run.rv;
+    const unsigned t = rv.throatIndex, e = rv.stationCount - 1;
+    ASSERT_FALSE(run.failed);
+    const metal_oxide::State exit
+            = line.supersonic(throatFlux / 40.0, 0.5 * rv.p[e], 2.0 * rv.p[e], melting - 1000.0, melting - 0.01);
+    std::printf("Mg/O2 40/60 at 10 bar: c* %.3f (by hand %.3f) m/s, throat %.1f Pa (%.1f), exit %.2f K (%.2f) "
+                "%.2f Pa (%.2f)\n",
+                run.cStar, pc / throatFlux, rv.p[t], throat.p, rv.T[e], exit.T, rv.p[e], exit.p);
+    EXPECT_NEAR(run.cStar, pc / throatFlux, 1e-3 * run.cStar);
+    EXPECT_NEAR(rv.p[t], throat.p, 2e-3 * throat.p);
+    EXPECT_NEAR(rv.T[e], exit.T, 5e-4 * exit.T);
+    EXPECT_NEAR(rv.p[e], exit.p, 2e-3 * exit.p);
+    int onPlateau = 0;
+    for (unsigned k = t + 1; k <= e; ++k) {
+        const double liquid = stationFraction(rv, "MgO(L)", k), solid = stationFraction(rv, "MgO(cr)", k);
+        if (!(liquid > 0.0 && solid > 0.0))
+            continue;
+        ++onPlateau;
+        const metal_oxide::State st = hand.meltingPlateau(chamber.s, rv.p[k], "MgO(cr)", "MgO(L)");
+        std::printf("  station %u: %.3f K, %.2f Pa, MgO(L) %.5f (by hand %.5f, %.3f K), flux share %.6f\n", k, rv.T[k],
+                    rv.p[k], liquid, st.fraction("MgO(L)"), st.T,
+                    line.flux(st) * rv.area[k] / (throatFlux * rv.area[t]));
+        EXPECT_TRUE(st.valid) << "station " << k;
+        EXPECT_NEAR(rv.T[k], st.T, 1e-4 * st.T) << "station " << k;
+        EXPECT_NEAR(liquid, st.fraction("MgO(L)"), 2e-3) << "station " << k;
+        EXPECT_NEAR(line.flux(st) * rv.area[k] / (throatFlux * rv.area[t]), 1.0, 2e-3) << "station " << k;
+    }
+    EXPECT_GT(onPlateau, 0);
 }
