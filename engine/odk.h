@@ -143,7 +143,15 @@ public:
         // Interpolated near-throat stations whose area the flow misses are corrected
         // from their own area (calculateIAC sets it for each attempt).
         bool judgeInterpolatedStations = true;
+        // A flat throat: every station up to the plateau's downstream end is corrected
+        // as the subsonic flow it carries, and the mass flow is set by the smallest
+        // area between that station and the next, where the flow turns sonic
+        // (calculateIAC sets it for the contours that have such a plateau).
+        bool plateauThroat = false;
     } settings;
+    // The last station before the flow turns sonic, the one the throat stage works on:
+    // the throat, or with plateauThroat the downstream end of its plateau.
+    unsigned sonicStation = 0;
     // Interpolated stations the last attempt turned into corrected ones.
     unsigned promotedStations = 0;
 
@@ -248,6 +256,14 @@ private:
     bool stepOntoNozzleArea(sunrealtype* y);
     // Largest step in ln p that stepOntoNozzleArea takes.
     static constexpr double SWITCH_STEP_LIMIT = 0.01;
+
+    // The last station of the stretch after the throat whose area is the throat's
+    // (within PLATEAU_AREA_TOLERANCE), before the divergent switch station; the throat
+    // itself when the area grows at once.
+    unsigned plateauEnd() const;
+    // odkMinArea and its place, u and rho between sonicStation and the next station.
+    void locateSonicPassage();
+    static constexpr double PLATEAU_AREA_TOLERANCE = 1e-6;
 
     // The kinetic run itself; true when its final pass wrote the stations.
     bool runKinetic();

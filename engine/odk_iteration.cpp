@@ -339,10 +339,34 @@ void ODK::locateSmallestArea()
     }
 }
 
+void ODK::locateSonicPassage()
+{
+    // On a flat throat the flow is subsonic along the plateau and turns sonic past its
+    // downstream end: the smallest area that sets the mass flow is the one between the
+    // plateau's last station and the next, where the flow passes from one branch to the
+    // other (the plateau's own stations are held to their area one by one).
+    RocketVariables& rv = *rocket;
+    const unsigned k = sonicStation;
+    const double a0 = computedArea[k];
+    const double a1 = computedArea[k + 1];
+    const double m0 = computedAreaSlope[k] * a0;
+    const double m1 = computedAreaSlope[k + 1] * a1;
+    const double h = rv.x[k + 1] - rv.x[k];
+    double s = a0 <= a1 ? 0.0 : 1.0;
+    if (m0 <= 0.0 && m1 > 0.0 && std::isfinite(a0) && std::isfinite(a1))
+        s = hermiteMinimumOffset(h, a0, a1, m0, m1) / h;
+    const double area = (2.0 * s * s * s - 3.0 * s * s + 1.0) * a0 + (s * s * s - 2.0 * s * s + s) * h * m0
+            + (3.0 * s * s - 2.0 * s * s * s) * a1 + (s * s * s - s * s) * h * m1;
+    rv.odkMinArea = std::min({area, a0, a1});
+    rv.odkMinAreaX = rv.x[k] + s * h;
+    rv.odkMinAreaU = stationU[k] + s * (stationU[k + 1] - stationU[k]);
+    rv.odkMinAreaRho = stationRho[k] + s * (stationRho[k + 1] - stationRho[k]);
+}
+
 void ODK::chooseCorrectedStations()
 {
     RocketVariables& rv = *rocket;
-    const unsigned t = rv.throatIndex;
+    const unsigned t = sonicStation;
     const unsigned s1 = rv.convergentSwitchIndex;
     const unsigned s2 = rv.divergentSwitchIndex;
     std::fill(interpolatedPressure.begin(), interpolatedPressure.end(), 0);
@@ -358,7 +382,10 @@ void ODK::chooseCorrectedStations()
         unsigned lastStation = t;
         for (unsigned k = t + direction; k != end; k += direction) {
             const double lnp = std::log(rv.p[k]);
-            if (std::fabs(lnp - last) < CORRECTED_PRESSURE_STEP) {
+            // The flat throat's stations carry a subsonic flow of nearly one pressure
+            // whose area answers little to it: each is corrected from its own area.
+            const bool onPlateau = k >= rv.throatIndex && k < t;
+            if (!onPlateau && std::fabs(lnp - last) < CORRECTED_PRESSURE_STEP) {
                 interpolatedPressure[k] = 1;
             } else {
                 last = lnp;
@@ -437,15 +464,15 @@ void ODK::followSwitchStation(double before)
 bool ODK::nearThroatCorrections(std::vector<double>& corrections)
 {
     RocketVariables& rv = *rocket;
-    const unsigned t = rv.throatIndex;
+    const unsigned t = sonicStation;
     const unsigned s1 = rv.convergentSwitchIndex;
     const unsigned s2 = rv.divergentSwitchIndex;
-    const double At = rv.area[t];
+    const double At = rv.area[rv.throatIndex];
     corrections.assign(rv.stationCount, 0.0);
     std::vector<char> missing(rv.stationCount, 0);
     bool exceeded = false;
     for (unsigned k = s1 + 1; k <= s2; ++k) {
-        if (k == t)
+        if (k == t && !settings.plateauThroat)
             continue;
         // An interpolated station is judged against its area too: where the curve
         // between the corrected stations misses it (a flow that bends between them, as
@@ -502,7 +529,7 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
 void ODK::throatPressureCorrection()
 {
     RocketVariables& rv = *rocket;
-    const unsigned t = rv.throatIndex;
+    const unsigned t = sonicStation;
     const double q = interpolateExcludingNode(rv.p, rv.x, t);
     const double offset = rv.odkMinAreaX - rv.x[t];
     // Smallest area downstream of the throat, then upstream: the throat pressure moves
@@ -529,7 +556,7 @@ void ODK::sonicPressureCorrection()
     // to it is taken, as for the other near-throat points (the whole way overshoots
     // once the neighbours follow).
     RocketVariables& rv = *rocket;
-    const unsigned t = rv.throatIndex;
+    const unsigned t = sonicStation;
     const double offset = rv.odkMinAreaX - rv.x[t];
     const double downstream = offset / (rv.x[t + 1] - rv.x[t]);
     const double upstream = offset / (rv.x[t - 1] - rv.x[t]);
@@ -542,10 +569,26 @@ void ODK::sonicPressureCorrection()
     rv.p[t] = std::min(rv.p[t], rv.p[t - 1]);
 }
 
-bool ODK::throatPositionAccepted() const
+unsigned ODK::plateauEnd() const
 {
     const RocketVariables& rv = *rocket;
     const unsigned t = rv.throatIndex;
+    const unsigned s2 = rv.divergentSwitchIndex;
+    const double At = rv.area[t];
+    unsigned k = t;
+    while (k + 1 < s2 && rv.area[k + 1] <= At * (1.0 + PLATEAU_AREA_TOLERANCE))
+        ++k;
+    return k;
+}
+
+bool ODK::throatPositionAccepted() const
+{
+    const RocketVariables& rv = *rocket;
+    const unsigned t = sonicStation;
+    // On a flat throat the smallest area is sought between the plateau's end and the
+    // next station only (locateSonicPassage): wherever it lies there is the sonic passage.
+    if (settings.plateauThroat)
+        return true;
     const double offset = rv.odkMinAreaX - rv.x[t];
     if (offset >= 0.0)
         return offset <= THROATPOS_TOL_ODK * (rv.x[t + 1] - rv.x[t]);
@@ -612,6 +655,7 @@ bool ODK::runKinetic()
     massFlowIterations = 0;
     pointIterations = 0;
     const unsigned s2 = rv.divergentSwitchIndex;
+    sonicStation = settings.plateauThroat ? plateauEnd() : t;
     chooseCorrectedStations();
 
     // 5.-7. Iteration passes and their corrections.
@@ -626,6 +670,8 @@ bool ODK::runKinetic()
             if (integrationPass(false) == PassEnd::Stopped)
                 return false;
             passesDone.fetch_add(1, std::memory_order_relaxed);
+            if (settings.plateauThroat)
+                locateSonicPassage();
 
             bool nextPass = false;
             // a. Mass flow: with the pressures given, the computed area is proportional
@@ -652,7 +698,8 @@ bool ODK::runKinetic()
                 if (pointIterations < MAX_ITER_POINTS_ODK) {
                     if (nearThroatCorrections(corrections)) {
                         ++pointIterations;
-                        throatPressureCorrection();
+                        if (!settings.plateauThroat)
+                            throatPressureCorrection();
                         nextPass = true;
                     }
                 } else {
@@ -665,7 +712,8 @@ bool ODK::runKinetic()
             bool finished = false;
             if (!nextPass) {
                 pointIterations = 0;
-                if (std::fabs(computedArea[t] / rv.odkMinArea - 1.0) > THROAT_TOL_ODK) {
+                if (!settings.plateauThroat
+                    && std::fabs(computedArea[sonicStation] / rv.odkMinArea - 1.0) > THROAT_TOL_ODK) {
                     sonicPressureCorrection();
                     nextPass = true;
                 } else if (throatPositionAccepted()) {
@@ -724,28 +772,44 @@ bool ODK::runKinetic()
 
 void ODK::calculateIAC()
 {
-    // A station that the curve between the corrected stations misses is corrected from
-    // its own area (nearThroatCorrections). Where doing so leaves the flow without a
-    // result that the stations interpolated in between would have reached, the run is
-    // made again without it, from the same codes.
+    // Ways of running tried in turn until one gives a result; a later way is taken only
+    // where the earlier ones fail, so what one way gives is never changed by another.
+    // - A flat throat: its stations corrected as the subsonic flow they carry, the
+    //   throat stage at the plateau's downstream end (plateauThroat).
+    // - Stations interpolated between the corrected ones are judged against their own
+    //   area, and corrected from it where the curve misses them (nearThroatCorrections).
+    // - The same without that judgement, where it left the flow without a result.
+    // The codes of every failed attempt stay raised should all fail: each describes how
+    // the run failed.
     const uint32_t odkBefore = flagsODK.load(std::memory_order_relaxed);
     const uint32_t odeBefore = flagsODE.load(std::memory_order_relaxed);
-    settings.judgeInterpolatedStations = true;
-    runAndJudge();
-    if (failed && promotedStations > 0 && !aborted()) {
-        // The codes of the failed attempt stay raised should the second fail too: both
-        // describe how the run failed.
-        const uint32_t odkFirst = flagsODK.load(std::memory_order_relaxed);
-        const uint32_t odeFirst = flagsODE.load(std::memory_order_relaxed);
-        flagsODK.store(odkBefore, std::memory_order_relaxed);
-        flagsODE.store(odeBefore, std::memory_order_relaxed);
-        settings.judgeInterpolatedStations = false;
-        runAndJudge();
-        settings.judgeInterpolatedStations = true;
-        if (failed) {
-            raiseFlag(flagsODK, odkFirst);
-            raiseFlag(flagsODE, odeFirst & ~code::ODE10);
+    uint32_t odkFailed = 0;
+    uint32_t odeFailed = 0;
+    bool tried = false;
+    auto attempt = [&](bool plateauThroat, bool judgeInterpolated) {
+        if (tried) {
+            odkFailed |= flagsODK.load(std::memory_order_relaxed);
+            odeFailed |= flagsODE.load(std::memory_order_relaxed);
+            flagsODK.store(odkBefore, std::memory_order_relaxed);
+            flagsODE.store(odeBefore, std::memory_order_relaxed);
         }
+        tried = true;
+        settings.plateauThroat = plateauThroat;
+        settings.judgeInterpolatedStations = judgeInterpolated;
+        runAndJudge();
+    };
+    const bool flatThroat = nozzleSupported() && plateauEnd() > rocket->throatIndex;
+    if (flatThroat)
+        attempt(true, true);
+    if (!flatThroat || (failed && !aborted()))
+        attempt(false, true);
+    if (failed && promotedStations > 0 && !aborted())
+        attempt(false, false);
+    settings.plateauThroat = false;
+    settings.judgeInterpolatedStations = true;
+    if (failed && (odkFailed || odeFailed)) {
+        raiseFlag(flagsODK, odkFailed);
+        raiseFlag(flagsODE, odeFailed & ~code::ODE10);
     }
 }
 
