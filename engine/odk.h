@@ -267,6 +267,25 @@ private:
 
     // The kinetic run itself; true when its final pass wrote the stations.
     bool runKinetic();
+    // Its steps. The equilibrium flow through the same stations (the given pressure
+    // curve and the first guesses) and the equilibrium at the first station; false
+    // when either fails.
+    bool startFromEquilibrium();
+    // The integrator, its initial state from the equilibrium start (ODK00 on failure).
+    bool setUpIntegrator();
+    // The mass flow of the equilibrium throat, the counters, the sonic station and the
+    // corrected stations.
+    void startIteration();
+    // Iteration passes and their corrections until the flow passes the throat smoothly
+    // or a limit is reached; false when the run must end without a final pass.
+    bool iterate();
+    // The stages of the corrections after a pass; each true when it corrected
+    // something (the next pass follows), throatStage true when the iteration is done.
+    bool massFlowStage();
+    bool nearThroatStage(std::vector<double>& corrections);
+    bool throatStage();
+    // The switch station's last correction taken whole before the final pass.
+    void settleSwitchStation(double correction);
     // runKinetic, then the judgement of its stations as one flow; sets `failed`.
     void runAndJudge();
     enum class PassEnd { Completed, Stopped };

@@ -595,20 +595,9 @@ bool ODK::throatPositionAccepted() const
     return -offset <= THROATPOS_TOL_ODK * (rv.x[t] - rv.x[t - 1]);
 }
 
-bool ODK::runKinetic()
+bool ODK::startFromEquilibrium()
 {
     RocketVariables& rv = *rocket;
-    Mixture& m = *mixture;
-    passesDone.store(0, std::memory_order_relaxed);
-    rhsEvaluations = 0;
-    IntegratorGuard guard{integrator};
-
-    // A nozzle the iteration cannot handle is refused before any work.
-    if (!nozzleSupported()) {
-        raiseFlag(flagsODK, code::ODK00);
-        return false;
-    }
-
     // 1. Equilibrium start: chamber, the given pressure curve and the first guesses.
     const uint32_t spBefore = flagsSP.load(std::memory_order_relaxed);
     const uint32_t lBefore = flagsL.load(std::memory_order_relaxed);
@@ -622,20 +611,22 @@ bool ODK::runKinetic()
     const uint32_t lNew = flagsL.load(std::memory_order_relaxed) & ~lBefore;
     if ((spNew & code::SP10) || (lNew & code::L01))
         return false;
-    const unsigned t = rv.throatIndex;
-    const double At = rv.area[t];
     for (unsigned k = 0; k < rv.stationCount; ++k) {
         if (!std::isfinite(rv.p[k]) || !(rv.p[k] > 0.0) || !std::isfinite(rv.u[k]) || !std::isfinite(rv.rho[k]))
             return false;
     }
 
     // 2. Equilibrium at the first station.
-    if (!m.solveEquilibrium(rv.T[0], rv.p[0], false))
+    if (!mixture->solveEquilibrium(rv.T[0], rv.p[0], false))
         return false;
-    lnPressureRatio = std::log(rv.chamberPressure / rv.p[t]);
+    lnPressureRatio = std::log(rv.chamberPressure / rv.p[rv.throatIndex]);
+    return true;
+}
 
+bool ODK::setUpIntegrator()
+{
     // 3. Integrator, its initial state filled from the equilibrium start.
-    const std::size_t N = m.nSpecies;
+    const std::size_t N = mixture->nSpecies;
     if (!integrator.create(static_cast<sunindextype>(N + 4))) {
         raiseFlag(flagsODK, code::ODK00);
         return false;
@@ -643,123 +634,159 @@ bool ODK::runKinetic()
     loadInitialState();
     areaGiven = true;
     const CVLsJacFn jacobian = settings.jacobian == OdkJacobian::Analytic ? odkJacobian : nullptr;
-    if (!integrator.initialise(odkRightHandSide, jacobian, rv.x[0], REL_TOL, ABS_TOL)
+    if (!integrator.initialise(odkRightHandSide, jacobian, rocket->x[0], REL_TOL, ABS_TOL)
         || CVodeSetUserData(integrator.memory(), &userData) != CV_SUCCESS) {
         raiseFlag(flagsODK, code::ODK00);
         return false;
     }
+    return true;
+}
 
+void ODK::startIteration()
+{
     // 4. The mass flow of the equilibrium throat.
-    targetMassFlow = rv.u[t] * rv.rho[t] * At;
+    const RocketVariables& rv = *rocket;
+    const unsigned t = rv.throatIndex;
+    targetMassFlow = rv.u[t] * rv.rho[t] * rv.area[t];
     throatIterations = 0;
     massFlowIterations = 0;
     pointIterations = 0;
-    const unsigned s2 = rv.divergentSwitchIndex;
     sonicStation = settings.plateauThroat ? plateauEnd() : t;
     chooseCorrectedStations();
+}
 
-    // 5.-7. Iteration passes and their corrections.
-    std::vector<double> corrections; // of the near-throat points in the last pass
-    uint32_t g = 0;
+bool ODK::massFlowStage()
+{
+    // With the pressures given, the computed area is proportional to the mass flow, so
+    // the smallest one is scaled onto the throat. (A step that weights the area's miss
+    // by a relevance factor, the obvious form, overshoots once the smallest area misses
+    // the throat by more than about a percent, and a nearly frozen flow then ends in a
+    // failed integration.)
+    const double At = rocket->area[rocket->throatIndex];
+    if (massFlowIterations >= MAX_ITER_MF_ODK) {
+        raiseFlag(flagsODK, code::ODK08);
+        massFlowIterations = 0;
+        return false;
+    }
+    targetMassFlow *= At / rocket->odkMinArea;
+    if (std::fabs(rocket->odkMinArea - At) / At > MF_TOL_ODK) {
+        ++massFlowIterations;
+        return true;
+    }
+    massFlowIterations = 0;
+    return false;
+}
+
+bool ODK::nearThroatStage(std::vector<double>& corrections)
+{
+    if (pointIterations >= MAX_ITER_POINTS_ODK) {
+        raiseFlag(flagsODK, code::ODK07);
+        return false;
+    }
+    if (!nearThroatCorrections(corrections))
+        return false;
+    ++pointIterations;
+    if (!settings.plateauThroat)
+        throatPressureCorrection();
+    return true;
+}
+
+bool ODK::throatStage()
+{
+    // The area reached at the throat (relative to the smallest one, as the near-throat
+    // points), then the position of the smallest area; true when the iteration is done.
+    pointIterations = 0;
+    if (!settings.plateauThroat && std::fabs(computedArea[sonicStation] / rocket->odkMinArea - 1.0) > THROAT_TOL_ODK) {
+        sonicPressureCorrection();
+        return false;
+    }
+    if (throatPositionAccepted())
+        return true;
+    if (throatIterations >= MAX_ITER_THROAT_ODK) {
+        // The flow still reaches its smallest area, its sonic point, beside the throat
+        // station: the run keeps its results, but the throat station's state is not the
+        // sonic one, and the user is told.
+        throatIterations = 0;
+        raiseFlag(flagsODK, code::ODK06);
+        return true;
+    }
+    // Scaling the mass flow (the obvious step) cannot move the smallest area; the
+    // throat pressure can.
+    sonicPressureCorrection();
+    ++throatIterations;
+    return false;
+}
+
+void ODK::settleSwitchStation(double correction)
+{
+    // The switch station's area mismatch is carried into the whole divergent part
+    // (segment 3 starts there with the nozzle's area, so its mass flux is off by as
+    // much), and the half steps leave it just inside the tolerance, always on one side:
+    // the last correction found for it is taken whole before the final pass. One within
+    // a tenth of the tolerance is left alone (the integration's own noise).
+    if (!(std::fabs(correction) > 0.1 * POINT_TOL_ODK))
+        return;
+    const unsigned s2 = rocket->divergentSwitchIndex;
+    const double before = rocket->p[s2];
+    correctPressure(s2, 2.0 * correction);
+    followSwitchStation(before);
+    interpolatePressures();
+}
+
+bool ODK::iterate()
+{
+    // 5.-7. Iteration passes and their corrections: the mass flow first, then the given
+    // pressures near the throat, then the throat; each stage that corrects something
+    // sends the run into the next pass.
     if (MAX_ITER_GLOBAL == 0) {
         raiseFlag(flagsODK, code::ODK05);
-    } else {
-        for (;;) {
-            if (aborted())
-                return false;
-            if (integrationPass(false) == PassEnd::Stopped)
-                return false;
-            passesDone.fetch_add(1, std::memory_order_relaxed);
-            if (settings.plateauThroat)
-                locateSonicPassage();
-
-            bool nextPass = false;
-            // a. Mass flow: with the pressures given, the computed area is proportional
-            // to the mass flow, so the smallest one is scaled onto the throat. (A step
-            // that weights the area's miss by a relevance factor, the obvious form,
-            // overshoots once the smallest area misses the throat by more than about a
-            // percent, and a nearly frozen flow then ends in a failed integration.)
-            if (massFlowIterations < MAX_ITER_MF_ODK) {
-                targetMassFlow *= At / rv.odkMinArea;
-                if (std::fabs(rv.odkMinArea - At) / At > MF_TOL_ODK) {
-                    ++massFlowIterations;
-                    nextPass = true;
-                } else {
-                    massFlowIterations = 0;
-                }
-            } else {
-                raiseFlag(flagsODK, code::ODK08);
-                massFlowIterations = 0;
-            }
-
-            // b. Given pressures near the throat.
-            corrections.clear();
-            if (!nextPass) {
-                if (pointIterations < MAX_ITER_POINTS_ODK) {
-                    if (nearThroatCorrections(corrections)) {
-                        ++pointIterations;
-                        if (!settings.plateauThroat)
-                            throatPressureCorrection();
-                        nextPass = true;
-                    }
-                } else {
-                    raiseFlag(flagsODK, code::ODK07);
-                }
-            }
-
-            // c. Throat: the area reached there (relative to the smallest one, as the
-            // near-throat points), then the position of the smallest area.
-            bool finished = false;
-            if (!nextPass) {
-                pointIterations = 0;
-                if (!settings.plateauThroat
-                    && std::fabs(computedArea[sonicStation] / rv.odkMinArea - 1.0) > THROAT_TOL_ODK) {
-                    sonicPressureCorrection();
-                    nextPass = true;
-                } else if (throatPositionAccepted()) {
-                    finished = true;
-                } else if (throatIterations >= MAX_ITER_THROAT_ODK) {
-                    // The flow still reaches its smallest area, its sonic point, beside
-                    // the throat station: the run keeps its results, but the throat
-                    // station's state is not the sonic one, and the user is told.
-                    throatIterations = 0;
-                    raiseFlag(flagsODK, code::ODK06);
-                    finished = true;
-                } else {
-                    // Scaling the mass flow (the obvious step) cannot move the smallest
-                    // area; the throat pressure can.
-                    sonicPressureCorrection();
-                    ++throatIterations;
-                    nextPass = true;
-                }
-            }
-            if (nextPass)
-                interpolatePressures();
-
-            if (finished && !corrections.empty() && std::fabs(corrections[s2]) > 0.1 * POINT_TOL_ODK) {
-                // The switch station's area mismatch is carried into the whole
-                // divergent part (segment 3 starts there with the nozzle's area, so
-                // its mass flux is off by as much), and the half steps leave it just
-                // inside the tolerance, always on one side: the last correction found
-                // for it is taken whole before the final pass. One within a tenth of
-                // the tolerance is left alone (the integration's own noise).
-                const double before = rv.p[s2];
-                correctPressure(s2, 2.0 * corrections[s2]);
-                followSwitchStation(before);
-                interpolatePressures();
-            }
-            if (finished) {
-                if (g >= MAX_ITER_GLOBAL)
-                    raiseFlag(flagsODK, code::ODK05);
-                break;
-            }
-            ++g;
-            if (g >= MAX_ITER_GLOBAL) {
+        return true;
+    }
+    std::vector<double> corrections; // of the near-throat points in the last pass
+    for (uint32_t g = 0;;) {
+        if (aborted())
+            return false;
+        if (integrationPass(false) == PassEnd::Stopped)
+            return false;
+        passesDone.fetch_add(1, std::memory_order_relaxed);
+        if (settings.plateauThroat)
+            locateSonicPassage();
+        corrections.clear();
+        const bool finished = !massFlowStage() && !nearThroatStage(corrections) && throatStage();
+        if (!finished) {
+            interpolatePressures();
+        } else if (!corrections.empty()) {
+            settleSwitchStation(corrections[rocket->divergentSwitchIndex]);
+        }
+        if (finished) {
+            if (g >= MAX_ITER_GLOBAL)
                 raiseFlag(flagsODK, code::ODK05);
-                break;
-            }
+            return true;
+        }
+        ++g;
+        if (g >= MAX_ITER_GLOBAL) {
+            raiseFlag(flagsODK, code::ODK05);
+            return true;
         }
     }
+}
+
+bool ODK::runKinetic()
+{
+    passesDone.store(0, std::memory_order_relaxed);
+    rhsEvaluations = 0;
+    IntegratorGuard guard{integrator};
+
+    // A nozzle the iteration cannot handle is refused before any work.
+    if (!nozzleSupported()) {
+        raiseFlag(flagsODK, code::ODK00);
+        return false;
+    }
+    if (!startFromEquilibrium() || !setUpIntegrator())
+        return false;
+    startIteration();
+    if (!iterate())
+        return false;
 
     // 8. Final pass: the results.
     if (aborted())
