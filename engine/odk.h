@@ -263,7 +263,7 @@ private:
     unsigned plateauEnd() const;
     // odkMinArea and its place, u and rho between sonicStation and the next station.
     void locateSonicPassage();
-    static constexpr double PLATEAU_AREA_TOLERANCE = 1e-6;
+    static constexpr double PLATEAU_AREA_TOLERANCE = 1e-9;
 
     // The kinetic run itself; true when its final pass wrote the stations.
     bool runKinetic();

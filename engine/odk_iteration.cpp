@@ -1,4 +1,24 @@
 // Kinetic nozzle flow: the global iteration of the run and the station outputs.
+//
+// The scheme. The run starts from the equilibrium flow through the same stations, whose
+// pressures become the given pressure curve of the throat region (between the two switch
+// stations) and whose throat gives the first mass flow. Each pass integrates the flow
+// with the area given up to the convergent switch station, with the pressure given (the
+// area the outcome) through the throat region, and with the area given again past the
+// divergent switch station. After a pass, three stages in turn correct what it missed,
+// and each correction sends the run into another pass: the mass flow, scaled so that the
+// smallest area the flow reached is the throat's; the given pressure of each corrected
+// near-throat station, from the miss of its own area, on the branch its flow is on
+// (subsonic before the sonic station, supersonic after it); the throat, whose pressure
+// is moved until the flow reaches its smallest area there. Stations whose pressure lies
+// within a small step of a corrected neighbour's are interpolated between the corrected
+// ones (their areas cannot tell their pressures apart), but are still judged against
+// their own area and corrected from it where the curve misses them. The sonic station is
+// the throat, or on a flat throat the last station of the plateau: the flow stays
+// subsonic along it and turns sonic past its end, so the plateau's stations are corrected
+// as subsonic and the mass flow is set by the smallest area between that station and the
+// next. When the stages have nothing left to correct, a final pass writes the results;
+// calculateIAC tries its other ways of running only where a run gives no result.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -489,11 +509,14 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
         // the segment, -(d ln A/dx)/(d ln p/dx). Near the frozen sonic point (just past
         // the throat when the flow reacts) the frozen G vanishes while the area still
         // responds: the correction takes the larger of the two, or it overshoots.
+        // Along a flat throat both slopes vanish and their ratio says nothing: the
+        // frozen G holds there.
+        const bool flatStation = settings.plateauThroat && k >= rv.throatIndex && k <= t;
         const double u = stationU[k];
         double G = 1.0 - stationGasConstant[k] / stationCp[k] - stationGasConstant[k] * stationT[k] / (u * u);
         const double slope = differentiate(rv.p, rv.x, rv.x[k]) / rv.p[k];
         const double along = slope != 0.0 ? std::fabs(computedAreaSlope[k] / slope) : 0.0;
-        if (std::isfinite(along))
+        if (std::isfinite(along) && !flatStation)
             G = k > t ? std::max(G, along) : std::min(G, -along);
         G = k > t ? std::max(POINT_A_MAX_CORRECTION, G) : std::min(-POINT_A_MAX_CORRECTION, G);
         // The frozen G is about twice the true sensitivity where the flow is near
@@ -510,7 +533,11 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
         if (!std::isfinite(d))
             continue;
         corrections[k] = d;
-        if (std::fabs(d) > POINT_TOL_ODK || std::fabs(miss) > 0.5 * POINT_TOL_ODK) {
+        // Up to the end of a flat throat the subsonic flow is so near sonic that its
+        // area hardly answers to the pressure: the step there says nothing of the flow,
+        // and such a station is held to its mass flow alone.
+        const bool nearSonic = settings.plateauThroat && k <= t;
+        if ((!nearSonic && std::fabs(d) > POINT_TOL_ODK) || std::fabs(miss) > 0.5 * POINT_TOL_ODK) {
             exceeded = true;
             missing[k] = 1;
         }
@@ -531,6 +558,10 @@ void ODK::throatPressureCorrection()
     RocketVariables& rv = *rocket;
     const unsigned t = sonicStation;
     const double q = interpolateExcludingNode(rv.p, rv.x, t);
+    // Neighbours that predict no pressure (a curve swung below zero by a flow far from
+    // converged) leave the throat's as it is, rather than making it no number at all.
+    if (!(q > 0.0) || !std::isfinite(q))
+        return;
     const double offset = rv.odkMinAreaX - rv.x[t];
     // Smallest area downstream of the throat, then upstream: the throat pressure moves
     // towards the value its neighbours predict, in proportion to the offset.
@@ -802,7 +833,7 @@ void ODK::calculateIAC()
     // Ways of running tried in turn until one gives a result; a later way is taken only
     // where the earlier ones fail, so what one way gives is never changed by another.
     // - A flat throat: its stations corrected as the subsonic flow they carry, the
-    //   throat stage at the plateau's downstream end (plateauThroat).
+    //   mass flow set where the flow turns sonic past its end (plateauThroat).
     // - Stations interpolated between the corrected ones are judged against their own
     //   area, and corrected from it where the curve misses them (nearThroatCorrections).
     // - The same without that judgement, where it left the flow without a result.
@@ -810,6 +841,7 @@ void ODK::calculateIAC()
     // the run failed.
     const uint32_t odkBefore = flagsODK.load(std::memory_order_relaxed);
     const uint32_t odeBefore = flagsODE.load(std::memory_order_relaxed);
+    const Settings chosen = settings;
     uint32_t odkFailed = 0;
     uint32_t odeFailed = 0;
     bool tried = false;
@@ -825,15 +857,15 @@ void ODK::calculateIAC()
         settings.judgeInterpolatedStations = judgeInterpolated;
         runAndJudge();
     };
+    auto stillFailed = [this] { return failed && !aborted(); };
     const bool flatThroat = nozzleSupported() && plateauEnd() > rocket->throatIndex;
     if (flatThroat)
         attempt(true, true);
-    if (!flatThroat || (failed && !aborted()))
+    if (!flatThroat || stillFailed())
         attempt(false, true);
-    if (failed && promotedStations > 0 && !aborted())
+    if (stillFailed() && promotedStations > 0)
         attempt(false, false);
-    settings.plateauThroat = false;
-    settings.judgeInterpolatedStations = true;
+    settings = chosen;
     if (failed && (odkFailed || odeFailed)) {
         raiseFlag(flagsODK, odkFailed);
         raiseFlag(flagsODE, odeFailed & ~code::ODE10);

@@ -130,6 +130,7 @@ ODK::ODK(std::shared_ptr<Mixture> m, std::shared_ptr<RocketVariables> r, bool wi
 
     rv.convergentSwitchIndex = 0;
     rv.divergentSwitchIndex = 0;
+    sonicStation = rv.throatIndex;
     rv.odkMinArea = rv.area.empty() ? 0.0 : rv.area[0];
 
     // Switch stations, on the stations that exist in both the coordinate and the area
