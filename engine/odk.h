@@ -148,7 +148,14 @@ public:
         // area between that station and the next, where the flow turns sonic
         // (calculateIAC sets it for the contours that have such a plateau).
         bool plateauThroat = false;
+        // The area between stations where the curve's polynomials leave the two
+        // stations' areas drawn by the shape-preserving cubic (see givenArea in the
+        // right-hand side).
+        bool guardedArea = false;
     } settings;
+    // Per station interval, whether the area polynomials stay between its stations
+    // (1), leave them (2) or are not judged yet (0); cleared at the start of each run.
+    std::vector<signed char> areaIntervalVerdicts;
     // The last station before the flow turns sonic, the one the throat stage works on:
     // the throat, or with plateauThroat the downstream end of its plateau.
     unsigned sonicStation = 0;

@@ -684,6 +684,7 @@ void ODK::startIteration()
     pointIterations = 0;
     sonicStation = settings.plateauThroat ? plateauEnd() : t;
     chooseCorrectedStations();
+    areaIntervalVerdicts.clear();
 }
 
 bool ODK::massFlowStage()
@@ -837,6 +838,9 @@ void ODK::calculateIAC()
     // - Stations interpolated between the corrected ones are judged against their own
     //   area, and corrected from it where the curve misses them (nearThroatCorrections).
     // - The same without that judgement, where it left the flow without a result.
+    // - Where an integration stopped: the area between stations drawn without
+    //   overshoot where the curve's polynomials swing past the stations (guardedArea),
+    //   with the throat as above.
     // The codes of every failed attempt stay raised should all fail: each describes how
     // the run failed.
     const uint32_t odkBefore = flagsODK.load(std::memory_order_relaxed);
@@ -845,7 +849,7 @@ void ODK::calculateIAC()
     uint32_t odkFailed = 0;
     uint32_t odeFailed = 0;
     bool tried = false;
-    auto attempt = [&](bool plateauThroat, bool judgeInterpolated) {
+    auto attempt = [&](bool plateauThroat, bool judgeInterpolated, bool guardedArea) {
         if (tried) {
             odkFailed |= flagsODK.load(std::memory_order_relaxed);
             odeFailed |= flagsODE.load(std::memory_order_relaxed);
@@ -855,16 +859,21 @@ void ODK::calculateIAC()
         tried = true;
         settings.plateauThroat = plateauThroat;
         settings.judgeInterpolatedStations = judgeInterpolated;
+        settings.guardedArea = guardedArea;
         runAndJudge();
     };
     auto stillFailed = [this] { return failed && !aborted(); };
     const bool flatThroat = nozzleSupported() && plateauEnd() > rocket->throatIndex;
     if (flatThroat)
-        attempt(true, true);
+        attempt(true, true, false);
     if (!flatThroat || stillFailed())
-        attempt(false, true);
+        attempt(false, true, false);
     if (stillFailed() && promotedStations > 0)
-        attempt(false, false);
+        attempt(false, false, false);
+    // Only an integration that stopped can have met an overshooting curve.
+    const bool integrationStopped = ((flagsODK.load(std::memory_order_relaxed) | odkFailed) & code::ODK01) != 0;
+    if (stillFailed() && integrationStopped)
+        attempt(flatThroat, true, true);
     settings = chosen;
     if (failed && (odkFailed || odeFailed)) {
         raiseFlag(flagsODK, odkFailed);
