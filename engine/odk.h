@@ -146,7 +146,8 @@ public:
         // A flat throat: every station up to the plateau's downstream end is corrected
         // as the subsonic flow it carries, and the mass flow is set by the smallest
         // area between that station and the next, where the flow turns sonic
-        // (calculateIAC sets it for the contours that have such a plateau).
+        // (calculateIAC sets it for the contours that have such a plateau, and for
+        // the others as a plateau of the throat alone where every other way fails).
         bool plateauThroat = false;
         // The area between stations where the curve's polynomials leave the two
         // stations' areas drawn by the shape-preserving cubic (see givenArea in the

@@ -841,6 +841,7 @@ void ODK::calculateIAC()
     // - Where an integration stopped: the area between stations drawn without
     //   overshoot where the curve's polynomials swing past the stations (guardedArea),
     //   with the throat as above.
+    // - The throat passed as a flat one of no length (below).
     // The codes of every failed attempt stay raised should all fail: each describes how
     // the run failed.
     const uint32_t odkBefore = flagsODK.load(std::memory_order_relaxed);
@@ -874,6 +875,12 @@ void ODK::calculateIAC()
     const bool integrationStopped = ((flagsODK.load(std::memory_order_relaxed) | odkFailed) & code::ODK01) != 0;
     if (stillFailed() && integrationStopped)
         attempt(flatThroat, true, true);
+    // Last, a throat beside which the flow's smallest area settles (a nearly flat
+    // stretch on one side, a steep wall on the other) is passed as a flat throat of no
+    // length: the throat station corrected as subsonic, the mass flow set where the flow
+    // turns sonic between it and the next station.
+    if (stillFailed() && !flatThroat)
+        attempt(true, true, false);
     settings = chosen;
     if (failed && (odkFailed || odeFailed)) {
         raiseFlag(flagsODK, odkFailed);

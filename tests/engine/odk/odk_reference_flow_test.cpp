@@ -11,8 +11,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -271,4 +274,37 @@ TEST_F(OdkReferenceFlow, AFlatThroatGivesOneFlowOnEveryGrid)
         highest = std::max(highest, run.vacuumIsp);
     }
     EXPECT_LT(highest / lowest - 1.0, 1e-5);
+}
+
+TEST_F(OdkReferenceFlow, AThroatBesideWhichTheSmallestAreaSettlesIsPassed)
+{
+    // A measured contour whose convergent ends nearly flat and whose wall rises steeply
+    // after the throat: the flow's smallest area settles a fraction of a station spacing
+    // before the throat station, where no throat pressure puts it. The flow exists (the
+    // independent integration finds it) and the run must give it.
+    std::ifstream in(std::string(KAVRO_TEST_DATA_DIR) + "/engine/wavy_contour_steep_throat.txt");
+    ASSERT_TRUE(in.good());
+    std::vector<double> x, area;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        double xi = 0.0, ratio = 0.0;
+        ASSERT_TRUE(static_cast<bool>(fields >> xi >> ratio)) << line;
+        x.push_back(xi);
+        area.push_back(ratio * AT);
+    }
+    auto rv = record(x, area);
+    const FlatRun run = kineticRun(rv);
+    auto reference = hydrogenOxygenKinetic();
+    const finite_rate::Chamber chamber{rv->chamberT, rv->chamberPressure, rv->chamberMoleFractions};
+    const finite_rate::Flow flow
+            = finite_rate::integrate(*reference, finite_rate::stationContour(rv->x, rv->area, 0.0), chamber);
+    std::printf("run %s, vacuum Isp %.4f m/s, worst mass flow %.2e; integration %.4f m/s\n",
+                run.failed ? "failed" : "a result", run.vacuumIsp, run.worstMassFlow, flow.vacuumIsp);
+    ASSERT_TRUE(flow.found);
+    ASSERT_FALSE(run.failed);
+    EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
+    EXPECT_LT(run.worstMassFlow, 1e-3);
 }
