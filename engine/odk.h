@@ -143,7 +143,23 @@ public:
         // Interpolated near-throat stations whose area the flow misses are corrected
         // from their own area (calculateIAC sets it for each attempt).
         bool judgeInterpolatedStations = true;
+        // A flat throat: every station up to the plateau's downstream end is corrected
+        // as the subsonic flow it carries, and the mass flow is set by the smallest
+        // area between that station and the next, where the flow turns sonic
+        // (calculateIAC sets it for the contours that have such a plateau, and for
+        // the others as a plateau of the throat alone where every other way fails).
+        bool plateauThroat = false;
+        // The area between stations where the curve's polynomials leave the two
+        // stations' areas drawn by the shape-preserving cubic (see givenArea in the
+        // right-hand side).
+        bool guardedArea = false;
     } settings;
+    // Per station interval, whether the area polynomials stay between its stations
+    // (1), leave them (2) or are not judged yet (0); cleared at the start of each run.
+    std::vector<signed char> areaIntervalVerdicts;
+    // The last station before the flow turns sonic, the one the throat stage works on:
+    // the throat, or with plateauThroat the downstream end of its plateau.
+    unsigned sonicStation = 0;
     // Interpolated stations the last attempt turned into corrected ones.
     unsigned promotedStations = 0;
 
@@ -249,8 +265,35 @@ private:
     // Largest step in ln p that stepOntoNozzleArea takes.
     static constexpr double SWITCH_STEP_LIMIT = 0.01;
 
+    // The last station of the stretch after the throat whose area is the throat's
+    // (within PLATEAU_AREA_TOLERANCE), before the divergent switch station; the throat
+    // itself when the area grows at once.
+    unsigned plateauEnd() const;
+    // odkMinArea and its place, u and rho between sonicStation and the next station.
+    void locateSonicPassage();
+    static constexpr double PLATEAU_AREA_TOLERANCE = 1e-9;
+
     // The kinetic run itself; true when its final pass wrote the stations.
     bool runKinetic();
+    // Its steps. The equilibrium flow through the same stations (the given pressure
+    // curve and the first guesses) and the equilibrium at the first station; false
+    // when either fails.
+    bool startFromEquilibrium();
+    // The integrator, its initial state from the equilibrium start (ODK00 on failure).
+    bool setUpIntegrator();
+    // The mass flow of the equilibrium throat, the counters, the sonic station and the
+    // corrected stations.
+    void startIteration();
+    // Iteration passes and their corrections until the flow passes the throat smoothly
+    // or a limit is reached; false when the run must end without a final pass.
+    bool iterate();
+    // The stages of the corrections after a pass; each true when it corrected
+    // something (the next pass follows), throatStage true when the iteration is done.
+    bool massFlowStage();
+    bool nearThroatStage(std::vector<double>& corrections);
+    bool throatStage();
+    // The switch station's last correction taken whole before the final pass.
+    void settleSwitchStation(double correction);
     // runKinetic, then the judgement of its stations as one flow; sets `failed`.
     void runAndJudge();
     enum class PassEnd { Completed, Stopped };

@@ -1,4 +1,24 @@
 // Kinetic nozzle flow: the global iteration of the run and the station outputs.
+//
+// The scheme. The run starts from the equilibrium flow through the same stations, whose
+// pressures become the given pressure curve of the throat region (between the two switch
+// stations) and whose throat gives the first mass flow. Each pass integrates the flow
+// with the area given up to the convergent switch station, with the pressure given (the
+// area the outcome) through the throat region, and with the area given again past the
+// divergent switch station. After a pass, three stages in turn correct what it missed,
+// and each correction sends the run into another pass: the mass flow, scaled so that the
+// smallest area the flow reached is the throat's; the given pressure of each corrected
+// near-throat station, from the miss of its own area, on the branch its flow is on
+// (subsonic before the sonic station, supersonic after it); the throat, whose pressure
+// is moved until the flow reaches its smallest area there. Stations whose pressure lies
+// within a small step of a corrected neighbour's are interpolated between the corrected
+// ones (their areas cannot tell their pressures apart), but are still judged against
+// their own area and corrected from it where the curve misses them. The sonic station is
+// the throat, or on a flat throat the last station of the plateau: the flow stays
+// subsonic along it and turns sonic past its end, so the plateau's stations are corrected
+// as subsonic and the mass flow is set by the smallest area between that station and the
+// next. When the stages have nothing left to correct, a final pass writes the results;
+// calculateIAC tries its other ways of running only where a run gives no result.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -339,10 +359,34 @@ void ODK::locateSmallestArea()
     }
 }
 
+void ODK::locateSonicPassage()
+{
+    // On a flat throat the flow is subsonic along the plateau and turns sonic past its
+    // downstream end: the smallest area that sets the mass flow is the one between the
+    // plateau's last station and the next, where the flow passes from one branch to the
+    // other (the plateau's own stations are held to their area one by one).
+    RocketVariables& rv = *rocket;
+    const unsigned k = sonicStation;
+    const double a0 = computedArea[k];
+    const double a1 = computedArea[k + 1];
+    const double m0 = computedAreaSlope[k] * a0;
+    const double m1 = computedAreaSlope[k + 1] * a1;
+    const double h = rv.x[k + 1] - rv.x[k];
+    double s = a0 <= a1 ? 0.0 : 1.0;
+    if (m0 <= 0.0 && m1 > 0.0 && std::isfinite(a0) && std::isfinite(a1))
+        s = hermiteMinimumOffset(h, a0, a1, m0, m1) / h;
+    const double area = (2.0 * s * s * s - 3.0 * s * s + 1.0) * a0 + (s * s * s - 2.0 * s * s + s) * h * m0
+            + (3.0 * s * s - 2.0 * s * s * s) * a1 + (s * s * s - s * s) * h * m1;
+    rv.odkMinArea = std::min({area, a0, a1});
+    rv.odkMinAreaX = rv.x[k] + s * h;
+    rv.odkMinAreaU = stationU[k] + s * (stationU[k + 1] - stationU[k]);
+    rv.odkMinAreaRho = stationRho[k] + s * (stationRho[k + 1] - stationRho[k]);
+}
+
 void ODK::chooseCorrectedStations()
 {
     RocketVariables& rv = *rocket;
-    const unsigned t = rv.throatIndex;
+    const unsigned t = sonicStation;
     const unsigned s1 = rv.convergentSwitchIndex;
     const unsigned s2 = rv.divergentSwitchIndex;
     std::fill(interpolatedPressure.begin(), interpolatedPressure.end(), 0);
@@ -358,7 +402,10 @@ void ODK::chooseCorrectedStations()
         unsigned lastStation = t;
         for (unsigned k = t + direction; k != end; k += direction) {
             const double lnp = std::log(rv.p[k]);
-            if (std::fabs(lnp - last) < CORRECTED_PRESSURE_STEP) {
+            // The flat throat's stations carry a subsonic flow of nearly one pressure
+            // whose area answers little to it: each is corrected from its own area.
+            const bool onPlateau = k >= rv.throatIndex && k < t;
+            if (!onPlateau && std::fabs(lnp - last) < CORRECTED_PRESSURE_STEP) {
                 interpolatedPressure[k] = 1;
             } else {
                 last = lnp;
@@ -437,15 +484,15 @@ void ODK::followSwitchStation(double before)
 bool ODK::nearThroatCorrections(std::vector<double>& corrections)
 {
     RocketVariables& rv = *rocket;
-    const unsigned t = rv.throatIndex;
+    const unsigned t = sonicStation;
     const unsigned s1 = rv.convergentSwitchIndex;
     const unsigned s2 = rv.divergentSwitchIndex;
-    const double At = rv.area[t];
+    const double At = rv.area[rv.throatIndex];
     corrections.assign(rv.stationCount, 0.0);
     std::vector<char> missing(rv.stationCount, 0);
     bool exceeded = false;
     for (unsigned k = s1 + 1; k <= s2; ++k) {
-        if (k == t)
+        if (k == t && !settings.plateauThroat)
             continue;
         // An interpolated station is judged against its area too: where the curve
         // between the corrected stations misses it (a flow that bends between them, as
@@ -462,11 +509,14 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
         // the segment, -(d ln A/dx)/(d ln p/dx). Near the frozen sonic point (just past
         // the throat when the flow reacts) the frozen G vanishes while the area still
         // responds: the correction takes the larger of the two, or it overshoots.
+        // Along a flat throat both slopes vanish and their ratio says nothing: the
+        // frozen G holds there.
+        const bool flatStation = settings.plateauThroat && k >= rv.throatIndex && k <= t;
         const double u = stationU[k];
         double G = 1.0 - stationGasConstant[k] / stationCp[k] - stationGasConstant[k] * stationT[k] / (u * u);
         const double slope = differentiate(rv.p, rv.x, rv.x[k]) / rv.p[k];
         const double along = slope != 0.0 ? std::fabs(computedAreaSlope[k] / slope) : 0.0;
-        if (std::isfinite(along))
+        if (std::isfinite(along) && !flatStation)
             G = k > t ? std::max(G, along) : std::min(G, -along);
         G = k > t ? std::max(POINT_A_MAX_CORRECTION, G) : std::min(-POINT_A_MAX_CORRECTION, G);
         // The frozen G is about twice the true sensitivity where the flow is near
@@ -483,7 +533,11 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
         if (!std::isfinite(d))
             continue;
         corrections[k] = d;
-        if (std::fabs(d) > POINT_TOL_ODK || std::fabs(miss) > 0.5 * POINT_TOL_ODK) {
+        // Up to the end of a flat throat the subsonic flow is so near sonic that its
+        // area hardly answers to the pressure: the step there says nothing of the flow,
+        // and such a station is held to its mass flow alone.
+        const bool nearSonic = settings.plateauThroat && k <= t;
+        if ((!nearSonic && std::fabs(d) > POINT_TOL_ODK) || std::fabs(miss) > 0.5 * POINT_TOL_ODK) {
             exceeded = true;
             missing[k] = 1;
         }
@@ -502,8 +556,12 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
 void ODK::throatPressureCorrection()
 {
     RocketVariables& rv = *rocket;
-    const unsigned t = rv.throatIndex;
+    const unsigned t = sonicStation;
     const double q = interpolateExcludingNode(rv.p, rv.x, t);
+    // Neighbours that predict no pressure (a curve swung below zero by a flow far from
+    // converged) leave the throat's as it is, rather than making it no number at all.
+    if (!(q > 0.0) || !std::isfinite(q))
+        return;
     const double offset = rv.odkMinAreaX - rv.x[t];
     // Smallest area downstream of the throat, then upstream: the throat pressure moves
     // towards the value its neighbours predict, in proportion to the offset.
@@ -529,7 +587,7 @@ void ODK::sonicPressureCorrection()
     // to it is taken, as for the other near-throat points (the whole way overshoots
     // once the neighbours follow).
     RocketVariables& rv = *rocket;
-    const unsigned t = rv.throatIndex;
+    const unsigned t = sonicStation;
     const double offset = rv.odkMinAreaX - rv.x[t];
     const double downstream = offset / (rv.x[t + 1] - rv.x[t]);
     const double upstream = offset / (rv.x[t - 1] - rv.x[t]);
@@ -542,30 +600,35 @@ void ODK::sonicPressureCorrection()
     rv.p[t] = std::min(rv.p[t], rv.p[t - 1]);
 }
 
-bool ODK::throatPositionAccepted() const
+unsigned ODK::plateauEnd() const
 {
     const RocketVariables& rv = *rocket;
     const unsigned t = rv.throatIndex;
+    const unsigned s2 = rv.divergentSwitchIndex;
+    const double At = rv.area[t];
+    unsigned k = t;
+    while (k + 1 < s2 && rv.area[k + 1] <= At * (1.0 + PLATEAU_AREA_TOLERANCE))
+        ++k;
+    return k;
+}
+
+bool ODK::throatPositionAccepted() const
+{
+    const RocketVariables& rv = *rocket;
+    const unsigned t = sonicStation;
+    // On a flat throat the smallest area is sought between the plateau's end and the
+    // next station only (locateSonicPassage): wherever it lies there is the sonic passage.
+    if (settings.plateauThroat)
+        return true;
     const double offset = rv.odkMinAreaX - rv.x[t];
     if (offset >= 0.0)
         return offset <= THROATPOS_TOL_ODK * (rv.x[t + 1] - rv.x[t]);
     return -offset <= THROATPOS_TOL_ODK * (rv.x[t] - rv.x[t - 1]);
 }
 
-bool ODK::runKinetic()
+bool ODK::startFromEquilibrium()
 {
     RocketVariables& rv = *rocket;
-    Mixture& m = *mixture;
-    passesDone.store(0, std::memory_order_relaxed);
-    rhsEvaluations = 0;
-    IntegratorGuard guard{integrator};
-
-    // A nozzle the iteration cannot handle is refused before any work.
-    if (!nozzleSupported()) {
-        raiseFlag(flagsODK, code::ODK00);
-        return false;
-    }
-
     // 1. Equilibrium start: chamber, the given pressure curve and the first guesses.
     const uint32_t spBefore = flagsSP.load(std::memory_order_relaxed);
     const uint32_t lBefore = flagsL.load(std::memory_order_relaxed);
@@ -579,20 +642,22 @@ bool ODK::runKinetic()
     const uint32_t lNew = flagsL.load(std::memory_order_relaxed) & ~lBefore;
     if ((spNew & code::SP10) || (lNew & code::L01))
         return false;
-    const unsigned t = rv.throatIndex;
-    const double At = rv.area[t];
     for (unsigned k = 0; k < rv.stationCount; ++k) {
         if (!std::isfinite(rv.p[k]) || !(rv.p[k] > 0.0) || !std::isfinite(rv.u[k]) || !std::isfinite(rv.rho[k]))
             return false;
     }
 
     // 2. Equilibrium at the first station.
-    if (!m.solveEquilibrium(rv.T[0], rv.p[0], false))
+    if (!mixture->solveEquilibrium(rv.T[0], rv.p[0], false))
         return false;
-    lnPressureRatio = std::log(rv.chamberPressure / rv.p[t]);
+    lnPressureRatio = std::log(rv.chamberPressure / rv.p[rv.throatIndex]);
+    return true;
+}
 
+bool ODK::setUpIntegrator()
+{
     // 3. Integrator, its initial state filled from the equilibrium start.
-    const std::size_t N = m.nSpecies;
+    const std::size_t N = mixture->nSpecies;
     if (!integrator.create(static_cast<sunindextype>(N + 4))) {
         raiseFlag(flagsODK, code::ODK00);
         return false;
@@ -600,118 +665,160 @@ bool ODK::runKinetic()
     loadInitialState();
     areaGiven = true;
     const CVLsJacFn jacobian = settings.jacobian == OdkJacobian::Analytic ? odkJacobian : nullptr;
-    if (!integrator.initialise(odkRightHandSide, jacobian, rv.x[0], REL_TOL, ABS_TOL)
+    if (!integrator.initialise(odkRightHandSide, jacobian, rocket->x[0], REL_TOL, ABS_TOL)
         || CVodeSetUserData(integrator.memory(), &userData) != CV_SUCCESS) {
         raiseFlag(flagsODK, code::ODK00);
         return false;
     }
+    return true;
+}
 
+void ODK::startIteration()
+{
     // 4. The mass flow of the equilibrium throat.
-    targetMassFlow = rv.u[t] * rv.rho[t] * At;
+    const RocketVariables& rv = *rocket;
+    const unsigned t = rv.throatIndex;
+    targetMassFlow = rv.u[t] * rv.rho[t] * rv.area[t];
     throatIterations = 0;
     massFlowIterations = 0;
     pointIterations = 0;
-    const unsigned s2 = rv.divergentSwitchIndex;
+    sonicStation = settings.plateauThroat ? plateauEnd() : t;
     chooseCorrectedStations();
+    areaIntervalVerdicts.clear();
+}
 
-    // 5.-7. Iteration passes and their corrections.
-    std::vector<double> corrections; // of the near-throat points in the last pass
-    uint32_t g = 0;
+bool ODK::massFlowStage()
+{
+    // With the pressures given, the computed area is proportional to the mass flow, so
+    // the smallest one is scaled onto the throat. (A step that weights the area's miss
+    // by a relevance factor, the obvious form, overshoots once the smallest area misses
+    // the throat by more than about a percent, and a nearly frozen flow then ends in a
+    // failed integration.)
+    const double At = rocket->area[rocket->throatIndex];
+    if (massFlowIterations >= MAX_ITER_MF_ODK) {
+        raiseFlag(flagsODK, code::ODK08);
+        massFlowIterations = 0;
+        return false;
+    }
+    targetMassFlow *= At / rocket->odkMinArea;
+    if (std::fabs(rocket->odkMinArea - At) / At > MF_TOL_ODK) {
+        ++massFlowIterations;
+        return true;
+    }
+    massFlowIterations = 0;
+    return false;
+}
+
+bool ODK::nearThroatStage(std::vector<double>& corrections)
+{
+    if (pointIterations >= MAX_ITER_POINTS_ODK) {
+        raiseFlag(flagsODK, code::ODK07);
+        return false;
+    }
+    if (!nearThroatCorrections(corrections))
+        return false;
+    ++pointIterations;
+    if (!settings.plateauThroat)
+        throatPressureCorrection();
+    return true;
+}
+
+bool ODK::throatStage()
+{
+    // The area reached at the throat (relative to the smallest one, as the near-throat
+    // points), then the position of the smallest area; true when the iteration is done.
+    pointIterations = 0;
+    if (!settings.plateauThroat && std::fabs(computedArea[sonicStation] / rocket->odkMinArea - 1.0) > THROAT_TOL_ODK) {
+        sonicPressureCorrection();
+        return false;
+    }
+    if (throatPositionAccepted())
+        return true;
+    if (throatIterations >= MAX_ITER_THROAT_ODK) {
+        // The flow still reaches its smallest area, its sonic point, beside the throat
+        // station: the run keeps its results, but the throat station's state is not the
+        // sonic one, and the user is told.
+        throatIterations = 0;
+        raiseFlag(flagsODK, code::ODK06);
+        return true;
+    }
+    // Scaling the mass flow (the obvious step) cannot move the smallest area; the
+    // throat pressure can.
+    sonicPressureCorrection();
+    ++throatIterations;
+    return false;
+}
+
+void ODK::settleSwitchStation(double correction)
+{
+    // The switch station's area mismatch is carried into the whole divergent part
+    // (segment 3 starts there with the nozzle's area, so its mass flux is off by as
+    // much), and the half steps leave it just inside the tolerance, always on one side:
+    // the last correction found for it is taken whole before the final pass. One within
+    // a tenth of the tolerance is left alone (the integration's own noise).
+    if (!(std::fabs(correction) > 0.1 * POINT_TOL_ODK))
+        return;
+    const unsigned s2 = rocket->divergentSwitchIndex;
+    const double before = rocket->p[s2];
+    correctPressure(s2, 2.0 * correction);
+    followSwitchStation(before);
+    interpolatePressures();
+}
+
+bool ODK::iterate()
+{
+    // 5.-7. Iteration passes and their corrections: the mass flow first, then the given
+    // pressures near the throat, then the throat; each stage that corrects something
+    // sends the run into the next pass.
     if (MAX_ITER_GLOBAL == 0) {
         raiseFlag(flagsODK, code::ODK05);
-    } else {
-        for (;;) {
-            if (aborted())
-                return false;
-            if (integrationPass(false) == PassEnd::Stopped)
-                return false;
-            passesDone.fetch_add(1, std::memory_order_relaxed);
-
-            bool nextPass = false;
-            // a. Mass flow: with the pressures given, the computed area is proportional
-            // to the mass flow, so the smallest one is scaled onto the throat. (A step
-            // that weights the area's miss by a relevance factor, the obvious form,
-            // overshoots once the smallest area misses the throat by more than about a
-            // percent, and a nearly frozen flow then ends in a failed integration.)
-            if (massFlowIterations < MAX_ITER_MF_ODK) {
-                targetMassFlow *= At / rv.odkMinArea;
-                if (std::fabs(rv.odkMinArea - At) / At > MF_TOL_ODK) {
-                    ++massFlowIterations;
-                    nextPass = true;
-                } else {
-                    massFlowIterations = 0;
-                }
-            } else {
-                raiseFlag(flagsODK, code::ODK08);
-                massFlowIterations = 0;
-            }
-
-            // b. Given pressures near the throat.
-            corrections.clear();
-            if (!nextPass) {
-                if (pointIterations < MAX_ITER_POINTS_ODK) {
-                    if (nearThroatCorrections(corrections)) {
-                        ++pointIterations;
-                        throatPressureCorrection();
-                        nextPass = true;
-                    }
-                } else {
-                    raiseFlag(flagsODK, code::ODK07);
-                }
-            }
-
-            // c. Throat: the area reached there (relative to the smallest one, as the
-            // near-throat points), then the position of the smallest area.
-            bool finished = false;
-            if (!nextPass) {
-                pointIterations = 0;
-                if (std::fabs(computedArea[t] / rv.odkMinArea - 1.0) > THROAT_TOL_ODK) {
-                    sonicPressureCorrection();
-                    nextPass = true;
-                } else if (throatPositionAccepted()) {
-                    finished = true;
-                } else if (throatIterations >= MAX_ITER_THROAT_ODK) {
-                    // The flow still reaches its smallest area, its sonic point, beside
-                    // the throat station: the run keeps its results, but the throat
-                    // station's state is not the sonic one, and the user is told.
-                    throatIterations = 0;
-                    raiseFlag(flagsODK, code::ODK06);
-                    finished = true;
-                } else {
-                    // Scaling the mass flow (the obvious step) cannot move the smallest
-                    // area; the throat pressure can.
-                    sonicPressureCorrection();
-                    ++throatIterations;
-                    nextPass = true;
-                }
-            }
-            if (nextPass)
-                interpolatePressures();
-
-            if (finished && !corrections.empty() && std::fabs(corrections[s2]) > 0.1 * POINT_TOL_ODK) {
-                // The switch station's area mismatch is carried into the whole
-                // divergent part (segment 3 starts there with the nozzle's area, so
-                // its mass flux is off by as much), and the half steps leave it just
-                // inside the tolerance, always on one side: the last correction found
-                // for it is taken whole before the final pass. One within a tenth of
-                // the tolerance is left alone (the integration's own noise).
-                const double before = rv.p[s2];
-                correctPressure(s2, 2.0 * corrections[s2]);
-                followSwitchStation(before);
-                interpolatePressures();
-            }
-            if (finished) {
-                if (g >= MAX_ITER_GLOBAL)
-                    raiseFlag(flagsODK, code::ODK05);
-                break;
-            }
-            ++g;
-            if (g >= MAX_ITER_GLOBAL) {
+        return true;
+    }
+    std::vector<double> corrections; // of the near-throat points in the last pass
+    for (uint32_t g = 0;;) {
+        if (aborted())
+            return false;
+        if (integrationPass(false) == PassEnd::Stopped)
+            return false;
+        passesDone.fetch_add(1, std::memory_order_relaxed);
+        if (settings.plateauThroat)
+            locateSonicPassage();
+        corrections.clear();
+        const bool finished = !massFlowStage() && !nearThroatStage(corrections) && throatStage();
+        if (!finished) {
+            interpolatePressures();
+        } else if (!corrections.empty()) {
+            settleSwitchStation(corrections[rocket->divergentSwitchIndex]);
+        }
+        if (finished) {
+            if (g >= MAX_ITER_GLOBAL)
                 raiseFlag(flagsODK, code::ODK05);
-                break;
-            }
+            return true;
+        }
+        ++g;
+        if (g >= MAX_ITER_GLOBAL) {
+            raiseFlag(flagsODK, code::ODK05);
+            return true;
         }
     }
+}
+
+bool ODK::runKinetic()
+{
+    passesDone.store(0, std::memory_order_relaxed);
+    rhsEvaluations = 0;
+    IntegratorGuard guard{integrator};
+
+    // A nozzle the iteration cannot handle is refused before any work.
+    if (!nozzleSupported()) {
+        raiseFlag(flagsODK, code::ODK00);
+        return false;
+    }
+    if (!startFromEquilibrium() || !setUpIntegrator())
+        return false;
+    startIteration();
+    if (!iterate())
+        return false;
 
     // 8. Final pass: the results.
     if (aborted())
@@ -724,28 +831,60 @@ bool ODK::runKinetic()
 
 void ODK::calculateIAC()
 {
-    // A station that the curve between the corrected stations misses is corrected from
-    // its own area (nearThroatCorrections). Where doing so leaves the flow without a
-    // result that the stations interpolated in between would have reached, the run is
-    // made again without it, from the same codes.
+    // Ways of running tried in turn until one gives a result; a later way is taken only
+    // where the earlier ones fail, so what one way gives is never changed by another.
+    // - A flat throat: its stations corrected as the subsonic flow they carry, the
+    //   mass flow set where the flow turns sonic past its end (plateauThroat).
+    // - Stations interpolated between the corrected ones are judged against their own
+    //   area, and corrected from it where the curve misses them (nearThroatCorrections).
+    // - The same without that judgement, where it left the flow without a result.
+    // - Where an integration stopped: the area between stations drawn without
+    //   overshoot where the curve's polynomials swing past the stations (guardedArea),
+    //   with the throat as above.
+    // - The throat passed as a flat one of no length (below).
+    // The codes of every failed attempt stay raised should all fail: each describes how
+    // the run failed.
     const uint32_t odkBefore = flagsODK.load(std::memory_order_relaxed);
     const uint32_t odeBefore = flagsODE.load(std::memory_order_relaxed);
-    settings.judgeInterpolatedStations = true;
-    runAndJudge();
-    if (failed && promotedStations > 0 && !aborted()) {
-        // The codes of the failed attempt stay raised should the second fail too: both
-        // describe how the run failed.
-        const uint32_t odkFirst = flagsODK.load(std::memory_order_relaxed);
-        const uint32_t odeFirst = flagsODE.load(std::memory_order_relaxed);
-        flagsODK.store(odkBefore, std::memory_order_relaxed);
-        flagsODE.store(odeBefore, std::memory_order_relaxed);
-        settings.judgeInterpolatedStations = false;
-        runAndJudge();
-        settings.judgeInterpolatedStations = true;
-        if (failed) {
-            raiseFlag(flagsODK, odkFirst);
-            raiseFlag(flagsODE, odeFirst & ~code::ODE10);
+    const Settings chosen = settings;
+    uint32_t odkFailed = 0;
+    uint32_t odeFailed = 0;
+    bool tried = false;
+    auto attempt = [&](bool plateauThroat, bool judgeInterpolated, bool guardedArea) {
+        if (tried) {
+            odkFailed |= flagsODK.load(std::memory_order_relaxed);
+            odeFailed |= flagsODE.load(std::memory_order_relaxed);
+            flagsODK.store(odkBefore, std::memory_order_relaxed);
+            flagsODE.store(odeBefore, std::memory_order_relaxed);
         }
+        tried = true;
+        settings.plateauThroat = plateauThroat;
+        settings.judgeInterpolatedStations = judgeInterpolated;
+        settings.guardedArea = guardedArea;
+        runAndJudge();
+    };
+    auto stillFailed = [this] { return failed && !aborted(); };
+    const bool flatThroat = nozzleSupported() && plateauEnd() > rocket->throatIndex;
+    if (flatThroat)
+        attempt(true, true, false);
+    if (!flatThroat || stillFailed())
+        attempt(false, true, false);
+    if (stillFailed() && promotedStations > 0)
+        attempt(false, false, false);
+    // Only an integration that stopped can have met an overshooting curve.
+    const bool integrationStopped = ((flagsODK.load(std::memory_order_relaxed) | odkFailed) & code::ODK01) != 0;
+    if (stillFailed() && integrationStopped)
+        attempt(flatThroat, true, true);
+    // Last, a throat beside which the flow's smallest area settles (a nearly flat
+    // stretch on one side, a steep wall on the other) is passed as a flat throat of no
+    // length: the throat station corrected as subsonic, the mass flow set where the flow
+    // turns sonic between it and the next station.
+    if (stillFailed() && !flatThroat)
+        attempt(true, true, false);
+    settings = chosen;
+    if (failed && (odkFailed || odeFailed)) {
+        raiseFlag(flagsODK, odkFailed);
+        raiseFlag(flagsODE, odeFailed & ~code::ODE10);
     }
 }
 

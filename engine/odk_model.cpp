@@ -130,6 +130,7 @@ ODK::ODK(std::shared_ptr<Mixture> m, std::shared_ptr<RocketVariables> r, bool wi
 
     rv.convergentSwitchIndex = 0;
     rv.divergentSwitchIndex = 0;
+    sonicStation = rv.throatIndex;
     rv.odkMinArea = rv.area.empty() ? 0.0 : rv.area[0];
 
     // Switch stations, on the stations that exist in both the coordinate and the area
@@ -314,7 +315,8 @@ struct FlowTerms {
     double n, Rn, cp, W, Q, B, C, w, D, E, F, G, H;
 };
 
-// Slope of ln p at node k for the shape-preserving cubic: the weighted harmonic mean of
+// Slope at node k of the shape-preserving cubic through the values v (ln p, or the
+// area): the weighted harmonic mean of
 // the secants on its two sides where they have one sign, else 0 (Fritsch and Butland,
 // "A method for constructing local monotone piecewise cubic interpolants", SIAM J. Sci.
 // Stat. Comput. 5, 1984); one-sided at the ends.
@@ -394,6 +396,52 @@ void givenPressure(ODK& odk, const RocketVariables& rv, double x, double& p, dou
     slope = derivative;
 }
 
+// The nozzle's area and d ln A/dx at x, from the curve's local polynomials. With
+// guardedArea, an interval where those leave the areas of its two stations (stations of a
+// measured contour crowded unevenly around a step, where a polynomial through them swings
+// far past both and can squeeze a supersonic flow to its sonic point) takes the
+// shape-preserving cubic of the area instead, which never leaves them.
+void givenArea(ODK& odk, const RocketVariables& rv, double x, double& A, double& slope)
+{
+    A = odk.stationCurve.value(rv.area, rv.x, x);
+    slope = odk.stationCurve.derivative(rv.area, rv.x, x) / A;
+    const std::size_t n = std::min(rv.area.size(), rv.x.size());
+    if (!odk.settings.guardedArea || n < 3 || !(x > rv.x.front()) || !(x < rv.x[n - 1]))
+        return;
+    const std::size_t k
+            = static_cast<std::size_t>(std::upper_bound(rv.x.begin(), rv.x.begin() + n, x) - rv.x.begin()) - 1;
+    // Judged once per interval and run (the areas do not change during a run), at fixed
+    // points, so that the whole interval takes one curve.
+    std::vector<signed char>& verdicts = odk.areaIntervalVerdicts;
+    if (verdicts.size() != n)
+        verdicts.assign(n, 0);
+    if (verdicts[k] == 0) {
+        const double lo = std::min(rv.area[k], rv.area[k + 1]);
+        const double hi = std::max(rv.area[k], rv.area[k + 1]);
+        bool between = true;
+        for (int i = 1; between && i < 8; ++i) {
+            const double v = odk.stationCurve.value(rv.area, rv.x, rv.x[k] + i * (rv.x[k + 1] - rv.x[k]) / 8.0);
+            between = v >= lo && v <= hi;
+        }
+        verdicts[k] = between ? 1 : 2;
+        // The samples moved the curve's cached piece; the value at x is taken again.
+        A = odk.stationCurve.value(rv.area, rv.x, x);
+        slope = odk.stationCurve.derivative(rv.area, rv.x, x) / A;
+    }
+    if (verdicts[k] == 1)
+        return;
+    const double h = rv.x[k + 1] - rv.x[k];
+    const double s = (x - rv.x[k]) / h;
+    const double m0 = monotoneSlope(rv.area, rv.x, k) * h;
+    const double m1 = monotoneSlope(rv.area, rv.x, k + 1) * h;
+    const double y0 = rv.area[k], y1 = rv.area[k + 1];
+    A = (2 * s * s * s - 3 * s * s + 1) * y0 + (s * s * s - 2 * s * s + s) * m0 + (-2 * s * s * s + 3 * s * s) * y1
+            + (s * s * s - s * s) * m1;
+    slope = ((6 * s * s - 6 * s) * y0 + (3 * s * s - 4 * s + 1) * m0 + (-6 * s * s + 6 * s) * y1
+             + (3 * s * s - 2 * s) * m1)
+            / h / A;
+}
+
 // Sets the mixture to the state yv at x (amounts, fractions, T, p; the production rates,
 // with their derivatives when asked, and the frozen properties) and forms the terms.
 FlowTerms flowTerms(ODK& odk, RocketVariables& rv, bool areaGiven, double x, const sunrealtype* yv,
@@ -410,8 +458,7 @@ FlowTerms flowTerms(ODK& odk, RocketVariables& rv, bool areaGiven, double x, con
     f.Y = yv[N + 3];
     const double T = f.T;
     if (areaGiven) {
-        f.A = odk.stationCurve.value(rv.area, rv.x, x);
-        f.g = odk.stationCurve.derivative(rv.area, rv.x, x) / f.A;
+        givenArea(odk, rv, x, f.A, f.g);
         f.p = f.Y;
     } else {
         givenPressure(odk, rv, x, f.p, f.t);

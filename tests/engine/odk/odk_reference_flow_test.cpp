@@ -7,11 +7,15 @@
 // station, the integration from the chamber's composition expanded without reacting,
 // and they draw the curve between the stations differently). A run that gives no result
 // must be one through which the integration finds no flow either.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -162,4 +166,145 @@ TEST_F(OdkReferenceFlow, AResultIsTheFlowAnIndependentIntegrationFinds)
         for (unsigned k = 0; k < rv->stationCount; ++k)
             EXPECT_NEAR(rv->massFlow[k] / rv->massFlow[t], 1.0, 1e-3) << c.name << ", station " << k;
     }
+}
+
+namespace {
+
+// A throat as measured contours come: the convergent r = rt (1 + (x/0.1)^2) from A/At 4
+// over 0.1 m, then 3.3 mm of constant area (or of an area rising by `rise` of the
+// throat's per metre), then a radius growing linearly to A/At 25 at x = 0.4 m.
+double flatThroatArea(double x, double rise)
+{
+    if (x < 0.0) {
+        const double r = 1.0 + (x / 0.1) * (x / 0.1);
+        return AT * r * r;
+    }
+    constexpr double flat = 0.0033, length = 0.4;
+    const double r = 1.0 + 4.0 * std::max(0.0, x - flat) / (length - flat);
+    return AT * std::max(r * r, 1.0 + rise * x);
+}
+
+// n stations spread evenly: a fifth on the convergent from -0.1 m, the throat at 0, the
+// rest on the divergent to 0.4 m.
+std::shared_ptr<RocketVariables> flatThroatRecord(unsigned n, double rise)
+{
+    const unsigned convergent = n / 5, divergent = n - convergent - 1;
+    std::vector<double> x;
+    for (unsigned i = 0; i < convergent; ++i)
+        x.push_back(-0.1 + 0.1 * i / convergent);
+    x.push_back(0.0);
+    for (unsigned i = 1; i <= divergent; ++i)
+        x.push_back(0.4 * i / divergent);
+    std::vector<double> area;
+    for (const double xi : x)
+        area.push_back(flatThroatArea(xi, rise));
+    return record(x, area);
+}
+
+struct FlatRun {
+    bool failed = true;
+    double vacuumIsp = 0.0;
+    double worstMassFlow = 0.0; // largest |station mass flow / throat's - 1|
+};
+
+FlatRun kineticRun(const std::shared_ptr<RocketVariables>& rv)
+{
+    flagsODK = 0;
+    flagsODE = 0;
+    ODK odk(hydrogenOxygenKinetic(), rv, false, false);
+    odk.calculateIAC();
+    FlatRun run;
+    run.failed = odk.failed;
+    run.vacuumIsp = vacuumIsp(*rv);
+    const unsigned t = rv->throatIndex;
+    for (unsigned k = 0; k < rv->stationCount; ++k)
+        run.worstMassFlow = std::max(run.worstMassFlow, std::fabs(rv->massFlow[k] / rv->massFlow[t] - 1.0));
+    return run;
+}
+
+} // namespace
+
+TEST_F(OdkReferenceFlow, AFlatOrSlowlyRisingThroatIsPassed)
+{
+    // The flow stays subsonic along a throat of constant area (its recombination heat
+    // accelerates it) and turns sonic past the plateau's end; along a throat whose area
+    // rises slowly it turns sonic just past the narrowest station. Either way the run
+    // must give the flow the independent integration finds through the same stations.
+    // (Through the rising throat on 200 stations the integration's curve between the
+    // stations finds no flow, so that one is judged on 2,000.)
+    const struct {
+        const char* name;
+        double rise; // of the throat area per metre along the throat
+        unsigned stations;
+    } cases[] = {
+            {"flat throat, 200 stations", 0.0, 200},
+            {"flat throat, 2,000 stations", 0.0, 2000},
+            {"throat rising 1e-3 per mm, 2,000 stations", 1.0, 2000},
+    };
+    for (const auto& c : cases) {
+        auto rv = flatThroatRecord(c.stations, c.rise);
+        const FlatRun run = kineticRun(rv);
+        auto reference = hydrogenOxygenKinetic();
+        const finite_rate::Chamber chamber{rv->chamberT, rv->chamberPressure, rv->chamberMoleFractions};
+        const finite_rate::Flow flow
+                = finite_rate::integrate(*reference, finite_rate::stationContour(rv->x, rv->area, 0.0), chamber);
+        std::printf("%s: run %s, vacuum Isp %.4f m/s; integration %.4f m/s\n", c.name,
+                    run.failed ? "failed" : "a result", run.vacuumIsp, flow.vacuumIsp);
+        ASSERT_TRUE(flow.found) << c.name;
+        ASSERT_FALSE(run.failed) << c.name;
+        EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4) << c.name;
+        EXPECT_LT(run.worstMassFlow, 1e-3) << c.name;
+    }
+}
+
+TEST_F(OdkReferenceFlow, AFlatThroatGivesOneFlowOnEveryGrid)
+{
+    // The same flat-throat contour on grids a few hundred times apart: the plateau holds
+    // no station beside the throat on the coarsest, one on 200, over a hundred on the
+    // finest.
+    const unsigned grids[] = {60, 200, 2000, 20000};
+    double lowest = 0.0, highest = 0.0;
+    for (const unsigned n : grids) {
+        const FlatRun run = kineticRun(flatThroatRecord(n, 0.0));
+        std::printf("%u stations: run %s, vacuum Isp %.6f m/s, worst mass flow %.2e\n", n,
+                    run.failed ? "failed" : "a result", run.vacuumIsp, run.worstMassFlow);
+        ASSERT_FALSE(run.failed) << n << " stations";
+        EXPECT_LT(run.worstMassFlow, 1e-3) << n << " stations";
+        lowest = lowest == 0.0 ? run.vacuumIsp : std::min(lowest, run.vacuumIsp);
+        highest = std::max(highest, run.vacuumIsp);
+    }
+    EXPECT_LT(highest / lowest - 1.0, 1e-5);
+}
+
+TEST_F(OdkReferenceFlow, AThroatBesideWhichTheSmallestAreaSettlesIsPassed)
+{
+    // A measured contour whose convergent ends nearly flat and whose wall rises steeply
+    // after the throat: the flow's smallest area settles a fraction of a station spacing
+    // before the throat station, where no throat pressure puts it. The flow exists (the
+    // independent integration finds it) and the run must give it.
+    std::ifstream in(std::string(KAVRO_TEST_DATA_DIR) + "/engine/wavy_contour_steep_throat.txt");
+    ASSERT_TRUE(in.good());
+    std::vector<double> x, area;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        double xi = 0.0, ratio = 0.0;
+        ASSERT_TRUE(static_cast<bool>(fields >> xi >> ratio)) << line;
+        x.push_back(xi);
+        area.push_back(ratio * AT);
+    }
+    auto rv = record(x, area);
+    const FlatRun run = kineticRun(rv);
+    auto reference = hydrogenOxygenKinetic();
+    const finite_rate::Chamber chamber{rv->chamberT, rv->chamberPressure, rv->chamberMoleFractions};
+    const finite_rate::Flow flow
+            = finite_rate::integrate(*reference, finite_rate::stationContour(rv->x, rv->area, 0.0), chamber);
+    std::printf("run %s, vacuum Isp %.4f m/s, worst mass flow %.2e; integration %.4f m/s\n",
+                run.failed ? "failed" : "a result", run.vacuumIsp, run.worstMassFlow, flow.vacuumIsp);
+    ASSERT_TRUE(flow.found);
+    ASSERT_FALSE(run.failed);
+    EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
+    EXPECT_LT(run.worstMassFlow, 1e-3);
 }

@@ -19,6 +19,7 @@
 #include "engine/engine_messages.h"
 #include "engine/ode.h"
 #include "engine/odk.h"
+#include "finite_rate_reference.h"
 #include "kinetic_cases.h"
 #include "support/scoped_preference.h"
 
@@ -403,20 +404,23 @@ TEST_F(OdkRun, IntegratorFailuresAreCriticalAndReleaseEverything)
 } // namespace
 
 // A measured contour of 31 stations: 10 convergent, the throat (area ratio 1), then a
-// wavy divergent part, 1.5, 3.0, 1.5, ... ending on 3.0. A supersonic flow cannot pass
-// the narrowings after the throat: an integration that crosses them anyway lands on a
-// state no flow from this chamber reaches (an exit at more than the chamber's pressure
-// and temperature, nearly at rest). Every flow that leaves the chamber has the chamber's
-// stagnation state, so after the throat it lies below the chamber's pressure and
-// temperature: a run is either that, or it fails with ODK01 (or, where the integration
-// gets through the narrowings, with stations that do not carry one mass flow, ODE10,
-// naming the worst of them). Whether the integrator
-// crosses a narrowing depends on the last digits of the flow, so the contour is taken at
-// several station spacings and inlet ratios; several of them crossed before the check.
+// wavy divergent part, 1.5, 3.0, 1.5, ... ending on 3.0. Read between the stations by
+// polynomials that swing below the throat's area, the narrowings squeeze the supersonic
+// flow to its sonic point, and an integration that crosses them anyway lands on a state
+// no flow from this chamber reaches (an exit at more than the chamber's pressure and
+// temperature, nearly at rest). Read without overshoot, the narrowings stay at half the
+// widenings' area, far above the throat's, and a supersonic flow passes them: an
+// independent integration through the same stations finds it. Every flow that leaves
+// the chamber has the chamber's stagnation state, so after the throat it lies below the
+// chamber's pressure and temperature: a run is either such a flow, or it fails with
+// ODK01 (or, with stations that do not carry one mass flow, ODE10, naming the worst of
+// them). Whether the integrator crosses a narrowing depends on the last digits of the
+// flow, so the contour is taken at several station spacings and inlet ratios; several of
+// them crossed before the check.
 TEST_F(OdkRun, AStationAfterTheThroatAboveTheChamberFailsTheRun)
 {
     const double At = M_PI * 0.05 * 0.05;
-    int failures = 0;
+    int results = 0;
     for (double spacing : {0.01, 0.015, 0.02, 0.03}) {
         for (double inlet : {1.5, 2.0, 3.0}) {
             startQuietEngine();
@@ -450,14 +454,21 @@ TEST_F(OdkRun, AStationAfterTheThroatAboveTheChamberFailsTheRun)
             for (unsigned k = rv->throatIndex + 1; k < rv->stationCount; ++k)
                 above = above || rv->p[k] > rv->chamberPressure || rv->T[k] > rv->chamberT;
             if (odk.failed) {
-                ++failures;
                 EXPECT_TRUE(flagRaised(flagsODK, code::ODK01) || flagRaised(flagsODE, code::ODE10)) << what;
                 EXPECT_FALSE(odk.integrator.active()) << what;
-            } else {
-                EXPECT_FALSE(above) << what;
+                continue;
+            }
+            ++results;
+            EXPECT_FALSE(above) << what;
+            if (spacing == 0.02 && inlet == 2.0) {
+                // A result is a flow that exists through these stations.
+                auto reference = hydrogenOxygenKinetic();
+                const finite_rate::Chamber chamber{rv->chamberT, rv->chamberPressure, rv->chamberMoleFractions};
+                const finite_rate::Flow flow = finite_rate::integrate(
+                        *reference, finite_rate::stationContour(rv->x, rv->area, 0.0), chamber);
+                EXPECT_TRUE(flow.found) << what;
             }
         }
     }
-    // A flow through these narrowings is never a result.
-    EXPECT_EQ(failures, 12);
+    std::printf("%d of 12 runs gave a result\n", results);
 }
