@@ -341,6 +341,19 @@ std::pair<QString, double> largestCondensed(const RocketVariables& run, const Mi
     return out;
 }
 
+// The widest station between the throat and the fault's station when the area narrows
+// from it to the fault's station (a station after the throat); -1 otherwise.
+int widerStationBefore(const RocketVariables& run, const StationFlowFault& f)
+{
+    const std::size_t k = f.station;
+    const std::size_t t = f.throatIndex;
+    if (k <= t + 1 || k >= std::min(run.area.size(), run.x.size()))
+        return -1;
+    const auto widest = std::max_element(run.area.begin() + static_cast<std::ptrdiff_t>(t) + 1,
+                                         run.area.begin() + static_cast<std::ptrdiff_t>(k));
+    return *widest > run.area[k] ? static_cast<int>(widest - run.area.begin()) : -1;
+}
+
 QString flowFaultExplanation(const RocketVariables& run, const Mixture* m)
 {
     const StationFlowFault& f = run.flowFault;
@@ -386,9 +399,25 @@ QString flowFaultExplanation(const RocketVariables& run, const Mixture* m)
     const auto [condensed, share] = largestCondensed(run, m);
     if (f.kinetic) {
         text += "The finite-rate solver's iteration ended on stations that do not carry one mass flow; this is "
-                "where its iteration stopped on this contour, not proof that no finite-rate flow passes it. The "
-                "equilibrium and frozen models solve the flow through the same stations by another method: run one "
-                "of them for a flow of this contour.";
+                "where its iteration stopped on this contour, not proof that no finite-rate flow passes it. ";
+        const int wider = widerStationBefore(run, f);
+        if (wider >= 0) {
+            // A flow that has left the throat's entropy (a finite-rate one as it reacts, a
+            // frozen one frozen past the throat) needs more area than the throat to pass a
+            // narrowing; only the flows that keep it pass any station as wide as the throat.
+            const std::size_t w = static_cast<std::size_t>(wider);
+            text += "The station lies where the area narrows again after the throat (from area ratio "
+                    + formatNumber(run.area[w] / run.area[f.throatIndex], 5) + " at x = " + formatNumber(run.x[w], 4)
+                    + " m): a supersonic flow slows where its area narrows, and one whose entropy has grown since "
+                      "the throat, as a reacting flow's does, needs more than the throat's area to pass. A flow in "
+                      "equilibrium, or frozen at or before the throat, keeps the throat's entropy and passes every "
+                      "station at least as wide as the throat: run the equilibrium model, or the frozen one with its "
+                      "freezing station at or before the throat, or use a contour whose area keeps growing after "
+                      "the throat.";
+        } else {
+            text += "The equilibrium and frozen models solve the flow through the same stations by another method: "
+                    "run one of them for a flow of this contour.";
+        }
     } else if (share > 0.99) {
         text += "The chamber is almost wholly condensed (" + formatNumber(100.0 * share, 4) + " % of its moles are "
                 + condensed

@@ -222,7 +222,8 @@ public:
     // spacing from the throat.
     void sonicPressureCorrection();
     // The smallest computed area lies within THROATPOS_TOL_ODK of a station spacing (on
-    // its side) from the throat station.
+    // its side) from the throat station, or closer than a spacing where the pressure
+    // differs from the throat station's by no more than POINT_TOL_ODK in ln p.
     bool throatPositionAccepted() const;
     // odkMinArea and its place, u and rho from the areas and slopes the pressure-given
     // segment reached at its stations: the minimum of the cubic through the two stations

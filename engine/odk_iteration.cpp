@@ -621,9 +621,21 @@ bool ODK::throatPositionAccepted() const
     if (settings.plateauThroat)
         return true;
     const double offset = rv.odkMinAreaX - rv.x[t];
-    if (offset >= 0.0)
-        return offset <= THROATPOS_TOL_ODK * (rv.x[t + 1] - rv.x[t]);
-    return -offset <= THROATPOS_TOL_ODK * (rv.x[t] - rv.x[t - 1]);
+    const double spacing = offset >= 0.0 ? rv.x[t + 1] - rv.x[t] : rv.x[t] - rv.x[t - 1];
+    if (std::fabs(offset) <= THROATPOS_TOL_ODK * spacing)
+        return true;
+    // A share of the station spacing is a length that shrinks with the grid: on 20,000
+    // stations it is a few hundredths of a micrometre, finer than the place of the
+    // smallest area can be told from its integration (the area is flat there), and the
+    // position then creeps on for as many passes as the limit allows. The throat
+    // station stands for the flow's narrowest point as well as any of its neighbours
+    // can once the pressure there is the station's within the step to which the
+    // near-throat pressures are held (POINT_TOL_ODK in ln p), with that point between
+    // the station's neighbours.
+    if (std::fabs(offset) >= spacing)
+        return false;
+    const double atNarrowest = interpolate(rv.p, rv.x, rv.odkMinAreaX);
+    return atNarrowest > 0.0 && std::fabs(std::log(atNarrowest / rv.p[t])) <= POINT_TOL_ODK;
 }
 
 bool ODK::startFromEquilibrium()

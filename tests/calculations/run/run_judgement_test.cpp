@@ -383,6 +383,24 @@ TEST(RunJudgement, AFailedRunsBoxSaysWhatFailedAndWhatWouldHelp)
             flagsODE.fetch_or(code::ODE10);
         };
     };
+    // The same kinetic fault at station 33, x = 16 mm, where the area has come back to the
+    // throat's after a bump to 1.04 at 8 mm (stations 2 mm apart, the throat the 25th).
+    auto narrowing = [](Set then) {
+        return [=](Mixture& m, RocketVariables& rv) {
+            then(m, rv);
+            const double bump[] = {1.0, 1.01, 1.02, 1.03, 1.04, 1.03, 1.02, 1.01, 1.0};
+            rv.x.assign(200, 0.0);
+            rv.area.assign(200, 4.0);
+            for (unsigned k = 0; k < 200; ++k)
+                rv.x[k] = (static_cast<double>(k) - 24.0) * 0.002;
+            for (unsigned k = 24; k < 200; ++k)
+                rv.area[k] = k - 24 < 9 ? bump[k - 24] : 1.0 + 0.1 * (k - 32);
+            rv.flowFault.station = 32;
+            rv.flowFault.x = rv.x[32];
+            rv.flowFault.areaRatio = 1.0;
+            rv.flowFault.failingStations = 1;
+        };
+    };
     const Case cases[] = {
             // The claims of a chamber that did not converge rest on what the solve checked:
             // which products were selected, which states it held, and what a longer solve did.
@@ -443,6 +461,15 @@ TEST(RunJudgement, AFailedRunsBoxSaysWhatFailedAndWhatWouldHelp)
               "carries 99.574 % of the throat's mass flow", "within 0.1 %", "72 stations",
               "not proof that no finite-rate flow passes it", "equilibrium and frozen models"},
              {"burn point", "grows steadily", "flat part"}},
+            {"a kinetic station where the area narrows again after the throat",
+             true,
+             narrowing(flowFault(true, Figure::MassFlow, 0.96145, -1)),
+             {"Station 33 of 200 (x = 0.016 m, area ratio 1, after the throat)", "carries 96.145 %",
+              "not proof that no finite-rate flow passes it",
+              "narrows again after the throat (from area ratio 1.04 at x = 0.008 m)",
+              "frozen one with its freezing station at or before the throat", "equilibrium model"},
+             // A flow frozen between the throat and the narrowing may not pass it.
+             {"equilibrium and frozen models solve"}},
             {"a nearly all-liquid throat",
              true,
              flowFault(false, Figure::ThroatMach, 1.3143, -1),

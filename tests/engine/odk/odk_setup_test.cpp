@@ -256,6 +256,36 @@ TEST_F(OdkSetup, ThroatPositionWithinTheToleranceOfAStationSpacing)
     }
 }
 
+TEST_F(OdkSetup, ThroatPositionOnAFineGridWithinThePressureTolerance)
+{
+    // Stations 1 mm apart, so a thousandth of a spacing is 1 um: finer than the
+    // integration places the smallest area. There the position is good enough once
+    // the pressure at the smallest area is the throat station's to POINT_TOL_ODK
+    // (1e-4) in ln p, and the smallest area lies between the throat's neighbours. The
+    // pressure falls as exp(-a x) with a = 10 /m, so an offset dx changes ln p by
+    // a dx: 5 um is 5e-5 (accepted), 15 um 1.5e-4 (not). With the pressure constant,
+    // an offset of more than a station still is not accepted.
+    ASSERT_EQ(THROATPOS_TOL_ODK, 0.001);
+    ASSERT_EQ(POINT_TOL_ODK, 1e-4);
+    auto rv = nozzle({4, 3, 2, 1.5, 1.05, 1.0, 1.2, 1.5, 2, 3, 4}, 5);
+    for (unsigned k = 0; k < rv->stationCount; ++k)
+        rv->x[k] = (static_cast<double>(k) - 5.0) * 1e-3;
+    ODK odk(hydrogenOxygenKinetic(1.0, false), rv, false, false);
+    struct Case {
+        double a; // 1/m
+        double offset; // m
+        bool accepted;
+    };
+    const Case cases[] = {{10.0, 0.9e-6, true},  {10.0, 5e-6, true},  {10.0, -5e-6, true}, {10.0, 15e-6, false},
+                          {10.0, -15e-6, false}, {0.0, 0.5e-3, true}, {0.0, 1.5e-3, false}};
+    for (const Case& c : cases) {
+        for (unsigned k = 0; k < rv->stationCount; ++k)
+            rv->p[k] = 3.0e6 * std::exp(-c.a * rv->x[k]);
+        rv->odkMinAreaX = c.offset;
+        EXPECT_EQ(odk.throatPositionAccepted(), c.accepted) << "a " << c.a << ", offset " << c.offset;
+    }
+}
+
 TEST_F(OdkSetup, SmallestAreaLiesWhereTheComputedSlopeTurns)
 {
     // Computed areas on a parabola A = Am (1 + c (x - xm)^2) with its exact slopes,

@@ -6,13 +6,17 @@
 // the solver reaches, the run shows one flow or none: a result whose every station
 // carries the throat's mass flow, or a refusal naming the station that misses it most.
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "../support/quiet_engine.h"
 #include "core/flags.h"
+#include "engine/ode.h"
 #include "engine/odk.h"
+#include "finite_rate_reference.h"
 #include "kinetic_cases.h"
 #include "starting_nozzle.h"
 
@@ -48,7 +52,111 @@ void flattenDivergent(RocketVariables& rv, double flat)
     }
 }
 
+// A contour no flow from the chamber passes as a finite-rate flow: 100 mm throat at
+// x = 0 after a convergent from area ratio 4 (radius rt (1 + (x/0.1)^2), stations 5 mm
+// apart), then a bump to area ratio 1.04 at 8 mm and back down to the throat's area at
+// 16 mm (stations 2 mm apart to 40 mm), then a rise to 10 at 0.3 m (10 mm apart).
+std::shared_ptr<RocketVariables> bumpThenThroatArea()
+{
+    const double rt = 0.05, At = M_PI * rt * rt;
+    auto rv = std::make_shared<RocketVariables>();
+    for (int i = 0; i < 20; ++i) {
+        const double x = -0.1 + 0.005 * i, r = 1.0 + (x / 0.1) * (x / 0.1);
+        rv->x.push_back(x);
+        rv->area.push_back(At * r * r);
+    }
+    rv->throatIndex = 20;
+    for (int i = 0; i <= 46; ++i) {
+        const double x = i < 20 ? 0.002 * i : 0.04 + 0.01 * (i - 20);
+        double ratio = 1.0;
+        if (x <= 0.008) {
+            ratio = 1.0 + 0.04 * std::pow(std::sin(M_PI / 2 * x / 0.008), 2);
+        } else if (x <= 0.016) {
+            ratio = 1.0 + 0.04 * std::pow(std::cos(M_PI / 2 * (x - 0.008) / 0.008), 2);
+        } else {
+            const double r = 1.0 + (std::sqrt(10.0) - 1.0) * std::sin(M_PI / 2 * (x - 0.016) / (0.3 - 0.016));
+            ratio = r * r;
+        }
+        rv->x.push_back(x);
+        rv->area.push_back(At * ratio);
+    }
+    rv->stationCount = static_cast<uint32_t>(rv->x.size());
+    rv->frozenIndex = rv->stationCount;
+    rv->throatDiameter = 2.0 * rt;
+    rv->throatCurvatureRadius = rt;
+    rv->chamberPressure = 53.3172e5;
+    rv->resizeStations();
+    return rv;
+}
+
 } // namespace
+
+TEST_F(OdkStationFlow, ANarrowingBackToTheThroatAreaIsRefusedAtItsNarrowestStation)
+{
+    // Past the bump the supersonic flow slows as the area narrows back to the throat's;
+    // a finite-rate flow, whose entropy grows as it reacts, needs more area than the
+    // throat to pass there. The independent integration finds no flow through it, and
+    // the run is refused naming the narrowest station of the narrowing, found here from
+    // the contour: the one of least area after the bump.
+    auto rv = bumpThenThroatArea();
+    const unsigned t = rv->throatIndex;
+    unsigned peak = t + 1;
+    while (rv->area[peak + 1] > rv->area[peak])
+        ++peak;
+    unsigned narrowest = peak;
+    for (unsigned k = peak; k < rv->stationCount; ++k)
+        if (rv->area[k] < rv->area[narrowest])
+            narrowest = k;
+    ASSERT_NEAR(rv->x[narrowest], 0.016, 1e-12);
+
+    flagsODE = 0;
+    flagsODK = 0;
+    ODK odk(hydrogenOxygenKinetic(), rv, false, false);
+    odk.calculateIAC();
+    ASSERT_TRUE(odk.failed);
+    EXPECT_TRUE(flagRaised(flagsODE, code::ODE10));
+    EXPECT_EQ(flagsODK.load() & code::criticalKineticCodes, 0u);
+    const StationFlowFault& f = rv->flowFault;
+    ASSERT_TRUE(f.any());
+    EXPECT_TRUE(f.kinetic);
+    EXPECT_EQ(f.figure, StationFlowFault::Figure::MassFlow);
+    EXPECT_EQ(f.station, narrowest);
+    EXPECT_EQ(f.x, rv->x[narrowest]);
+    EXPECT_NEAR(f.areaRatio, 1.0, 1e-12);
+    EXPECT_NEAR(f.value, massShare(*rv, narrowest), 1e-12);
+    EXPECT_LT(f.value, 1.0 - 1e-3);
+    std::printf("refused at station %u (x = %.4f m, area ratio %.6f), carrying %.5f of the throat's flow\n", f.station,
+                f.x, f.areaRatio, f.value);
+
+    auto reference = hydrogenOxygenKinetic();
+    const finite_rate::Chamber chamber{rv->chamberT, rv->chamberPressure, rv->chamberMoleFractions};
+    const finite_rate::Flow flow
+            = finite_rate::integrate(*reference, finite_rate::stationContour(rv->x, rv->area, 0.0), chamber);
+    EXPECT_FALSE(flow.found) << "the integration passes with vacuum Isp " << flow.vacuumIsp;
+
+    // What the refusal may advise: a flow that keeps the throat's entropy passes every
+    // station as wide as the throat (in equilibrium, or frozen at or before the throat);
+    // one frozen between the throat and the narrowing has lost that and may not.
+    struct Model {
+        const char* name;
+        int frozenFrom; // station; -1 in equilibrium
+        bool passes;
+    };
+    const Model models[] = {{"equilibrium", -1, true},
+                            {"frozen from the first station", 0, true},
+                            {"frozen from the throat", static_cast<int>(t), true},
+                            {"frozen three stations past the throat", static_cast<int>(t) + 3, false}};
+    for (const Model& model : models) {
+        flagsODE = 0;
+        auto stations = bumpThenThroatArea();
+        auto m = hydrogenOxygenKinetic();
+        std::unique_ptr<ODE> run = model.frozenFrom < 0
+                ? std::make_unique<ODE>(m, stations, false, false)
+                : std::make_unique<ODE>(m, stations, static_cast<uint32_t>(model.frozenFrom), false, false);
+        run->calculateIAC();
+        EXPECT_EQ(!run->failed, model.passes) << model.name;
+    }
+}
 
 TEST_F(OdkStationFlow, AMeasuredContourIsOneFlowOrARefusalNamingItsWorstStation)
 {

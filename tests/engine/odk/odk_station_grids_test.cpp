@@ -159,6 +159,31 @@ TEST_F(OdkStationGrids, EveryStationCarriesTheThroatMassFlowAndThePressuresConve
     }
 }
 
+TEST_F(OdkStationGrids, ASmoothBellConvergesWithoutIterationLimitsOnEveryGrid)
+{
+    // The same smooth bell (area ratio 4 to 25, throat radius of curvature 50 mm at
+    // 53.3 bar) sampled by 200 to 20,000 stations: its iteration converges on every
+    // grid, so no iteration limit is reached (ODK05 passes, ODK06 throat, ODK07
+    // near-throat points), and the grids sample one flow: the vacuum specific impulse
+    // agrees to 1e-5.
+    const uint32_t grids[] = {200, 2000, 20000};
+    double isp200 = 0.0;
+    for (const uint32_t n : grids) {
+        auto rv = std::make_shared<RocketVariables>();
+        smoothNozzle(*rv, n / 5, n - n / 5 - 1);
+        rv->chamberPressure = 53.3172e5;
+        ASSERT_EQ(rv->stationCount, n);
+        const GridRun run = kineticRun(rv, 1.0);
+        std::printf("bell on %6u stations: vacuum Isp %.6f m/s, codes 0x%x, %u passes, %.2f s\n", n, run.vacuumIsp,
+                    run.codes, run.passes, run.seconds);
+        ASSERT_FALSE(run.failed) << n;
+        EXPECT_EQ(run.codes & (code::ODK05 | code::ODK06 | code::ODK07), 0u) << n << " stations";
+        if (n == 200)
+            isp200 = run.vacuumIsp;
+        EXPECT_NEAR(run.vacuumIsp / isp200, 1.0, 1e-5) << n << " stations";
+    }
+}
+
 TEST_F(OdkStationGrids, ThroatStationOffTheSmallestAreaIsReported)
 {
     // A nearly frozen flow (rates divided by 1e6) is sonic where its area is smallest.
@@ -193,7 +218,8 @@ TEST_F(OdkStationGrids, ThroatStationOffTheSmallestAreaIsReported)
             // The throat station is then visibly not the sonic point.
             EXPECT_GT(std::fabs(rv->mach[t] - 1.0), 1e-3) << c.name;
         } else {
-            EXPECT_LE(std::fabs(offset), THROATPOS_TOL_ODK * spacing) << c.name;
+            // On the station to a small part of its spacing: the throat is sonic.
+            EXPECT_LE(std::fabs(offset), 0.01 * spacing) << c.name;
             EXPECT_NEAR(rv->mach[t], 1.0, 1e-3) << c.name;
         }
     }
