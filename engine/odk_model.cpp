@@ -396,17 +396,20 @@ void givenPressure(ODK& odk, const RocketVariables& rv, double x, double& p, dou
     slope = derivative;
 }
 
-// The nozzle's area and d ln A/dx at x, from the curve's local polynomials. With
-// guardedArea, an interval where those leave the areas of its two stations (stations of a
-// measured contour crowded unevenly around a step, where a polynomial through them swings
-// far past both and can squeeze a supersonic flow to its sonic point) takes the
-// shape-preserving cubic of the area instead, which never leaves them.
+// The nozzle's area and d ln A/dx at x, from the curve's local polynomials. After the
+// throat, and everywhere with guardedArea, an interval where those leave the areas of its
+// two stations (stations of a measured contour crowded unevenly around a step, or a long
+// gap after a flat throat, where a polynomial through them swings far past both) takes
+// the shape-preserving cubic of the area instead, which never leaves them. A swing below
+// the throat's area after it would choke the flow there and pass a smaller mass flow
+// than the throat's, with every station agreeing on it.
 void givenArea(ODK& odk, const RocketVariables& rv, double x, double& A, double& slope)
 {
     A = odk.stationCurve.value(rv.area, rv.x, x);
     slope = odk.stationCurve.derivative(rv.area, rv.x, x) / A;
     const std::size_t n = std::min(rv.area.size(), rv.x.size());
-    if (!odk.settings.guardedArea || n < 3 || !(x > rv.x.front()) || !(x < rv.x[n - 1]))
+    const bool guarded = odk.settings.guardedArea || x > rv.x[rv.throatIndex];
+    if (!guarded || n < 3 || !(x > rv.x.front()) || !(x < rv.x[n - 1]))
         return;
     const std::size_t k
             = static_cast<std::size_t>(std::upper_bound(rv.x.begin(), rv.x.begin() + n, x) - rv.x.begin()) - 1;

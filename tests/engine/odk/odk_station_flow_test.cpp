@@ -158,6 +158,57 @@ TEST_F(OdkStationFlow, ANarrowingBackToTheThroatAreaIsRefusedAtItsNarrowestStati
     }
 }
 
+TEST_F(OdkStationFlow, ACrowdedNoisyPairOfStationsAfterTheThroatLeavesTheFlowAsItIs)
+{
+    // The smooth bell of 200 stations with the station nearest x = 0.12 m (supersonic,
+    // area ratio near 12) replaced by two 11 um apart, measured off the bell by -e and
+    // +e: a wiggle of the wall that short moves the flow by nothing the run shows, so
+    // the vacuum specific impulse is the bell's to 1e-5. A curve drawn through the
+    // crowded pair by one polynomial swings far off the stations between their
+    // neighbours, and a narrowing it draws there can stop the supersonic flow.
+    auto bell = std::make_shared<RocketVariables>();
+    smoothNozzle(*bell, 40, 159);
+    bell->chamberPressure = 53.3172e5;
+    ODK smooth(hydrogenOxygenKinetic(), bell, false, false);
+    smooth.calculateIAC();
+    ASSERT_FALSE(smooth.failed);
+    const double bellIsp = vacuumIsp(*bell);
+    for (const double e : {1e-3, 2e-3}) {
+        auto rv = std::make_shared<RocketVariables>();
+        smoothNozzle(*rv, 40, 159);
+        std::vector<double> x, area;
+        const double x0 = 0.12, rt = 0.05;
+        auto bellArea = [rt](double at) {
+            const double r = rt * (1.0 + 4.0 * (at / 0.5) * (at / 0.5));
+            return M_PI * r * r;
+        };
+        for (unsigned k = 0; k < rv->stationCount; ++k) {
+            if (std::fabs(rv->x[k] - x0) < 1e-3)
+                continue;
+            if (rv->x[k] > x0 && (x.empty() || x.back() < x0)) {
+                x.push_back(x0);
+                area.push_back(bellArea(x0) * (1.0 - e));
+                x.push_back(x0 + 11e-6);
+                area.push_back(bellArea(x0 + 11e-6) * (1.0 + e));
+            }
+            x.push_back(rv->x[k]);
+            area.push_back(rv->area[k]);
+        }
+        rv->x = x;
+        rv->area = area;
+        rv->stationCount = static_cast<uint32_t>(x.size());
+        rv->frozenIndex = rv->stationCount;
+        rv->chamberPressure = 53.3172e5;
+        rv->resizeStations();
+        flagsODE = 0;
+        flagsODK = 0;
+        ODK odk(hydrogenOxygenKinetic(), rv, false, false);
+        odk.calculateIAC();
+        ASSERT_FALSE(odk.failed) << "e " << e;
+        EXPECT_NEAR(vacuumIsp(*rv) / bellIsp, 1.0, 1e-5) << "e " << e;
+    }
+}
+
 TEST_F(OdkStationFlow, AMeasuredContourIsOneFlowOrARefusalNamingItsWorstStation)
 {
     // The stored contour first: a result whose stations carry the throat's flow.
