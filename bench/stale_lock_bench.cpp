@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/starting_data.h"
+#include "bench/widget_bench.h"
 #include "core/file_lock.h"
 #include "core/flags.h"
 #include "core/message_box.h"
@@ -40,16 +41,8 @@ const char* kindName(LockKind kind)
     return "";
 }
 
-void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kavro_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
+using widget_bench::ensureApplication;
+using widget_bench::startingData;
 
 // A process id that no process has any more.
 pid_t endedProcess()
@@ -104,11 +97,8 @@ void BM_StartWithLeftLock(benchmark::State& state)
 {
     const LockKind kind = static_cast<LockKind>(state.range(0));
     state.SetLabel(kindName(kind));
-    starting_data::Set& data = starting_data::set();
-    if (!data.error.empty()) {
-        state.SkipWithError(data.error.c_str());
+    if (!startingData(state))
         return;
-    }
     ensureApplication();
     int boxes = 0;
     quietBoxes(&boxes);
@@ -135,11 +125,8 @@ void BM_GrainSaveWithLeftLock(benchmark::State& state)
 {
     const LockKind kind = static_cast<LockKind>(state.range(0));
     state.SetLabel(kindName(kind));
-    starting_data::Set& data = starting_data::set();
-    if (!data.error.empty()) {
-        state.SkipWithError(data.error.c_str());
+    if (!startingData(state))
         return;
-    }
     grain::GrainEntry entry;
     entry.points = 100;
     entry.parameters = {50.0, 20.0, 100.0, 1};

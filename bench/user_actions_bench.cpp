@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/starting_data.h"
+#include "bench/widget_bench.h"
 #include "calculations/calculation_model.h"
 #include "core/flags.h"
 #include "engine/engine_messages.h"
@@ -35,28 +36,8 @@
 
 namespace {
 
-// The widgets need an application object; the other benchmarks of the program do not.
-void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kavro_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
-
-// The starting data, or the benchmark skipped with why not.
-starting_data::Set* startingData(benchmark::State& state)
-{
-    starting_data::Set& s = starting_data::set();
-    if (!s.error.empty()) {
-        state.SkipWithError(s.error.c_str());
-        return nullptr;
-    }
-    return &s;
-}
+using widget_bench::ensureApplication;
+using widget_bench::startingData;
 
 void BM_SelectPropellantInCalculationTab(benchmark::State& state)
 {
