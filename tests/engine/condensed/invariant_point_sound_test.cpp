@@ -78,13 +78,12 @@ TEST_F(InvariantPointSound, PlateauStationsSoundAsTheLimitsOfEitherSide)
     const Row rows[] = {{"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 10.0, "MgO(cr)", "MgO(L)", ""},
                         {"Be/O2 60/40", beryllium(60.0), 30.0, "BeO(b)", "BeO(L)", "Be(L)"},
                         {"Be/O2 55/45", beryllium(55.0), 10.0, "BeO(b)", "BeO(L)", "Be(L)"}};
-    // Relative pressure step of the hand differences: their truncation error is some
-    // step^2 = 1e-6, far below the hand states' own scatter in the difference (1e-9).
+    // Relative pressure step of the hand differences: a truncation error of some
+    // step^2 = 1e-6, and the hand states' scatter (some 1e-9) over the step as much.
     constexpr double STEP = 1e-3;
-    // The program's limits are first-order differences over 1e-4 of the pressure (an
-    // error of some 1e-4 in the exponent, half that in the sound speed), taken at the
-    // plateau's pressure as the program finds it (within 1e-4 of the hand's); twice the
-    // sum, relative.
+    // The program's limits are first-order differences over 1e-4 of the pressure: an
+    // error of up to about 1e-4 in the exponent, half that in the sound speed; relative,
+    // ten times that.
     constexpr double SOUND_TOLERANCE = 5e-4;
     for (const Row& row : rows) {
         const std::string at = std::string(row.what) + " at " + std::to_string(static_cast<int>(row.bar)) + " bar";
