@@ -322,8 +322,8 @@ private:
     int transitionHigh = -1, transitionLow = -1; // the last pair of one substance held by any solve
     int barredPhase = -1; // a condensed phase no candidate search offers (-1: none)
     // The isentropic exponent of a state whose temperature the phase rule fixes at its
-    // pressure, from the (s, p) states either side (univariant_state.cpp); the mixture is
-    // left as it was.
+    // pressure, from the (s, p) states either side that hold its phases, one-sided where
+    // only one does (univariant_state.cpp); the mixture is left as it was.
     double univariantIsentropicExponent(double T);
     // (d ln V/d ln T) at constant p beyond which a state counts as one whose temperature
     // the phase rule fixes: its temperature derivative system is singular. Dissociating

@@ -103,6 +103,121 @@ bool illinois(Point a, Point b, At at, double& f, uint32_t speciesCodes, Point* 
     return at(x);
 }
 
+// The flux balance of station j at y = ln(pc/p), evaluated by `operator()`: f =
+// ln(rho u / target), negative towards the chamber on a subsonic station's side and
+// towards the exit on a supersonic one's; the sign is turned for the latter, so that f
+// rises with y on both sides. False when the equilibrium failed (`solveFailed` set) or
+// f is no number.
+struct StationFlux {
+    ODE& ode;
+    RocketVariables& rv;
+    unsigned j;
+    bool frozen;
+    double pc; // Pa
+    double target; // kg/(m^2 s)
+    double sign;
+    bool& solveFailed;
+
+    bool operator()(Point& x) const
+    {
+        rv.p[j] = pc / std::exp(x.y);
+        rv.T[j] = std::exp(x.lnT);
+        if (!ode.stateAtPressure(j, frozen)) {
+            solveFailed = true;
+            return false;
+        }
+        x.lnT = std::log(rv.T[j]);
+        x.f = sign * std::log(rv.rho[j] * rv.u[j] / target);
+        return std::isfinite(x.f);
+    }
+};
+
+// Where station j's side of the flow starts (after the throat t) or ends (before it): the
+// throat; for a frozen station past a freezing point f between the throat and it, the
+// freezing station, whose state the frozen flow starts from; for a station in equilibrium
+// ahead of a freezing point ahead of the throat, the freezing station, which its flow
+// reaches next.
+unsigned sideReference(unsigned t, unsigned f, unsigned j, bool supersonic, bool frozen)
+{
+    if (supersonic && frozen && f > t && f < j)
+        return f;
+    if (!supersonic && !frozen && f < t && j < f)
+        return f;
+    return t;
+}
+
+// From `from`, whose flux is above the station's, steps out towards the exit, each twice
+// the last, until the flux has fallen below it: a (f <= 0) and b (f > 0).
+bool stepOutPastRoot(const StationFlux& at, Point from, double firstStep, Point& a, Point& b)
+{
+    a = from;
+    if (!at(a) || a.f > 0.0)
+        return false;
+    b = a;
+    for (double step = firstStep; b.f <= 0.0; step *= 2.0) {
+        a = b;
+        b.y = a.y + step;
+        if (b.y > Y_LIMIT || !at(b))
+            return false;
+    }
+    return true;
+}
+
+// The bracket of a station after the throat, stepped out from a state whose flux is above
+// the station's. The station before, solved just now on the same side and no wider,
+// passes at least this station's flux and lies next to its root; the throat (`start`,
+// the side's reference) does for every station, but the mixture, left at the station
+// before, would have to be solved back up the whole expansion to it (a composition far
+// down a nozzle of liquid beryllia does not always find the throat's state again).
+bool bracketPastThroat(const StationFlux& at, const Point& start, unsigned reference, Point& a, Point& b)
+{
+    const RocketVariables& rv = at.rv;
+    const unsigned j = at.j;
+    const uint32_t codes = flagsSP.load();
+    if (j - 1 > reference && rv.area[j - 1] <= rv.area[j]) {
+        const Point before{std::log(at.pc / rv.p[j - 1]), 0.0, std::log(rv.T[j - 1])};
+        if (std::isfinite(before.y) && stepOutPastRoot(at, before, 0.05, a, b))
+            return true;
+        // From the throat after all, with none of the trials' codes.
+        at.solveFailed = false;
+        flagsSP.store(codes);
+    }
+    return stepOutPastRoot(at, start, std::max(0.05, 0.5 * start.y), a, b);
+}
+
+// The bracket of a station before the throat, between the chamber (no flux) and `start`,
+// the throat or freezing station that ends its side (the throat's flux); f is the
+// freezing station.
+bool bracketBeforeThroat(const StationFlux& at, const Point& start, unsigned f, Point& a, Point& b)
+{
+    const RocketVariables& rv = at.rv;
+    const unsigned j = at.j;
+    b = start;
+    if (!at(b) || b.f < 0.0)
+        return false;
+    const unsigned lower = at.frozen && f < j ? f : j;
+    a = b;
+    a.y = lower != j ? std::log(at.pc / rv.p[lower]) : 1e-3 * b.y;
+    a.lnT = lower != j ? std::log(rv.T[lower]) : std::log(rv.chamberT);
+    // Closer to the chamber the flux falls; so close that the kinetic energy is below
+    // what the equilibrium resolves, a state has no velocity at all (its enthalpy a hair
+    // above the chamber's): one step back towards the throat then.
+    for (int pass = 0; pass < 60; ++pass) {
+        if (!at(a)) {
+            if (at.solveFailed)
+                return false;
+            a.y *= 2.0;
+        } else if (a.f > 0.0) {
+            a.y *= 0.5;
+        } else {
+            return true;
+        }
+        if (!(a.y < b.y))
+            break;
+    }
+    return false;
+}
+
 } // namespace
 
 bool ODE::bracketStation(unsigned j, bool frozen, bool& solveFailed)
@@ -120,101 +235,17 @@ bool ODE::bracketStation(unsigned j, bool frozen, bool& solveFailed)
         restoreStation(rv, j, kept);
         return false;
     };
-    // f = ln(rho u / target), negative towards the chamber on a subsonic station's side
-    // and towards the exit on a supersonic one's: the sign is turned for the latter, so
-    // that f rises with y on both sides.
     const bool supersonic = j > t;
-    const double sign = supersonic ? -1.0 : 1.0;
-    auto at = [&](Point& x) {
-        rv.p[j] = pc / std::exp(x.y);
-        rv.T[j] = std::exp(x.lnT);
-        if (!stateAtPressure(j, frozen)) {
-            solveFailed = true;
-            return false;
-        }
-        x.lnT = std::log(rv.T[j]);
-        x.f = sign * std::log(rv.rho[j] * rv.u[j] / target);
-        return std::isfinite(x.f);
-    };
-    // Where this station's side of the flow starts (after the throat) or ends (before
-    // it): the throat; for a frozen station past a freezing point between the throat and
-    // it, the freezing station, whose state the frozen flow starts from; for a station in
-    // equilibrium ahead of a freezing point ahead of the throat, the freezing station,
-    // which its flow reaches next.
-    const unsigned f = frozenIndex;
-    unsigned reference = t;
-    if (supersonic && frozen && f > t && f < j)
-        reference = f;
-    else if (!supersonic && !frozen && f < t && j < f)
-        reference = f;
-    Point start{std::log(pc / rv.p[reference]), 0.0, std::log(rv.T[reference])};
-    if (!(start.y > 0.0) || !std::isfinite(start.y))
-        return restore();
+    const StationFlux at{*this, rv, j, frozen, pc, target, supersonic ? -1.0 : 1.0, solveFailed};
+    const unsigned reference = sideReference(t, frozenIndex, j, supersonic, frozen);
+    const Point start{std::log(pc / rv.p[reference]), 0.0, std::log(rv.T[reference])};
     // a: f <= 0, b: f >= 0.
     Point a, b;
-    if (supersonic) {
-        // From a state whose flux is above the station's, step out until it has fallen
-        // below it. The station before, solved just now on the same side and no wider,
-        // passes at least this station's flux and lies next to its root; the throat
-        // does for every station, but the mixture, left at the station before, would
-        // have to be solved back up the whole expansion to it (a composition far down a
-        // nozzle of liquid beryllia does not always find the throat's state again).
-        const bool fromBefore = j - 1 > reference && rv.area[j - 1] <= rv.area[j];
-        const uint32_t codes = flagsSP.load();
-        auto stepOut = [&](Point from, double firstStep) {
-            a = from;
-            if (!at(a) || a.f > 0.0)
-                return false;
-            b = a;
-            for (double step = firstStep; b.f <= 0.0; step *= 2.0) {
-                a = b;
-                b.y = a.y + step;
-                if (b.y > Y_LIMIT || !at(b))
-                    return false;
-            }
-            return true;
-        };
-        bool bracketed = false;
-        if (fromBefore) {
-            const Point before{std::log(pc / rv.p[j - 1]), 0.0, std::log(rv.T[j - 1])};
-            bracketed = std::isfinite(before.y) && stepOut(before, 0.05);
-            if (!bracketed) {
-                // From the throat after all, with none of the trials' codes.
-                solveFailed = false;
-                flagsSP.store(codes);
-            }
-        }
-        if (!bracketed && !stepOut(start, std::max(0.05, 0.5 * start.y)))
-            return solveFailed ? false : restore();
-    } else {
-        // Between the chamber (no flux) and the throat (the throat's flux).
-        b = start;
-        if (!at(b) || b.f < 0.0)
-            return solveFailed ? false : restore();
-        const unsigned lower = frozen && f < j ? f : j;
-        a = b;
-        a.y = lower != j ? std::log(pc / rv.p[lower]) : 1e-3 * b.y;
-        a.lnT = lower != j ? std::log(rv.T[lower]) : std::log(rv.chamberT);
-        // Closer to the chamber the flux falls; so close that the kinetic energy is
-        // below what the equilibrium resolves, a state has no velocity at all (its
-        // enthalpy a hair above the chamber's): one step back towards the throat then.
-        bool found = false;
-        for (int pass = 0; pass < 60 && !found; ++pass) {
-            if (!at(a)) {
-                if (solveFailed)
-                    return false;
-                a.y *= 2.0;
-            } else if (a.f > 0.0) {
-                a.y *= 0.5;
-            } else {
-                found = true;
-            }
-            if (!(a.y < b.y))
-                break;
-        }
-        if (!found)
-            return restore();
-    }
+    const bool bracketed = start.y > 0.0 && std::isfinite(start.y)
+            && (supersonic ? bracketPastThroat(at, start, reference, a, b)
+                           : bracketBeforeThroat(at, start, frozenIndex, a, b));
+    if (!bracketed)
+        return solveFailed ? false : restore();
     double miss = 0.0;
     Point lastA, lastB;
     if (!illinois(a, b, at, miss, speciesCodes, &lastA, &lastB))

@@ -4,7 +4,12 @@
 // magnesium with liquid magnesia). The temperature derivative system of such a state is
 // singular (its heat capacity is unbounded: heat changes the phases' amounts, not T), so
 // the exponent comes from the states themselves: (d ln V/d ln p) at constant entropy by
-// a central difference of two (s, p) equilibria, V = n R T / p per kilogram.
+// a central difference of two (s, p) equilibria, V = n R T / p per kilogram. Where the
+// condensed phases of one of them are not the state's own (a phase appears or goes within
+// the step, or the step crosses an invariant point, where V jumps at one pressure), the
+// difference is one-sided, between the state and its neighbour on its own side: the limit
+// of the exponent from that side, never a slope across the change.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,6 +18,27 @@
 
 namespace {
 constexpr double PRESSURE_STEP = 1e-4; // relative, either side of the state
+
+std::vector<uint16_t> sortedPhases(std::vector<uint16_t> phases)
+{
+    std::sort(phases.begin(), phases.end());
+    return phases;
+}
+
+// The exponent -(d ln p/d ln V)_s of the state from its neighbours at p (1 + PRESSURE_STEP)
+// and p (1 - PRESSURE_STEP), lnV[0] and lnV[1], and its own ln V: the central difference
+// where both neighbours hold the state's phases, else the one-sided one to the neighbour
+// that does; NaN when neither does.
+double exponentFromNeighbours(const double lnV[2], const bool ownPhases[2], double lnVState)
+{
+    if (ownPhases[0] && ownPhases[1])
+        return -std::log((1.0 + PRESSURE_STEP) / (1.0 - PRESSURE_STEP)) / (lnV[0] - lnV[1]);
+    if (ownPhases[0])
+        return -std::log1p(PRESSURE_STEP) / (lnV[0] - lnVState);
+    if (ownPhases[1])
+        return -std::log1p(-PRESSURE_STEP) / (lnV[1] - lnVState);
+    return std::numeric_limits<double>::quiet_NaN();
+}
 } // namespace
 
 double Mixture::univariantIsentropicExponent(double T)
@@ -34,17 +60,17 @@ double Mixture::univariantIsentropicExponent(double T)
 
     evaluateSpecies(T);
     entropyTarget = entropySum;
+    const std::vector<uint16_t> ownPhases = sortedPhases(state.activeCondensed);
     double lnV[2] = {0.0, 0.0};
-    bool solved = true;
-    for (int side = 0; side < 2 && solved; ++side) {
+    bool onOwnSide[2] = {false, false};
+    for (int side = 0; side < 2; ++side) {
         startFrom(state);
         const double p = keptPressure * (side == 0 ? 1.0 + PRESSURE_STEP : 1.0 - PRESSURE_STEP);
         double Ts = T;
-        solved = solveEquilibrium(Ts, p, false);
+        onOwnSide[side] = solveEquilibrium(Ts, p, false) && sortedPhases(activeCondensed) == ownPhases;
         lnV[side] = std::log(totalMoles * Ts / p);
     }
-    const double exponent = solved ? -std::log((1.0 + PRESSURE_STEP) / (1.0 - PRESSURE_STEP)) / (lnV[0] - lnV[1])
-                                   : std::numeric_limits<double>::quiet_NaN();
+    const double exponent = exponentFromNeighbours(lnV, onOwnSide, std::log(state.totalMoles * T / keptPressure));
 
     startFrom(state);
     temperature = T;

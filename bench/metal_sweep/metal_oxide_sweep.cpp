@@ -140,8 +140,10 @@ void row(const Sweep& sw, double share, double bar)
                         std::printf("  by hand: %s\n", e.what());
                     }
                 }
-                std::printf("  station %3u  A/At %8.4f  p %12.1f Pa  T %9.3f K  u %9.3f m/s  mass %.6f\n", k,
-                            rv->area[k] / rv->area[rv->throatIndex], rv->p[k], rv->T[k], rv->u[k],
+                std::printf("  station %3u  A/At %8.4f  p %12.1f Pa  T %9.3f K  u %9.3f m/s  a %9.3f m/s  "
+                            "M %8.4f  gamma %.5f  mass %.6f\n",
+                            k, rv->area[k] / rv->area[rv->throatIndex], rv->p[k], rv->T[k], rv->u[k], rv->soundSpeed[k],
+                            rv->u[k] / rv->soundSpeed[k], rv->gamma[k],
                             rv->rho[k] * rv->u[k] * rv->area[k]
                                     / (rv->rho[rv->throatIndex] * rv->u[rv->throatIndex] * rv->area[rv->throatIndex]));
             }
