@@ -322,14 +322,17 @@ TEST_F(MetalOxideChamber, TheFlowCrossesTheOxidesInvariantPointAsTheHandIsentrop
         const unsigned t = rv.throatIndex, e = rv.stationCount - 1;
         const metal_oxide::State exit = line.supersonic(throatFlux * rv.area[t] / rv.area[e], 0.01 * plateau.p,
                                                         0.999 * plateau.p, plateau.T - 1000.0, plateau.T - 0.01);
-        std::printf("%s: %s in %.2f s; c* %.3f (by hand %.3f) m/s, throat %.1f Pa (%.1f), exit %.2f K (%.2f) "
-                    "%.2f Pa (%.2f); invariant point %.3f K %.2f Pa\n",
-                    at.c_str(), run.failed ? "failed" : "a result", run.seconds, run.cStar, pc / throatFlux, rv.p[t],
-                    throat.p, rv.T[e], exit.T, rv.p[e], exit.p, plateau.T, plateau.p);
+        // Vacuum specific impulse (ambient 0): u_e + p_e A_e / mdot.
+        const double ivac = std::sqrt(2.0 * (h0 - exit.h)) + exit.p * rv.area[e] / (throatFlux * rv.area[t]);
+        std::printf("%s: %s in %.2f s; c* %.3f (by hand %.3f) m/s, Ivac %.3f (%.3f) m/s, throat %.1f Pa (%.1f), "
+                    "exit %.2f K (%.2f) %.2f Pa (%.2f); invariant point %.3f K %.2f Pa\n",
+                    at.c_str(), run.failed ? "failed" : "a result", run.seconds, run.cStar, pc / throatFlux, run.ivac,
+                    ivac, rv.p[t], throat.p, rv.T[e], exit.T, rv.p[e], exit.p, plateau.T, plateau.p);
         ASSERT_FALSE(run.failed) << at;
         EXPECT_FALSE(flagRaised(flagsSP, code::SP10)) << at;
         EXPECT_FALSE(flagRaised(flagsODE, code::ODE10)) << at;
         EXPECT_NEAR(run.cStar, pc / throatFlux, 1e-3 * run.cStar) << at;
+        EXPECT_NEAR(run.ivac, ivac, 1e-3 * ivac) << at;
         EXPECT_NEAR(rv.p[t], throat.p, 2e-3 * throat.p) << at;
         EXPECT_NEAR(rv.T[e], exit.T, 5e-4 * exit.T) << at;
         EXPECT_NEAR(rv.p[e], exit.p, 2e-3 * exit.p) << at;
