@@ -116,18 +116,22 @@ namespace {
 // Equilibrium runs of metal-oxide propellants through the conical nozzle of the tests:
 // stoichiometric Mg/O2 at 1 and 10 bar and Be/O2 60/40 at 100 bar cross the invariant
 // point where the oxide freezes (gas, both oxide phases and, for beryllium, its liquid),
-// stoichiometric Mg/O2 at 100 bar ends above it.
+// stoichiometric Mg/O2 at 100 bar ends above it. Ti/O2 70/30 at 10 and 100 bar, through
+// "Conical 25", cross the point of three liquid oxides.
 namespace nozzle {
 struct Case {
     const char* metal;
     const char* element;
     double metalMass; // % by mass
     double bar;
+    TestNozzle nozzle;
 };
-const Case CASES[] = {{"Mg(cr)", "Mg", metal::MG_STOICHIOMETRIC, 1.0},
-                      {"Mg(cr)", "Mg", metal::MG_STOICHIOMETRIC, 10.0},
-                      {"Mg(cr)", "Mg", metal::MG_STOICHIOMETRIC, 100.0},
-                      {"Be(a)", "Be", 60.0, 100.0}};
+const Case CASES[] = {{"Mg(cr)", "Mg", metal::MG_STOICHIOMETRIC, 1.0, TestNozzle::Cone40},
+                      {"Mg(cr)", "Mg", metal::MG_STOICHIOMETRIC, 10.0, TestNozzle::Cone40},
+                      {"Mg(cr)", "Mg", metal::MG_STOICHIOMETRIC, 100.0, TestNozzle::Cone40},
+                      {"Be(a)", "Be", 60.0, 100.0, TestNozzle::Cone40},
+                      {"Ti(a)", "Ti", 70.0, 10.0, TestNozzle::Conical25},
+                      {"Ti(a)", "Ti", 70.0, 100.0, TestNozzle::Conical25}};
 } // namespace nozzle
 
 void BM_MetalOxideNozzleRun(benchmark::State& state)
@@ -137,11 +141,11 @@ void BM_MetalOxideNozzleRun(benchmark::State& state)
     auto m = oxidePropellant({{c.metal, c.metalMass}, {"O2(L)", 100.0 - c.metalMass}}, {c.element, "O"});
     bool result = true;
     for (auto _ : state) {
-        const NozzleRun run = runNozzle(m, c.bar * 1e5);
+        const NozzleRun run = runNozzle(m, c.bar * 1e5, c.nozzle);
         result = !run.failed && result;
         benchmark::DoNotOptimize(run.cStar);
     }
     state.counters["result"] = result ? 1.0 : 0.0;
 }
-BENCHMARK(BM_MetalOxideNozzleRun)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MetalOxideNozzleRun)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -486,6 +486,7 @@ bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
     const uint32_t earlierRangeCodes = flagsSP.load() & RANGE_CODES;
     markAbsentSpecies();
     markTopPhases();
+    separateDependentPhases();
     pairHeldHigh = phasePairActive ? phasePairHigh : -1;
     pairHeldLow = phasePairActive ? phasePairLow : -1;
     if (!holdEnthalpy) {

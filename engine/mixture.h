@@ -145,6 +145,11 @@ public:
     // the other phase instead (transition_side.cpp). False, the mixture in an unfinished
     // state, when there is no such pair or that state does not converge.
     bool solveOtherSideOfTransition(double& T);
+    // After a converged (s, p) solve beside the invariant point of gas and three condensed
+    // phases of two elements: the state at the same entropy and pressure with the exchange
+    // among them made (condensed_exchange.cpp). False, the mixture in an unfinished state,
+    // when there is no such exchange or that state does not converge.
+    bool solveOtherSideOfExchange(double& T);
 
     // Why the last solve that failed did so (a successful solve leaves it as it was), for
     // the message of the run that made it.
@@ -273,6 +278,9 @@ private:
     // the exchange cand <- sum lambda_k k run until the first of them is used up, which
     // leaves the set; true when it was made (condensed_exchange.cpp).
     bool exchangeDependentPhase();
+    // A start whose active condensed set is dependent (a held pair counting once) made
+    // independent: the exchange among its phases run until one is used up, which leaves.
+    void separateDependentPhases();
     // (G/RT - sum a_ij pi_i) / M_j of condensed species j at the given element
     // potentials: negative when it should form (0 when it holds an absent element).
     double condensedCandidateValue(uint16_t j, const Eigen::VectorXd& potentials) const;

@@ -278,22 +278,31 @@ bool ODE::blendAcrossPlateau(unsigned j, double yA, double lnTA, double yB, doub
     if (!stateAtPressure(j, false))
         return false;
     keep(a);
-    if (!m.solveOtherSideOfTransition(rv.T[j]))
-        return false;
-    m.enthalpyEntropy(rv.T[j]);
-    m.equilibriumProperties(rv.T[j]);
-    keep(b);
-    if (!(std::fabs(b.T - a.T) <= PLATEAU_TEMPERATURE * a.T))
-        return false;
     // Along the plateau h and the volume per kilogram are linear in the share w of end
     // b, and so the flux u/V is monotonic: bisection.
     auto mix = [](double x, double y, double w) { return (1.0 - w) * x + w * y; };
     auto flux
             = [&](double w) { return std::sqrt(2.0 * (rv.chamberH - mix(a.h, b.h, w))) / mix(a.volume, b.volume, w); };
+    auto plateau = [&] {
+        m.enthalpyEntropy(rv.T[j]);
+        m.equilibriumProperties(rv.T[j]);
+        keep(b);
+        return std::fabs(b.T - a.T) <= PLATEAU_TEMPERATURE * a.T && (flux(0.0) - target) * (flux(1.0) - target) <= 0.0;
+    };
+    if (!(m.solveOtherSideOfTransition(rv.T[j]) && plateau())) {
+        // No melting substance's other side: the point of three condensed phases, whose
+        // other end has the exchange among them made (from end a solved again, which the
+        // attempt above may have left).
+        m.startFrom(a.state);
+        rv.T[j] = a.T;
+        if (!stateAtPressure(j, false))
+            return false;
+        keep(a);
+        if (!(m.solveOtherSideOfExchange(rv.T[j]) && plateau()))
+            return false;
+    }
     double lo = 0.0, hi = 1.0;
     const bool rising = flux(1.0) > flux(0.0);
-    if (!((flux(0.0) - target) * (flux(1.0) - target) <= 0.0))
-        return false;
     for (int k = 0; k < BLEND_BISECTIONS; ++k) {
         const double w = 0.5 * (lo + hi);
         ((flux(w) < target) == rising ? lo : hi) = w;

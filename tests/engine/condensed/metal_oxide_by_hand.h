@@ -126,10 +126,16 @@ public:
         double T = 0.0, p = 0.0;
         State liquid, solid;
     };
+    //
+    // With `solid` and `liquid` two different oxides and `metalPhase` a third (the one present
+    // at both ends), the invariant point is that of three condensed phases of two
+    // elements (exchangePlateau): `liquid` the phase used up, `solid` the one formed.
     Plateau invariantPlateau(double s, const std::string& solid, const std::string& liquid,
                              const std::string& metalPhase = "") const
     {
         const std::size_t cs = index(solid), cl = index(liquid);
+        if (!sameSubstance(cs, cl))
+            return exchangePlateau(s, cl, cs, index(metalPhase));
         Plateau pl;
         pl.T = meltingTemperature(cs, cl);
         const double T = pl.T;
@@ -191,6 +197,51 @@ private:
         for (int it = 0; it < 100; ++it)
             (gibbsGap(0.5 * (lo + hi)) > 0.0 ? lo : hi) = 0.5 * (lo + hi);
         return 0.5 * (lo + hi);
+    }
+
+    bool sameSubstance(std::size_t a, std::size_t b) const
+    {
+        const Record &ra = records.at(condensedNames[a]), &rb = records.at(condensedNames[b]);
+        return ra.count(metal) == rb.count(metal) && ra.count("O") == rb.count("O");
+    }
+
+    // The gas with three condensed phases of two elements: two of them fix both element
+    // potentials at T, so the third's equation g = a_M pi_M + a_O pi_O fixes T (the
+    // condensed g depend on T alone), and sum x_j = 1 then fixes p: x_j = (P0/p)
+    // exp(-g_j(T, P0) + a_Mj pi_M + a_Oj pi_O). The entropy s leaves one freedom among N
+    // and the three amounts; the ends of the plateau are the states without `formed`
+    // (the liquid end) and without `used` (the solid end), each solved as a pair at (T, p).
+    Plateau exchangePlateau(double s, std::size_t used, std::size_t formed, std::size_t shared) const
+    {
+        Plateau pl;
+        auto gap = [&](double T) {
+            double piM, piO;
+            pairSum(T, P0, used, shared, piM, piO);
+            const Terms t = terms(T, P0);
+            return t.gc[formed] - t.aMc[formed] * piM - t.aOc[formed] * piO;
+        };
+        // From the top of the liquids' data down in 10 K steps to the first change of sign.
+        const double low = std::max(rangeLow(used), std::max(rangeLow(formed), rangeLow(shared)));
+        double hi = 6000.0, lo = hi - 10.0;
+        while (lo > low && (gap(lo) > 0.0) == (gap(hi) > 0.0)) {
+            hi = lo;
+            lo -= 10.0;
+        }
+        if (!(lo > low))
+            return pl;
+        const bool hiPositive = gap(hi) > 0.0;
+        for (int it = 0; it < 200; ++it) {
+            const double mid = 0.5 * (lo + hi);
+            if (!(mid != lo && mid != hi))
+                break;
+            ((gap(mid) > 0.0) == hiPositive ? hi : lo) = mid;
+        }
+        pl.T = 0.5 * (lo + hi);
+        double piM, piO;
+        pl.p = P0 * pairSum(pl.T, P0, used, shared, piM, piO);
+        pl.liquid = pairAt(s, false, pl.T, pl.p, used, shared);
+        pl.solid = pairAt(s, false, pl.T, pl.p, formed, shared);
+        return pl;
     }
 
     std::size_t index(const std::string& condensed) const
@@ -467,7 +518,14 @@ private:
             const double fm = pairSum(mid, p, a, b, piM, piO) - 1.0;
             ((fm < 0.0) == (flo < 0.0) ? lo : hi) = mid;
         }
-        const double T = 0.5 * (lo + hi);
+        return pairAt(target, enthalpy, 0.5 * (lo + hi), p, a, b);
+    }
+
+    // The state of the gas with condensed phases a and b at (T, p) holding `target` of the
+    // enthalpy (or entropy), its gas fractions those of the potentials the two phases fix.
+    State pairAt(double target, bool enthalpy, double T, double p, std::size_t a, std::size_t b) const
+    {
+        double piM, piO;
         const double sum = pairSum(T, p, a, b, piM, piO);
         const Terms t = terms(T, p);
         const std::size_t n = t.g.size();
@@ -594,6 +652,14 @@ private:
             if (upper.valid && lower.valid && q(lower) <= target && target <= q(upper))
                 return bisect(q, target, p, lower, upper, enthalpy);
             if (upper.valid && !lower.valid && q(upper) >= target) {
+                State pair = pairBetween(target, enthalpy, p, T, upper.T);
+                if (pair.valid)
+                    return pair;
+            }
+            // Both ends need two condensed phases (the bounds lie within their region):
+            // the pair whose three-phase temperature at p lies between holds the target
+            // when its amounts come out positive.
+            if (!upper.valid && !lower.valid) {
                 State pair = pairBetween(target, enthalpy, p, T, upper.T);
                 if (pair.valid)
                     return pair;

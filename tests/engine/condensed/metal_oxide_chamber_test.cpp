@@ -278,9 +278,14 @@ double stationFraction(const RocketVariables& rv, const std::string& name, unsig
 // solid joins, which leaves no freedom, and the nozzle widens at that one temperature and
 // pressure while the liquid oxide freezes, its stations mixes of the two ends of the
 // plateau; below, the solid oxide. Before, the stations there found no equilibrium (SP10)
-// or no flow, and the runs ended ODE10. Every figure is judged against the hand
-// isentrope: c*, the throat, each station on the plateau (its temperature, pressure and
-// liquid-oxide fraction from its area) and the exit.
+// or no flow, and the runs ended ODE10. Metal-rich titanium reaches such a point with
+// three liquid oxides (at some 4014 K and 1.88 bar Ti2O3(L) forms as TiO(L) or Ti3O5(L)
+// is used up; the row's `liquid` is the phase used up, `solid` the one formed and
+// `metalPhase` the one present at both ends); before, its runs on "Conical 25" ended
+// ODE10 with a station at 101 % of the throat's flow. Every figure is judged against the
+// hand isentrope: c*, the throat, each station on the plateau (its temperature, pressure
+// and condensed fractions from its area) and the exit; every station carries the
+// throat's flow, the chamber's entropy and its enthalpy (h + u^2/2).
 TEST_F(MetalOxideChamber, TheFlowCrossesTheOxidesInvariantPointAsTheHandIsentrope)
 {
     struct Row {
@@ -288,10 +293,14 @@ TEST_F(MetalOxideChamber, TheFlowCrossesTheOxidesInvariantPointAsTheHandIsentrop
         MetalOxygen propellant;
         double bar;
         const char *solid, *liquid, *metalPhase;
+        TestNozzle nozzle = TestNozzle::Cone40;
     };
-    const Row rows[] = {{"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 1.0, "MgO(cr)", "MgO(L)", ""},
-                        {"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 10.0, "MgO(cr)", "MgO(L)", ""},
-                        {"Be/O2 60/40", beryllium(60.0), 100.0, "BeO(b)", "BeO(L)", "Be(L)"}};
+    const Row rows[]
+            = {{"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 1.0, "MgO(cr)", "MgO(L)", ""},
+               {"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 10.0, "MgO(cr)", "MgO(L)", ""},
+               {"Be/O2 60/40", beryllium(60.0), 100.0, "BeO(b)", "BeO(L)", "Be(L)"},
+               {"Ti/O2 70/30", titanium(70.0), 10.0, "Ti2O3(L)", "TiO(L)", "Ti3O5(L)", TestNozzle::Conical25},
+               {"Ti/O2 70/30", titanium(70.0), 100.0, "Ti2O3(L)", "Ti3O5(L)", "TiO(L)", TestNozzle::Conical25}};
     for (const Row& row : rows) {
         const std::string at = std::string(row.what) + " at " + std::to_string(static_cast<int>(row.bar)) + " bar";
         double h0 = 0.0;
@@ -305,31 +314,45 @@ TEST_F(MetalOxideChamber, TheFlowCrossesTheOxidesInvariantPointAsTheHandIsentrop
         const metal_oxide::State throat = line.throat(plateau.T + 0.01, chamber.T + 1.0);
 
         const double throatFlux = line.flux(throat);
-        const metal_oxide::State exit = line.supersonic(throatFlux / 40.0, 0.01 * plateau.p, 0.999 * plateau.p,
-                                                        plateau.T - 1000.0, plateau.T - 0.01);
 
         flagsSP = 0;
         flagsODE = 0;
-        const NozzleRun run = runNozzle(row.propellant.mixture(), pc);
+        const NozzleRun run = runNozzle(row.propellant.mixture(), pc, row.nozzle);
         const RocketVariables& rv = *run.rv;
         const unsigned t = rv.throatIndex, e = rv.stationCount - 1;
-        std::printf("%s: %s in %.2f s; c* %.3f (by hand %.3f) m/s, throat %.1f Pa (%.1f), exit %.2f K (%.2f) "
-                    "%.2f Pa (%.2f); invariant point %.3f K %.2f Pa\n",
-                    at.c_str(), run.failed ? "failed" : "a result", run.seconds, run.cStar, pc / throatFlux, rv.p[t],
-                    throat.p, rv.T[e], exit.T, rv.p[e], exit.p, plateau.T, plateau.p);
+        const metal_oxide::State exit = line.supersonic(throatFlux * rv.area[t] / rv.area[e], 0.01 * plateau.p,
+                                                        0.999 * plateau.p, plateau.T - 1000.0, plateau.T - 0.01);
+        // Vacuum specific impulse (ambient 0): u_e + p_e A_e / mdot.
+        const double ivac = std::sqrt(2.0 * (h0 - exit.h)) + exit.p * rv.area[e] / (throatFlux * rv.area[t]);
+        std::printf("%s: %s in %.2f s; c* %.3f (by hand %.3f) m/s, Ivac %.3f (%.3f) m/s, throat %.1f Pa (%.1f), "
+                    "exit %.2f K (%.2f) %.2f Pa (%.2f); invariant point %.3f K %.2f Pa\n",
+                    at.c_str(), run.failed ? "failed" : "a result", run.seconds, run.cStar, pc / throatFlux, run.ivac,
+                    ivac, rv.p[t], throat.p, rv.T[e], exit.T, rv.p[e], exit.p, plateau.T, plateau.p);
         ASSERT_FALSE(run.failed) << at;
         EXPECT_FALSE(flagRaised(flagsSP, code::SP10)) << at;
         EXPECT_FALSE(flagRaised(flagsODE, code::ODE10)) << at;
         EXPECT_NEAR(run.cStar, pc / throatFlux, 1e-3 * run.cStar) << at;
+        EXPECT_NEAR(run.ivac, ivac, 1e-3 * ivac) << at;
         EXPECT_NEAR(rv.p[t], throat.p, 2e-3 * throat.p) << at;
         EXPECT_NEAR(rv.T[e], exit.T, 5e-4 * exit.T) << at;
         EXPECT_NEAR(rv.p[e], exit.p, 2e-3 * exit.p) << at;
+        const double mdot = rv.rho[t] * rv.u[t] * rv.area[t];
+        for (unsigned k = 0; k <= e; ++k) {
+            EXPECT_NEAR(rv.rho[k] * rv.u[k] * rv.area[k] / mdot, 1.0, 1e-3) << "station " << k << ", " << at;
+            EXPECT_NEAR(rv.s[k], chamber.s, 1e-6 * chamber.s) << "station " << k << ", " << at;
+            EXPECT_NEAR(rv.h[k] + 0.5 * rv.u[k] * rv.u[k], h0, 1e-6 * std::fabs(h0) + 1.0)
+                    << "station " << k << ", " << at;
+        }
 
         // The stations on the plateau: the hand mix of the two ends that passes the
         // station's flux, V = u A / (rho u A)_throat, V linear in the solid end's share w.
         const double u = std::sqrt(2.0 * (h0 - plateau.liquid.h));
         const double vLiquid = plateau.liquid.gasMoles * beryllia::R * plateau.T / plateau.p;
         const double vSolid = plateau.solid.gasMoles * beryllia::R * plateau.T / plateau.p;
+        auto amount = [](const metal_oxide::State& end, const std::string& name) {
+            const auto it = end.condensed.find(name);
+            return it == end.condensed.end() ? 0.0 : it->second;
+        };
         int onPlateau = 0;
         for (unsigned k = t + 1; k <= e; ++k) {
             const double liquid = stationFraction(rv, row.liquid, k), solid = stationFraction(rv, row.solid, k);
@@ -337,15 +360,20 @@ TEST_F(MetalOxideChamber, TheFlowCrossesTheOxidesInvariantPointAsTheHandIsentrop
                 continue;
             ++onPlateau;
             const double w = (u * rv.area[k] / (throatFlux * rv.area[t]) - vLiquid) / (vSolid - vLiquid);
-            const double nLiquid = (1.0 - w) * plateau.liquid.condensed.at(row.liquid);
             const double all = (1.0 - w) * plateau.liquid.allMoles() + w * plateau.solid.allMoles();
-            std::printf("  station %u: %.3f K, %.2f Pa, %s %.5f (by hand %.5f)\n", k, rv.T[k], rv.p[k], row.liquid,
-                        liquid, nLiquid / all);
+            std::printf("  station %u: %.3f K, %.2f Pa", k, rv.T[k], rv.p[k]);
             EXPECT_GT(w, 0.0) << "station " << k << ", " << at;
             EXPECT_LT(w, 1.0) << "station " << k << ", " << at;
             EXPECT_NEAR(rv.T[k], plateau.T, 1e-4 * plateau.T) << "station " << k << ", " << at;
             EXPECT_NEAR(rv.p[k], plateau.p, 2e-3 * plateau.p) << "station " << k << ", " << at;
-            EXPECT_NEAR(liquid, nLiquid / all, 2e-3) << "station " << k << ", " << at;
+            for (const char* name : {row.liquid, row.solid, row.metalPhase}) {
+                if (!*name)
+                    continue;
+                const double n = (1.0 - w) * amount(plateau.liquid, name) + w * amount(plateau.solid, name);
+                std::printf(", %s %.5f (by hand %.5f)", name, stationFraction(rv, name, k), n / all);
+                EXPECT_NEAR(stationFraction(rv, name, k), n / all, 2e-3) << name << ", station " << k << ", " << at;
+            }
+            std::printf("\n");
         }
         EXPECT_GT(onPlateau, 0) << at;
     }

@@ -17,6 +17,8 @@
 #include "propellant/mixture_loader.h"
 #include "support/imported_databases.h"
 
+#include "../odk/starting_nozzle.h"
+
 // Every neutral product of the data file made of the propellant's elements, as the
 // published program takes them by default; `extraSpecies` entries join the database.
 inline std::shared_ptr<Mixture> oxidePropellant(const std::vector<std::pair<std::string, double>>& composition,
@@ -80,12 +82,21 @@ struct NozzleRun {
     double cStar = 0.0, ivac = 0.0; // m/s
 };
 
-inline NozzleRun runNozzle(const std::shared_ptr<Mixture>& m, double chamberPressure)
+// The nozzle a run expands through: the cone above, or the starting data's "Conical 25"
+// on 200 stations.
+enum class TestNozzle { Cone40, Conical25 };
+
+inline NozzleRun runNozzle(const std::shared_ptr<Mixture>& m, double chamberPressure,
+                           TestNozzle nozzle = TestNozzle::Cone40)
 {
     NozzleRun r;
-    r.rv = std::make_shared<RocketVariables>();
+    if (nozzle == TestNozzle::Conical25) {
+        r.rv = odk_test::startingConicalNozzle(200);
+    } else {
+        r.rv = std::make_shared<RocketVariables>();
+        conicalNozzle(*r.rv);
+    }
     r.rv->chamberPressure = chamberPressure;
-    conicalNozzle(*r.rv);
     const auto start = std::chrono::steady_clock::now();
     ODE ode(m, r.rv, false, false);
     ode.calculateIAC();
