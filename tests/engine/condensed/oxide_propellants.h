@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "../odk/starting_nozzle.h"
 #include "core/view_message.h"
 #include "databases/compatible_lists.h"
 #include "engine/ode.h"
@@ -80,12 +81,21 @@ struct NozzleRun {
     double cStar = 0.0, ivac = 0.0; // m/s
 };
 
-inline NozzleRun runNozzle(const std::shared_ptr<Mixture>& m, double chamberPressure)
+// The nozzle of a run: conicalNozzle's cone above, or the starting data's "Conical 25"
+// (200 stations, area ratio 25) as the nozzle tab builds it.
+enum class TestNozzle { Cone40, Conical25 };
+
+inline NozzleRun runNozzle(const std::shared_ptr<Mixture>& m, double chamberPressure,
+                           TestNozzle nozzle = TestNozzle::Cone40)
 {
     NozzleRun r;
-    r.rv = std::make_shared<RocketVariables>();
+    if (nozzle == TestNozzle::Conical25) {
+        r.rv = odk_test::startingConicalNozzle(200);
+    } else {
+        r.rv = std::make_shared<RocketVariables>();
+        conicalNozzle(*r.rv);
+    }
     r.rv->chamberPressure = chamberPressure;
-    conicalNozzle(*r.rv);
     const auto start = std::chrono::steady_clock::now();
     ODE ode(m, r.rv, false, false);
     ode.calculateIAC();
