@@ -68,6 +68,23 @@ double Mixture::condensedCandidateValue(uint16_t j, const Eigen::VectorXd& poten
     return v / species[j]->molarMass;
 }
 
+int Mixture::heldTransitionLow() const
+{
+    if (phasePairActive)
+        return contains(activeCondensed, phasePairLow) ? phasePairLow : -1;
+    // Two active phases of one substance whose ranges meet, left in the set without being
+    // held (a chamber found along the temperatures exactly at a melting point): T is
+    // theirs all the same.
+    for (uint16_t low : activeCondensed) {
+        for (uint16_t high : activeCondensed) {
+            if (high != low && sameComposition(high, low)
+                && std::fabs(species[high]->minTemperature - species[low]->maxTemperature) < PAIR_MATCH)
+                return low;
+        }
+    }
+    return -1;
+}
+
 bool Mixture::removeUsedUpPhases()
 {
     const double T = temperature;

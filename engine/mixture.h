@@ -383,6 +383,9 @@ private:
     void markTopPhases();
     bool topPhase(uint16_t j) const { return j < topPhases.size() && topPhases[j] != 0; }
     void releasePhasePair();
+    // The low phase of two phases of one substance held at their transition (the held
+    // pair, or both active with ranges that meet); -1 when there are none.
+    int heldTransitionLow() const;
     // After a breakdown: the condensed phase the last finite state favoured joins the set.
     void insertAfterBreakdown();
     // The element rows that the reactants bring but no gaseous product can hold

@@ -159,10 +159,10 @@ void Mixture::derivatives()
     Eigen::VectorXd bP = M.col(N - 2).head(N - 1);
 
     int lowPosition = -1;
-    if (phasePairActive) {
-        auto it = std::find(activeCondensed.begin(), activeCondensed.end(), phasePairLow);
-        if (it != activeCondensed.end())
-            lowPosition = nElements + static_cast<int>(it - activeCondensed.begin());
+    const int low = heldTransitionLow();
+    if (low >= 0) {
+        auto it = std::find(activeCondensed.begin(), activeCondensed.end(), static_cast<uint16_t>(low));
+        lowPosition = nElements + static_cast<int>(it - activeCondensed.begin());
     }
 
     if (lowPosition >= 0) {
@@ -198,8 +198,7 @@ double Mixture::equilibriumProperties(double T)
         return density;
     derivatives();
     const int N = systemSize;
-    const bool pairHeld = phasePairActive
-            && std::find(activeCondensed.begin(), activeCondensed.end(), phasePairLow) != activeCondensed.end();
+    const bool pairHeld = heldTransitionLow() >= 0;
     if (pairHeld) {
         gamma = -1.0 / dlnVdlnP;
         cp = 0.0;

@@ -25,13 +25,24 @@ bool Mixture::solveBesideTransition(double guess, uint32_t& iterations, uint32_t
     const double transition = species[high]->minTemperature;
     // The side the guess lies on first: the state is usually next to the last one.
     const uint16_t order[2] = {guess >= transition ? low : high, guess >= transition ? high : low};
+    // At the invariant point's own pressure each side's state lies at the transition, on
+    // either side of it by the solve's tolerance on ln T: either is an end of the
+    // plateau, taken when no side holds strictly; the low phase's side is preferred, a
+    // hair above the top of its data rather than the high phase a hair below its start.
+    int atTransition = -1;
     for (uint16_t barred : order) {
         const bool converged = solveWithPhaseBarred(barred, barred == high ? low : high, iterations, earlierRangeCodes);
         const bool ownSide = barred == high ? temperature <= transition : temperature >= transition;
+        if (converged && (atTransition < 0 || barred == high)
+            && std::fabs(std::log(temperature / transition)) <= TOL_T * convergenceScale)
+            atTransition = barred;
         if (converged && ownSide)
             return true;
     }
-    return false;
+    if (atTransition < 0)
+        return false;
+    const auto barred = static_cast<uint16_t>(atTransition);
+    return solveWithPhaseBarred(barred, barred == high ? low : high, iterations, earlierRangeCodes);
 }
 
 bool Mixture::solveWithPhaseBarred(uint16_t barred, uint16_t kept, uint32_t& iterations, uint32_t earlierRangeCodes)

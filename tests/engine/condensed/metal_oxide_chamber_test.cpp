@@ -270,19 +270,41 @@ double stationFraction(const RocketVariables& rv, const std::string& name, unsig
     return NAN;
 }
 
+// The stations form one flow: each carries the throat's mass flow, at the chamber's
+// entropy and its total enthalpy h + u^2/2.
+void expectOneFlow(const RocketVariables& rv, const std::string& at)
+{
+    const unsigned t = rv.throatIndex;
+    const double mdot = rv.rho[t] * rv.u[t] * rv.area[t];
+    for (unsigned k = 0; k < rv.stationCount; ++k) {
+        EXPECT_NEAR(rv.rho[k] * rv.u[k] * rv.area[k] / mdot, 1.0, 1e-3) << "station " << k << ", " << at;
+        EXPECT_NEAR(rv.s[k], rv.chamberS, 1e-6 * std::fabs(rv.chamberS)) << "station " << k << ", " << at;
+        EXPECT_NEAR(rv.h[k] + 0.5 * rv.u[k] * rv.u[k], rv.chamberH, 1e-6 * std::fabs(rv.chamberH))
+                << "station " << k << ", " << at;
+    }
+}
+
+const char* nozzleName(TestNozzle nozzle)
+{
+    return nozzle == TestNozzle::Conical25 ? "Conical 25" : "the 40:1 cone";
+}
+
 } // namespace
 
 // Stoichiometric magnesium expands on the vaporisation curve of liquid magnesia, and
-// Be/O2 60/40 on the three-phase curve of the gas with liquid beryllium and liquid
+// metal-rich Be/O2 on the three-phase curve of the gas with liquid beryllium and liquid
 // beryllia, until the curve reaches the oxide's melting temperature: there the oxide's
 // solid joins, which leaves no freedom, and the nozzle widens at that one temperature and
 // pressure while the liquid oxide freezes, its stations mixes of the two ends of the
 // plateau; below, the solid oxide. Before, the stations there found no equilibrium (SP10)
-// or no flow, and the runs ended ODE10. Metal-rich titanium reaches such a point with
-// three liquid oxides (at some 4014 K and 1.88 bar Ti2O3(L) forms as TiO(L) or Ti3O5(L)
-// is used up; the row's `liquid` is the phase used up, `solid` the one formed and
-// `metalPhase` the one present at both ends); before, its runs on "Conical 25" ended
-// ODE10 with a station at 101 % of the throat's flow. Every figure is judged against the
+// or no flow, and the runs ended ODE10. Be/O2 55/45 at 30 bar and 60/40 at 100 bar on
+// "Conical 25" still ended ODE10: a station whose search fell on the invariant point's
+// own pressure found each side's state there a hair across the transition, and neither
+// was taken. Metal-rich titanium reaches such a point with three liquid oxides (at some
+// 4014 K and 1.88 bar Ti2O3(L) forms as TiO(L) or Ti3O5(L) is used up; the row's
+// `liquid` is the phase used up, `solid` the one formed and `metalPhase` the one present
+// at both ends); before, its runs on "Conical 25" ended ODE10 with a station at 101 % of
+// the throat's flow. Every figure is judged against the
 // hand isentrope: c*, the throat, each station on the plateau (its temperature, pressure
 // and condensed fractions from its area) and the exit; every station carries the
 // throat's flow, the chamber's entropy and its enthalpy (h + u^2/2).
@@ -293,16 +315,19 @@ TEST_F(MetalOxideChamber, TheFlowCrossesTheOxidesInvariantPointAsTheHandIsentrop
         MetalOxygen propellant;
         double bar;
         const char *solid, *liquid, *metalPhase;
-        TestNozzle nozzle = TestNozzle::Cone40;
+        TestNozzle nozzle;
     };
-    const Row rows[]
-            = {{"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 1.0, "MgO(cr)", "MgO(L)", ""},
-               {"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 10.0, "MgO(cr)", "MgO(L)", ""},
-               {"Be/O2 60/40", beryllium(60.0), 100.0, "BeO(b)", "BeO(L)", "Be(L)"},
-               {"Ti/O2 70/30", titanium(70.0), 10.0, "Ti2O3(L)", "TiO(L)", "Ti3O5(L)", TestNozzle::Conical25},
-               {"Ti/O2 70/30", titanium(70.0), 100.0, "Ti2O3(L)", "Ti3O5(L)", "TiO(L)", TestNozzle::Conical25}};
+    const Row rows[] = {
+            {"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 1.0, "MgO(cr)", "MgO(L)", "", TestNozzle::Cone40},
+            {"Mg/O2 stoichiometric", magnesium(MG_STOICHIOMETRIC), 10.0, "MgO(cr)", "MgO(L)", "", TestNozzle::Cone40},
+            {"Be/O2 60/40", beryllium(60.0), 100.0, "BeO(b)", "BeO(L)", "Be(L)", TestNozzle::Cone40},
+            {"Be/O2 60/40", beryllium(60.0), 100.0, "BeO(b)", "BeO(L)", "Be(L)", TestNozzle::Conical25},
+            {"Be/O2 55/45", beryllium(55.0), 30.0, "BeO(b)", "BeO(L)", "Be(L)", TestNozzle::Conical25},
+            {"Ti/O2 70/30", titanium(70.0), 10.0, "Ti2O3(L)", "TiO(L)", "Ti3O5(L)", TestNozzle::Conical25},
+            {"Ti/O2 70/30", titanium(70.0), 100.0, "Ti2O3(L)", "Ti3O5(L)", "TiO(L)", TestNozzle::Conical25}};
     for (const Row& row : rows) {
-        const std::string at = std::string(row.what) + " at " + std::to_string(static_cast<int>(row.bar)) + " bar";
+        const std::string at = std::string(row.what) + " at " + std::to_string(static_cast<int>(row.bar)) + " bar on "
+                + nozzleName(row.nozzle);
         double h0 = 0.0;
         const metal_oxide::System hand = row.propellant.hand(h0);
         const double pc = row.bar * 1e5;
@@ -312,7 +337,6 @@ TEST_F(MetalOxideChamber, TheFlowCrossesTheOxidesInvariantPointAsTheHandIsentrop
         const auto plateau = hand.invariantPlateau(chamber.s, row.solid, row.liquid, row.metalPhase);
         ASSERT_TRUE(plateau.liquid.valid && plateau.solid.valid) << at;
         const metal_oxide::State throat = line.throat(plateau.T + 0.01, chamber.T + 1.0);
-
         const double throatFlux = line.flux(throat);
 
         flagsSP = 0;
@@ -379,51 +403,74 @@ TEST_F(MetalOxideChamber, TheFlowCrossesTheOxidesInvariantPointAsTheHandIsentrop
     }
 }
 
-// Lean magnesium reaches the melting temperature of magnesia with a freedom left: the
-// liquid freezes over a range of pressures at that one temperature, each station's split
-// between the liquid and the solid set by the entropy. Its figures against the hand
-// isentrope: c*, the throat, each station on the plateau (its temperature, liquid
-// fraction, and the flux of the hand state at its pressure through its area) and the exit.
-TEST_F(MetalOxideChamber, LeanMagnesiumFreezesOnAPlateauOfOneTemperature)
+// Magnesium off the oxide's ratio reaches the melting temperature of magnesia with a
+// freedom left: the liquid freezes over a range of pressures at that one temperature, each
+// station's split between the liquid and the solid set by the entropy. Lean, the flow
+// reaches it after the throat. Rich Mg/O2 80/20 at 1 bar has its chamber exactly at the
+// melting point, both phases in it, and freezes ahead of the throat; before, that chamber,
+// found along the temperatures, held the two phases without holding them as a pair, its
+// isentropic exponent was no number and the run ended without a throat. The figures
+// against the hand isentrope: c*, the throat, each station on the plateau (its
+// temperature, liquid fraction, and the flux of the hand state at its pressure through its
+// area) and the exit.
+TEST_F(MetalOxideChamber, MagnesiumOffTheOxidesRatioFreezesOnAPlateauOfOneTemperature)
 {
-    const MetalOxygen propellant = magnesium(40.0);
-    const double pc = 10e5;
-    double h0 = 0.0;
-    const metal_oxide::System hand = propellant.hand(h0);
-    const metal_oxide::State chamber = hand.ofEnthalpy(h0, pc, 300.0, 6000.0);
-    ASSERT_TRUE(chamber.valid);
-    const HandIsentrope line{hand, h0, chamber.s, pc};
-    const double melting = hand.meltingPlateau(chamber.s, pc, "MgO(cr)", "MgO(L)").T;
-    const metal_oxide::State throat = line.throat(melting + 0.01, chamber.T + 1.0);
-    const double throatFlux = line.flux(throat);
+    struct Row {
+        const char* what;
+        MetalOxygen propellant;
+        double bar;
+        TestNozzle nozzle;
+    };
+    const Row rows[] = {{"Mg/O2 40/60", magnesium(40.0), 10.0, TestNozzle::Cone40},
+                        {"Mg/O2 80/20", magnesium(80.0), 1.0, TestNozzle::Conical25}};
+    for (const Row& row : rows) {
+        const std::string at = std::string(row.what) + " at " + std::to_string(static_cast<int>(row.bar)) + " bar on "
+                + nozzleName(row.nozzle);
+        const double pc = row.bar * 1e5;
+        double h0 = 0.0;
+        const metal_oxide::System hand = row.propellant.hand(h0);
+        const metal_oxide::State chamber = hand.ofEnthalpy(h0, pc, 300.0, 6000.0);
+        ASSERT_TRUE(chamber.valid) << at;
+        const HandIsentrope line{hand, h0, chamber.s, pc};
+        const double melting = hand.meltingPlateau(chamber.s, pc, "MgO(cr)", "MgO(L)").T;
+        const metal_oxide::State throat = line.throat(melting - 500.0, chamber.T + 1.0);
+        const double throatFlux = line.flux(throat);
 
-    const NozzleRun run = runNozzle(propellant.mixture(), pc);
-    const RocketVariables& rv = *run.rv;
-    const unsigned t = rv.throatIndex, e = rv.stationCount - 1;
-    ASSERT_FALSE(run.failed);
-    const metal_oxide::State exit
-            = line.supersonic(throatFlux / 40.0, 0.5 * rv.p[e], 2.0 * rv.p[e], melting - 1000.0, melting - 0.01);
-    std::printf("Mg/O2 40/60 at 10 bar: c* %.3f (by hand %.3f) m/s, throat %.1f Pa (%.1f), exit %.2f K (%.2f) "
-                "%.2f Pa (%.2f)\n",
-                run.cStar, pc / throatFlux, rv.p[t], throat.p, rv.T[e], exit.T, rv.p[e], exit.p);
-    EXPECT_NEAR(run.cStar, pc / throatFlux, 1e-3 * run.cStar);
-    EXPECT_NEAR(rv.p[t], throat.p, 2e-3 * throat.p);
-    EXPECT_NEAR(rv.T[e], exit.T, 5e-4 * exit.T);
-    EXPECT_NEAR(rv.p[e], exit.p, 2e-3 * exit.p);
-    int onPlateau = 0;
-    for (unsigned k = t + 1; k <= e; ++k) {
-        const double liquid = stationFraction(rv, "MgO(L)", k), solid = stationFraction(rv, "MgO(cr)", k);
-        if (!(liquid > 0.0 && solid > 0.0))
-            continue;
-        ++onPlateau;
-        const metal_oxide::State st = hand.meltingPlateau(chamber.s, rv.p[k], "MgO(cr)", "MgO(L)");
-        std::printf("  station %u: %.3f K, %.2f Pa, MgO(L) %.5f (by hand %.5f, %.3f K), flux share %.6f\n", k, rv.T[k],
-                    rv.p[k], liquid, st.fraction("MgO(L)"), st.T,
-                    line.flux(st) * rv.area[k] / (throatFlux * rv.area[t]));
-        EXPECT_TRUE(st.valid) << "station " << k;
-        EXPECT_NEAR(rv.T[k], st.T, 1e-4 * st.T) << "station " << k;
-        EXPECT_NEAR(liquid, st.fraction("MgO(L)"), 2e-3) << "station " << k;
-        EXPECT_NEAR(line.flux(st) * rv.area[k] / (throatFlux * rv.area[t]), 1.0, 2e-3) << "station " << k;
+        flagsSP = 0;
+        flagsODE = 0;
+        const NozzleRun run = runNozzle(row.propellant.mixture(), pc, row.nozzle);
+        const RocketVariables& rv = *run.rv;
+        const unsigned t = rv.throatIndex, e = rv.stationCount - 1;
+        ASSERT_FALSE(run.failed) << at;
+        EXPECT_FALSE(flagRaised(flagsSP, code::SP10)) << at;
+        EXPECT_FALSE(flagRaised(flagsODE, code::ODE10)) << at;
+        const metal_oxide::State exit = line.supersonic(throatFlux * rv.area[t] / rv.area[e], 0.5 * rv.p[e],
+                                                        2.0 * rv.p[e], melting - 1000.0, melting - 0.01);
+        std::printf("%s: c* %.3f (by hand %.3f) m/s, Ivac %.2f m/s, throat %.1f Pa (%.1f), exit %.2f K (%.2f) "
+                    "%.2f Pa (%.2f)\n",
+                    at.c_str(), run.cStar, pc / throatFlux, run.ivac, rv.p[t], throat.p, rv.T[e], exit.T, rv.p[e],
+                    exit.p);
+        EXPECT_NEAR(run.cStar, pc / throatFlux, 1e-3 * run.cStar) << at;
+        EXPECT_NEAR(rv.p[t], throat.p, 2e-3 * throat.p) << at;
+        EXPECT_NEAR(rv.T[e], exit.T, 5e-4 * exit.T) << at;
+        EXPECT_NEAR(rv.p[e], exit.p, 2e-3 * exit.p) << at;
+        expectOneFlow(rv, at);
+        int onPlateau = 0;
+        for (unsigned k = 0; k <= e; ++k) {
+            const double liquid = stationFraction(rv, "MgO(L)", k), solid = stationFraction(rv, "MgO(cr)", k);
+            if (!(liquid > 0.0 && solid > 0.0))
+                continue;
+            ++onPlateau;
+            const metal_oxide::State st = hand.meltingPlateau(chamber.s, rv.p[k], "MgO(cr)", "MgO(L)");
+            std::printf("  station %u: %.3f K, %.2f Pa, MgO(L) %.5f (by hand %.5f, %.3f K), flux share %.6f\n", k,
+                        rv.T[k], rv.p[k], liquid, st.fraction("MgO(L)"), st.T,
+                        line.flux(st) * rv.area[k] / (throatFlux * rv.area[t]));
+            EXPECT_TRUE(st.valid) << "station " << k << ", " << at;
+            EXPECT_NEAR(rv.T[k], st.T, 1e-4 * st.T) << "station " << k << ", " << at;
+            EXPECT_NEAR(liquid, st.fraction("MgO(L)"), 2e-3) << "station " << k << ", " << at;
+            EXPECT_NEAR(line.flux(st) * rv.area[k] / (throatFlux * rv.area[t]), 1.0, 2e-3)
+                    << "station " << k << ", " << at;
+        }
+        EXPECT_GT(onPlateau, 0) << at;
     }
-    EXPECT_GT(onPlateau, 0);
 }

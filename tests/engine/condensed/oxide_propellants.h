@@ -82,8 +82,8 @@ struct NozzleRun {
     double cStar = 0.0, ivac = 0.0; // m/s
 };
 
-// The nozzle a run expands through: the cone above, or the starting data's "Conical 25"
-// on 200 stations.
+// The nozzle of a run: conicalNozzle's cone above, or the starting data's "Conical 25"
+// (200 stations, area ratio 25) as the nozzle tab builds it.
 enum class TestNozzle { Cone40, Conical25 };
 
 inline NozzleRun runNozzle(const std::shared_ptr<Mixture>& m, double chamberPressure,
