@@ -230,8 +230,6 @@ TEST_F(OdkReferenceFlow, AFlatOrSlowlyRisingThroatIsPassed)
     // accelerates it) and turns sonic past the plateau's end; along a throat whose area
     // rises slowly it turns sonic just past the narrowest station. Either way the run
     // must give the flow the independent integration finds through the same stations.
-    // (Through the rising throat on 200 stations the integration's curve between the
-    // stations finds no flow, so that one is judged on 2,000.)
     const struct {
         const char* name;
         double rise; // of the throat area per metre along the throat
@@ -239,6 +237,7 @@ TEST_F(OdkReferenceFlow, AFlatOrSlowlyRisingThroatIsPassed)
     } cases[] = {
             {"flat throat, 200 stations", 0.0, 200},
             {"flat throat, 2,000 stations", 0.0, 2000},
+            {"throat rising 1e-3 per mm, 200 stations", 1.0, 200},
             {"throat rising 1e-3 per mm, 2,000 stations", 1.0, 2000},
     };
     for (const auto& c : cases) {
