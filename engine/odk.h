@@ -272,6 +272,9 @@ private:
     unsigned plateauEnd() const;
     // odkMinArea and its place, u and rho between sonicStation and the next station.
     void locateSonicPassage();
+    // The sonic area of the flow at station k from its frozen Mach number there (at
+    // most its computed area); 0 where that flow is not subsonic.
+    double sonicAreaBound(unsigned k) const;
     static constexpr double PLATEAU_AREA_TOLERANCE = 1e-9;
 
     // The kinetic run itself; true when its final pass wrote the stations.

@@ -307,3 +307,57 @@ TEST_F(OdkReferenceFlow, AThroatBesideWhichTheSmallestAreaSettlesIsPassed)
     EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
     EXPECT_LT(run.worstMassFlow, 1e-3);
 }
+
+namespace {
+
+// A flat throat whose last station is followed by a long stretch without stations, as a
+// measured contour may come: the convergent r = rt (1 + (x/0.1)^2) on 12 stations from
+// -80 mm to -5 mm, the throat at 0 and the plateau's stations at 2, 6 and 10 mm, then none
+// until 35 mm, from where a station every 10 mm to 295 mm on the radius rt (1 + 4 (x -
+// 0.033)/m).
+std::shared_ptr<RocketVariables> flatThroatBeforeAGap()
+{
+    std::vector<double> x, area;
+    for (int i = 0; i < 12; ++i) {
+        const double xi = -0.08 + 0.075 * i / 11.0;
+        const double r = 1.0 + (xi / 0.1) * (xi / 0.1);
+        x.push_back(xi);
+        area.push_back(AT * r * r);
+    }
+    for (const double xi : {0.0, 0.002, 0.006, 0.010}) {
+        x.push_back(xi);
+        area.push_back(AT);
+    }
+    for (int i = 0; i < 27; ++i) {
+        const double xi = 0.035 + 0.01 * i;
+        const double r = 1.0 + 4.0 * (xi - 0.033);
+        x.push_back(xi);
+        area.push_back(AT * r * r);
+    }
+    return record(x, area);
+}
+
+} // namespace
+
+TEST_F(OdkReferenceFlow, AFlatThroatBeforeALongGapCarriesTheThroatsFlow)
+{
+    // The flow turns sonic past the plateau's end, somewhere in the 25 mm without a
+    // station, where the wall is no narrower than the throat: its sonic area is the
+    // throat's, and its mass flow the one the throat chokes at. A flow that turned sonic
+    // through a smaller area than any station's would carry less, every station agreeing
+    // with it, and leave the nozzle faster.
+    auto rv = flatThroatBeforeAGap();
+    const FlatRun run = kineticRun(rv);
+    auto reference = hydrogenOxygenKinetic();
+    const finite_rate::Chamber chamber{rv->chamberT, rv->chamberPressure, rv->chamberMoleFractions};
+    const finite_rate::Flow flow
+            = finite_rate::integrate(*reference, finite_rate::stationContour(rv->x, rv->area, 0.0), chamber);
+    const unsigned t = rv->throatIndex;
+    std::printf("run %s, vacuum Isp %.4f m/s, mass flow %.6f kg/s; integration %.4f m/s, %.6f kg/s\n",
+                run.failed ? "failed" : "a result", run.vacuumIsp, rv->massFlow[t], flow.vacuumIsp, flow.massFlow);
+    ASSERT_TRUE(flow.found);
+    ASSERT_FALSE(run.failed);
+    EXPECT_NEAR(rv->massFlow[t] / flow.massFlow, 1.0, 3e-4);
+    EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
+    EXPECT_LT(run.worstMassFlow, 1e-3);
+}
