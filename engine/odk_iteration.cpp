@@ -634,6 +634,19 @@ unsigned ODK::plateauEnd() const
     return k;
 }
 
+void ODK::chooseWallFollowingInterval()
+{
+    const RocketVariables& rv = *rocket;
+    const unsigned s2 = rv.divergentSwitchIndex;
+    const double At = rv.area[rv.throatIndex];
+    wallFollowingInterval = static_cast<std::size_t>(-1);
+    wallFollowingEnds = {};
+    if (s2 == 0 || s2 - 1 < sonicStation || rv.area[s2 - 1] < At)
+        return;
+    if (rv.area[s2] > WALL_FOLLOWING_GROWTH * rv.area[s2 - 1])
+        wallFollowingInterval = s2 - 1;
+}
+
 bool ODK::throatPositionAccepted() const
 {
     const RocketVariables& rv = *rocket;
@@ -719,6 +732,7 @@ void ODK::startIteration()
     sonicStation = settings.plateauThroat ? plateauEnd() : t;
     chooseCorrectedStations();
     areaIntervalVerdicts.clear();
+    chooseWallFollowingInterval();
 }
 
 bool ODK::massFlowStage()

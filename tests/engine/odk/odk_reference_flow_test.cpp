@@ -361,3 +361,56 @@ TEST_F(OdkReferenceFlow, AFlatThroatBeforeALongGapCarriesTheThroatsFlow)
     EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
     EXPECT_LT(run.worstMassFlow, 1e-3);
 }
+
+namespace {
+
+// A throat followed by one long interval in which the area more than doubles, as a
+// measured contour with few stations after a sharp throat may come: the convergent
+// r = rt (1 + (x/0.1)^2) on 12 stations from -80 mm to -5 mm, the throat at 0, then the
+// cone r = rt (1 + 20 x/m) (45 degrees) with its first station at 25 mm (A/At 2.25)
+// and one every 10 mm to 295 mm (A/At 46).
+std::shared_ptr<RocketVariables> throatBeforeALongRise()
+{
+    std::vector<double> x, area;
+    for (int i = 0; i < 12; ++i) {
+        const double xi = -0.08 + 0.075 * i / 11.0;
+        const double r = 1.0 + (xi / 0.1) * (xi / 0.1);
+        x.push_back(xi);
+        area.push_back(AT * r * r);
+    }
+    x.push_back(0.0);
+    area.push_back(AT);
+    for (int i = 0; i < 28; ++i) {
+        const double xi = 0.025 + 0.01 * i;
+        const double r = 1.0 + 20.0 * xi;
+        x.push_back(xi);
+        area.push_back(AT * r * r);
+    }
+    return record(x, area);
+}
+
+} // namespace
+
+TEST_F(OdkReferenceFlow, ALongRiseAfterTheThroatIsFollowedAlongTheWall)
+{
+    // The flow turns supersonic and expands to more than twice the throat's area between
+    // the throat and the next station. Its pressure there is known only at the two
+    // stations; a flow driven by a pressure drawn through them alone leaves the wall
+    // between them (by a fifth of the area on measured contours), and with it the
+    // nozzle's exit state. The run must give the flow that follows the wall, the one the
+    // independent integration finds.
+    auto rv = throatBeforeALongRise();
+    const FlatRun run = kineticRun(rv);
+    auto reference = hydrogenOxygenKinetic();
+    const finite_rate::Chamber chamber{rv->chamberT, rv->chamberPressure, rv->chamberMoleFractions};
+    const finite_rate::Flow flow
+            = finite_rate::integrate(*reference, finite_rate::stationContour(rv->x, rv->area, 0.0), chamber);
+    const unsigned t = rv->throatIndex;
+    std::printf("run %s, vacuum Isp %.4f m/s, mass flow %.6f kg/s; integration %.4f m/s, %.6f kg/s\n",
+                run.failed ? "failed" : "a result", run.vacuumIsp, rv->massFlow[t], flow.vacuumIsp, flow.massFlow);
+    ASSERT_TRUE(flow.found);
+    ASSERT_FALSE(run.failed);
+    EXPECT_NEAR(rv->massFlow[t] / flow.massFlow, 1.0, 3e-4);
+    EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
+    EXPECT_LT(run.worstMassFlow, 1e-3);
+}
