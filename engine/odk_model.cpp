@@ -522,7 +522,13 @@ void givenArea(ODK& odk, const RocketVariables& rv, double x, double& A, double&
             const double v = odk.stationCurve.value(rv.area, rv.x, rv.x[k] + i * (rv.x[k + 1] - rv.x[k]) / 8.0);
             between = v >= lo && v <= hi;
         }
-        verdicts[k] = between ? 1 : 2;
+        // A long rise after the throat (the wall growing by more than
+        // WALL_FOLLOWING_GROWTH across the interval) takes that cubic too: the polynomial
+        // borrows its shape from stations several intervals away, which tell little of a
+        // wall that changes this much between two stations; the cubic keeps to the slopes
+        // of the interval and its two neighbours.
+        const bool longRise = k >= rv.throatIndex && rv.area[k + 1] > ODK::WALL_FOLLOWING_GROWTH * rv.area[k];
+        verdicts[k] = between && !longRise ? 1 : 2;
         // The samples moved the curve's cached piece; the value at x is taken again.
         A = odk.stationCurve.value(rv.area, rv.x, x);
         slope = odk.stationCurve.derivative(rv.area, rv.x, x) / A;
