@@ -181,6 +181,26 @@ public:
         std::vector<double> pressures;
         bool between = true;
     } givenPressureVerdict;
+    // The station interval (by its first station) whose given pressure is drawn along the
+    // wall (see givenPressure in the right-hand side), or -1 for none; chosen at the start
+    // of each run.
+    std::size_t wallFollowingInterval = static_cast<std::size_t>(-1);
+    // The frozen isentrope's ln(p/p*) at that interval's two stations, and the gamma it
+    // was taken for (0: none yet).
+    struct WallFollowingEnds {
+        double gamma = 0.0;
+        double first = 0.0, last = 0.0;
+    } wallFollowingEnds;
+    // An interval is drawn along the wall when it is the last of the pressure-given
+    // segment, starts at or past the sonic station, and its wall grows across it by more
+    // than this factor. Through two pressures alone the curve cannot tell how the flow
+    // passes between them: across an area growth of half, a frozen isentropic flow of
+    // gamma 1.2 goes from Mach 1 to 1.85 and its pressure falls threefold, and the flow
+    // integrated along a curve in x drawn through the two ends left the wall by up to
+    // 20 % mid-interval on measured contours (growth 2.1 to 3.4). The last intervals of
+    // smooth contours grow by at most 30 % (a cone on 50 stations by 21 %), where the
+    // curve through the stations holds.
+    static constexpr double WALL_FOLLOWING_GROWTH = 1.5;
 
     // Clears ODK00..ODK08, prepares the record and finds the switch stations (ODK03,
     // ODK04 when there is none).
@@ -270,8 +290,13 @@ private:
     // (within PLATEAU_AREA_TOLERANCE), before the divergent switch station; the throat
     // itself when the area grows at once.
     unsigned plateauEnd() const;
+    // Sets wallFollowingInterval for the run (see WALL_FOLLOWING_GROWTH).
+    void chooseWallFollowingInterval();
     // odkMinArea and its place, u and rho between sonicStation and the next station.
     void locateSonicPassage();
+    // The sonic area of the flow at station k from its frozen Mach number there (at
+    // most its computed area); 0 where that flow is not subsonic.
+    double sonicAreaBound(unsigned k) const;
     static constexpr double PLATEAU_AREA_TOLERANCE = 1e-9;
 
     // The kinetic run itself; true when its final pass wrote the stations.

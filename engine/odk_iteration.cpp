@@ -377,10 +377,32 @@ void ODK::locateSonicPassage()
         s = hermiteMinimumOffset(h, a0, a1, m0, m1) / h;
     const double area = (2.0 * s * s * s - 3.0 * s * s + 1.0) * a0 + (s * s * s - 2.0 * s * s + s) * h * m0
             + (3.0 * s * s - 2.0 * s * s * s) * a1 + (s * s * s - s * s) * h * m1;
-    rv.odkMinArea = std::min({area, a0, a1});
+    rv.odkMinArea = std::max(std::min({area, a0, a1}), sonicAreaBound(k));
     rv.odkMinAreaX = rv.x[k] + s * h;
     rv.odkMinAreaU = stationU[k] + s * (stationU[k + 1] - stationU[k]);
     rv.odkMinAreaRho = stationRho[k] + s * (stationRho[k + 1] - stationRho[k]);
+}
+
+double ODK::sonicAreaBound(unsigned k) const
+{
+    // The cubic through the two stations' areas and slopes is no measure of how far the
+    // flow's area falls between them when they lie far apart: past a long gap the given
+    // pressure falls steeply, and the cubic drawn with that slope dips well below any
+    // area the flow reaches. The flow's smallest area is its sonic one, which follows
+    // from the subsonic state at k by the area-Mach relation of a flow of frozen
+    // composition (Anderson, Modern Compressible Flow, eq. 5.20):
+    //   A/A* = (1/M) [2/(g+1) (1 + (g-1)/2 M^2)]^((g+1)/(2(g-1))).
+    // The heat the flow releases on its way to the sonic point only raises A*. Zero
+    // (no bound) where the flow at k is not subsonic.
+    const double R = stationGasConstant[k], cp = stationCp[k], u = stationU[k];
+    const double gamma = cp / (cp - R);
+    const double mach = u / std::sqrt(gamma * R * stationT[k]);
+    if (!(mach > 0.0 && mach < 1.0) || !(gamma > 1.0))
+        return 0.0;
+    const double ratio = std::pow(2.0 / (gamma + 1.0) * (1.0 + 0.5 * (gamma - 1.0) * mach * mach),
+                                  0.5 * (gamma + 1.0) / (gamma - 1.0))
+            / mach;
+    return computedArea[k] / ratio;
 }
 
 void ODK::chooseCorrectedStations()
@@ -612,6 +634,19 @@ unsigned ODK::plateauEnd() const
     return k;
 }
 
+void ODK::chooseWallFollowingInterval()
+{
+    const RocketVariables& rv = *rocket;
+    const unsigned s2 = rv.divergentSwitchIndex;
+    const double At = rv.area[rv.throatIndex];
+    wallFollowingInterval = static_cast<std::size_t>(-1);
+    wallFollowingEnds = {};
+    if (s2 == 0 || s2 - 1 < sonicStation || rv.area[s2 - 1] < At)
+        return;
+    if (rv.area[s2] > WALL_FOLLOWING_GROWTH * rv.area[s2 - 1])
+        wallFollowingInterval = s2 - 1;
+}
+
 bool ODK::throatPositionAccepted() const
 {
     const RocketVariables& rv = *rocket;
@@ -697,6 +732,7 @@ void ODK::startIteration()
     sonicStation = settings.plateauThroat ? plateauEnd() : t;
     chooseCorrectedStations();
     areaIntervalVerdicts.clear();
+    chooseWallFollowingInterval();
 }
 
 bool ODK::massFlowStage()

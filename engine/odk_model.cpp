@@ -2,6 +2,7 @@
 // right-hand side handed to CVODES and the owners of the integrator's objects.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QDebug>
 
@@ -335,6 +336,97 @@ double monotoneSlope(const std::vector<double>& lnp, const std::vector<double>& 
     return 3.0 * (ha + hb) / ((2.0 * hb + ha) / a + (hb + 2.0 * ha) / b);
 }
 
+void givenArea(ODK& odk, const RocketVariables& rv, double x, double& A, double& slope);
+
+// The supersonic Mach number of a flow of frozen composition at the area ratio r >= 1
+// to its sonic area, from the area-Mach relation (Anderson, Modern Compressible Flow,
+// eq. 5.20) by Newton's method in M. It starts from the relation's leading term near
+// Mach 1, ln r = 2/(g+1) (M - 1)^2, which it then approaches from above; a step is never
+// allowed to take more than half the way down to Mach 1.
+double supersonicMach(double r, double gamma)
+{
+    const double target = std::log(std::max(r, 1.0));
+    const double exponent = 0.5 * (gamma + 1.0) / (gamma - 1.0);
+    double mach = 1.0 + std::sqrt(0.5 * (gamma + 1.0) * target);
+    for (int i = 0; i < 100 && mach > 1.0; ++i) {
+        const double stretch = 1.0 + 0.5 * (gamma - 1.0) * mach * mach;
+        const double miss = exponent * std::log(2.0 / (gamma + 1.0) * stretch) - std::log(mach) - target;
+        if (std::fabs(miss) <= 1e-15) // the relation's own rounding
+            break;
+        const double derivative = (mach * mach - 1.0) / (mach * stretch);
+        const double next = std::max(1.0 + 0.5 * (mach - 1.0), mach - miss / derivative);
+        if (!std::isfinite(next))
+            break;
+        const bool settled = std::fabs(next - mach) <= 1e-14 * mach;
+        mach = next;
+        if (settled)
+            break;
+    }
+    return mach;
+}
+
+// ln(p/p*) of that flow at Mach M: p/p0 = (1 + (g-1)/2 M^2)^(-g/(g-1)).
+double isentropicLogPressure(double mach, double gamma)
+{
+    return -gamma / (gamma - 1.0) * std::log((1.0 + 0.5 * (gamma - 1.0) * mach * mach) / (0.5 * (gamma + 1.0)));
+}
+
+// ln p at x in the interval drawn along the wall, with d ln p/dx: the frozen isentrope's
+// ln p at the wall's area ratio there (the wall as the area-given segments draw it),
+// shifted by an offset that runs linearly in x from the one at the interval's first
+// station to the one at its last, so that the curve meets both stations' pressures. The
+// isentrope's slope is d ln p/d ln A = -g M^2/(M^2 - 1) times the wall's d ln A/dx.
+double wallFollowingLogPressure(ODK& odk, const RocketVariables& rv, std::size_t k, double gamma, double x,
+                                double& slope)
+{
+    const double At = rv.area[rv.throatIndex];
+    const double h = rv.x[k + 1] - rv.x[k];
+    ODK::WallFollowingEnds& ends = odk.wallFollowingEnds;
+    if (ends.gamma != gamma) {
+        ends.gamma = gamma;
+        ends.first = isentropicLogPressure(supersonicMach(rv.area[k] / At, gamma), gamma);
+        ends.last = isentropicLogPressure(supersonicMach(rv.area[k + 1] / At, gamma), gamma);
+    }
+    const double first = std::log(rv.p[k]) - ends.first;
+    const double last = std::log(rv.p[k + 1]) - ends.last;
+    const double s = std::clamp((x - rv.x[k]) / h, 0.0, 1.0);
+    double A = 0.0, areaSlope = 0.0;
+    givenArea(odk, rv, rv.x[k] + s * h, A, areaSlope);
+    const double mach = supersonicMach(A / At, gamma);
+    // Near the sonic point the isentrope's slope is the ratio of two vanishing terms:
+    // NaN there, and the caller takes a difference instead.
+    constexpr double nearSonic = 1e-2; // in M^2 - 1
+    const double excess = mach * mach - 1.0;
+    slope = excess > nearSonic ? -gamma * mach * mach / excess * areaSlope + (last - first) / h
+                               : std::numeric_limits<double>::quiet_NaN();
+    return isentropicLogPressure(mach, gamma) + first + s * (last - first);
+}
+
+// The given pressure and d ln p/dx at x in the interval drawn along the wall (see
+// ODK::WALL_FOLLOWING_GROWTH): where the area grows fast across a long interval the
+// flow's pressure follows the wall's area, not the distance, so the curve is drawn in
+// the wall's area ratio. Near the sonic point the slope is the centred difference over
+// a ten-thousandth of the interval (one-sided at its ends). False where the interval's
+// first station holds no frozen state yet (the run's first pass), which keeps the curve
+// through the stations.
+bool wallFollowingPressure(ODK& odk, const RocketVariables& rv, std::size_t k, double x, double& p, double& slope)
+{
+    const double R = odk.stationGasConstant[k], cp = odk.stationCp[k];
+    if (!(R > 0.0) || !(cp > R))
+        return false;
+    const double gamma = cp / (cp - R);
+    p = std::exp(wallFollowingLogPressure(odk, rv, k, gamma, x, slope));
+    if (!std::isfinite(slope)) {
+        const double delta = 1e-4 * (rv.x[k + 1] - rv.x[k]);
+        const double before = std::max(x - delta, rv.x[k]), after = std::min(x + delta, rv.x[k + 1]);
+        double unused = 0.0;
+        slope = (wallFollowingLogPressure(odk, rv, k, gamma, after, unused)
+                 - wallFollowingLogPressure(odk, rv, k, gamma, before, unused))
+                / (after - before);
+    }
+    return std::isfinite(p) && p > 0.0 && std::isfinite(slope);
+}
+
 // The given pressure and d ln p/dx at x. The curve's local polynomials are kept where they
 // stay between the pressures of the two stations around x; where they leave them (stations
 // crowded unevenly around a sharp turn of the pressure, where a polynomial through them
@@ -342,6 +434,10 @@ double monotoneSlope(const std::vector<double>& lnp, const std::vector<double>& 
 // shape-preserving cubic of ln p instead, which never leaves them.
 void givenPressure(ODK& odk, const RocketVariables& rv, double x, double& p, double& slope)
 {
+    const std::size_t wall = odk.wallFollowingInterval;
+    if (wall < rv.x.size() && wall + 1 < rv.x.size() && x > rv.x[wall] && x < rv.x[wall + 1]
+        && wallFollowingPressure(odk, rv, wall, x, p, slope))
+        return;
     p = odk.stationCurve.value(rv.p, rv.x, x);
     slope = odk.stationCurve.derivative(rv.p, rv.x, x) / p;
     const std::size_t n = std::min(rv.p.size(), rv.x.size());
@@ -426,7 +522,13 @@ void givenArea(ODK& odk, const RocketVariables& rv, double x, double& A, double&
             const double v = odk.stationCurve.value(rv.area, rv.x, rv.x[k] + i * (rv.x[k + 1] - rv.x[k]) / 8.0);
             between = v >= lo && v <= hi;
         }
-        verdicts[k] = between ? 1 : 2;
+        // A long rise after the throat (the wall growing by more than
+        // WALL_FOLLOWING_GROWTH across the interval) takes that cubic too: the polynomial
+        // borrows its shape from stations several intervals away, which tell little of a
+        // wall that changes this much between two stations; the cubic keeps to the slopes
+        // of the interval and its two neighbours.
+        const bool longRise = k >= rv.throatIndex && rv.area[k + 1] > ODK::WALL_FOLLOWING_GROWTH * rv.area[k];
+        verdicts[k] = between && !longRise ? 1 : 2;
         // The samples moved the curve's cached piece; the value at x is taken again.
         A = odk.stationCurve.value(rv.area, rv.x, x);
         slope = odk.stationCurve.derivative(rv.area, rv.x, x) / A;

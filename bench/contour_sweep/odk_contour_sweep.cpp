@@ -9,6 +9,10 @@
 // One line per file: its name, the outcome (result, or the critical codes), the vacuum
 // specific impulse, the largest miss of a station's mass flow against the throat's, the
 // kinetic warning codes, the named station of a failed judgement and the time taken.
+// With SWEEP_REFERENCE set, also the independent integration through the same stations
+// (finite_rate_reference.h): whether it finds a flow, its vacuum specific impulse, and how
+// far its vacuum specific impulse and mass flow lie from the run's ("rel", "massrel": the
+// integration's over the run's, less 1).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -116,8 +120,9 @@ int main(int argc, char** argv)
             const auto r0 = std::chrono::steady_clock::now();
             const finite_rate::Flow flow = finite_rate::integrate(*ref, contour, chamber);
             const double rs = std::chrono::duration<double>(std::chrono::steady_clock::now() - r0).count();
-            std::printf(" reference %s isp %.6f rel %.2e time %.2f", flow.found ? "found" : "none", flow.vacuumIsp,
-                        flow.vacuumIsp / odk_test::vacuumIsp(*rv) - 1.0, rs);
+            std::printf(" reference %s isp %.6f rel %.2e massrel %.2e time %.2f", flow.found ? "found" : "none",
+                        flow.vacuumIsp, flow.vacuumIsp / odk_test::vacuumIsp(*rv) - 1.0,
+                        flow.massFlow / (rv->rho[t] * rv->u[t] * rv->area[t]) - 1.0, rs);
         }
         std::printf("\n");
         std::fflush(stdout);

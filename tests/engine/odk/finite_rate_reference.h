@@ -47,14 +47,27 @@ struct Contour {
 };
 
 // A contour given by its stations (x ascending, areas in m2): the cubic Hermite
-// curve through them with the slopes of the centred differences (one-sided at the ends).
+// curve through them with shape-preserving slopes (Fritsch and Butland, SIAM J. Sci.
+// Stat. Comput. 5 (1984) 300, the weighted harmonic mean of the two neighbouring
+// differences, zero where they differ in sign; one-sided at the ends). Between two
+// stations the curve stays within their areas, as a measured wall is read: slopes of
+// centred differences swing it below the throat's area beside unevenly spaced stations.
 inline Contour stationContour(const std::vector<double>& x, const std::vector<double>& area, double throatX)
 {
-    auto slopes = std::make_shared<std::vector<double>>(x.size(), 0.0);
     const std::size_t n = x.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t a = k > 0 ? k - 1 : 0, b = k + 1 < n ? k + 1 : n - 1;
-        (*slopes)[k] = (area[b] - area[a]) / (x[b] - x[a]);
+    std::vector<double> difference(n > 1 ? n - 1 : 0); // of interval k, m2/m
+    for (std::size_t k = 0; k + 1 < n; ++k)
+        difference[k] = (area[k + 1] - area[k]) / (x[k + 1] - x[k]);
+    auto slopes = std::make_shared<std::vector<double>>(n, 0.0);
+    if (n > 1) {
+        slopes->front() = difference.front();
+        slopes->back() = difference.back();
+    }
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+        const double before = difference[k - 1], after = difference[k];
+        const double hBefore = x[k] - x[k - 1], hAfter = x[k + 1] - x[k];
+        const double wBefore = 2.0 * hAfter + hBefore, wAfter = hAfter + 2.0 * hBefore;
+        (*slopes)[k] = before * after > 0.0 ? (wBefore + wAfter) / (wBefore / before + wAfter / after) : 0.0;
     }
     auto piece = [x, area, slopes](double xi, bool derivative) {
         const std::size_t n = x.size();
@@ -296,9 +309,10 @@ enum class Fate { Chokes, Decelerates, ReachesMach };
 
 // Integrates the subsonic flow of mass flow mdot from the start until it chokes, turns
 // back after the throat, or (with machTarget below 1) reaches that Mach number; the
-// state where it stopped in `y`, its place in `x`.
+// state where it stopped in `y`, its place in `x`, and the largest Mach number it had at
+// the integrator's steps in `peakMach` (where given).
 inline Fate subsonicFate(Integrator& in, const Integrator::Expansion& e, double mdot, double machTarget, double& x,
-                         std::vector<double>& y)
+                         std::vector<double>& y, double* peakMach = nullptr)
 {
     in.massFlow = mdot;
     if (!in.startingState(e, mdot / in.contour.area(in.contour.start), y))
@@ -318,6 +332,8 @@ inline Fate subsonicFate(Integrator& in, const Integrator::Expansion& e, double 
         if (result < 0)
             return Fate::Chokes;
         const Integrator::Point pt = in.evaluate(x, yv);
+        if (peakMach)
+            *peakMach = std::max(*peakMach, pt.mach);
         if (!(pt.mach < 1.0 - 1e-7))
             return Fate::Chokes;
         if (x > in.contour.throatX && pt.dudx < 0.0)
@@ -357,10 +373,16 @@ inline Flow integrate(Mixture& m, const Contour& contour, const Chamber& chamber
     flow.massFlow = lo;
 
     // Up to Mach 1 - delta on the flow just below the choking one, which follows the
-    // regular solution that far.
+    // regular solution that far; or, where that flow turns back sooner, to just below
+    // its peak (by delta/2: closer in, the bridge starts where that flow already bends
+    // away). Along a flat throat the flow stays subsonic (its recombination heat
+    // accelerates it) and turns sonic only past the plateau's end: the flow just below
+    // the choking one peaks there at Mach 0.97-0.99 and turns back.
     constexpr double delta = 0.01;
     {
-        const Fate f = subsonicFate(in, e, lo, 1.0 - delta, x, y);
+        double peak = 0.0;
+        subsonicFate(in, e, lo, 1.0, x, y, &peak);
+        const Fate f = subsonicFate(in, e, lo, std::min(1.0 - delta, peak - 0.5 * delta), x, y);
         if (f != Fate::ReachesMach)
             return flow;
     }

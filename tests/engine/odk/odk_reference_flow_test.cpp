@@ -230,8 +230,6 @@ TEST_F(OdkReferenceFlow, AFlatOrSlowlyRisingThroatIsPassed)
     // accelerates it) and turns sonic past the plateau's end; along a throat whose area
     // rises slowly it turns sonic just past the narrowest station. Either way the run
     // must give the flow the independent integration finds through the same stations.
-    // (Through the rising throat on 200 stations the integration's curve between the
-    // stations finds no flow, so that one is judged on 2,000.)
     const struct {
         const char* name;
         double rise; // of the throat area per metre along the throat
@@ -239,6 +237,7 @@ TEST_F(OdkReferenceFlow, AFlatOrSlowlyRisingThroatIsPassed)
     } cases[] = {
             {"flat throat, 200 stations", 0.0, 200},
             {"flat throat, 2,000 stations", 0.0, 2000},
+            {"throat rising 1e-3 per mm, 200 stations", 1.0, 200},
             {"throat rising 1e-3 per mm, 2,000 stations", 1.0, 2000},
     };
     for (const auto& c : cases) {
@@ -305,6 +304,113 @@ TEST_F(OdkReferenceFlow, AThroatBesideWhichTheSmallestAreaSettlesIsPassed)
                 run.failed ? "failed" : "a result", run.vacuumIsp, run.worstMassFlow, flow.vacuumIsp);
     ASSERT_TRUE(flow.found);
     ASSERT_FALSE(run.failed);
+    EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
+    EXPECT_LT(run.worstMassFlow, 1e-3);
+}
+
+namespace {
+
+// A flat throat whose last station is followed by a long stretch without stations, as a
+// measured contour may come: the convergent r = rt (1 + (x/0.1)^2) on 12 stations from
+// -80 mm to -5 mm, the throat at 0 and the plateau's stations at 2, 6 and 10 mm, then none
+// until 35 mm, from where a station every 10 mm to 295 mm on the radius rt (1 + 4 (x -
+// 0.033)/m).
+std::shared_ptr<RocketVariables> flatThroatBeforeAGap()
+{
+    std::vector<double> x, area;
+    for (int i = 0; i < 12; ++i) {
+        const double xi = -0.08 + 0.075 * i / 11.0;
+        const double r = 1.0 + (xi / 0.1) * (xi / 0.1);
+        x.push_back(xi);
+        area.push_back(AT * r * r);
+    }
+    for (const double xi : {0.0, 0.002, 0.006, 0.010}) {
+        x.push_back(xi);
+        area.push_back(AT);
+    }
+    for (int i = 0; i < 27; ++i) {
+        const double xi = 0.035 + 0.01 * i;
+        const double r = 1.0 + 4.0 * (xi - 0.033);
+        x.push_back(xi);
+        area.push_back(AT * r * r);
+    }
+    return record(x, area);
+}
+
+} // namespace
+
+TEST_F(OdkReferenceFlow, AFlatThroatBeforeALongGapCarriesTheThroatsFlow)
+{
+    // The flow turns sonic past the plateau's end, somewhere in the 25 mm without a
+    // station, where the wall is no narrower than the throat: its sonic area is the
+    // throat's, and its mass flow the one the throat chokes at. A flow that turned sonic
+    // through a smaller area than any station's would carry less, every station agreeing
+    // with it, and leave the nozzle faster.
+    auto rv = flatThroatBeforeAGap();
+    const FlatRun run = kineticRun(rv);
+    auto reference = hydrogenOxygenKinetic();
+    const finite_rate::Chamber chamber{rv->chamberT, rv->chamberPressure, rv->chamberMoleFractions};
+    const finite_rate::Flow flow
+            = finite_rate::integrate(*reference, finite_rate::stationContour(rv->x, rv->area, 0.0), chamber);
+    const unsigned t = rv->throatIndex;
+    std::printf("run %s, vacuum Isp %.4f m/s, mass flow %.6f kg/s; integration %.4f m/s, %.6f kg/s\n",
+                run.failed ? "failed" : "a result", run.vacuumIsp, rv->massFlow[t], flow.vacuumIsp, flow.massFlow);
+    ASSERT_TRUE(flow.found);
+    ASSERT_FALSE(run.failed);
+    EXPECT_NEAR(rv->massFlow[t] / flow.massFlow, 1.0, 3e-4);
+    EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
+    EXPECT_LT(run.worstMassFlow, 1e-3);
+}
+
+namespace {
+
+// A throat followed by one long interval in which the area more than doubles, as a
+// measured contour with few stations after a sharp throat may come: the convergent
+// r = rt (1 + (x/0.1)^2) on 12 stations from -80 mm to -5 mm, the throat at 0, then the
+// cone r = rt (1 + 20 x/m) (45 degrees) with its first station at 25 mm (A/At 2.25)
+// and one every 10 mm to 295 mm (A/At 46).
+std::shared_ptr<RocketVariables> throatBeforeALongRise()
+{
+    std::vector<double> x, area;
+    for (int i = 0; i < 12; ++i) {
+        const double xi = -0.08 + 0.075 * i / 11.0;
+        const double r = 1.0 + (xi / 0.1) * (xi / 0.1);
+        x.push_back(xi);
+        area.push_back(AT * r * r);
+    }
+    x.push_back(0.0);
+    area.push_back(AT);
+    for (int i = 0; i < 28; ++i) {
+        const double xi = 0.025 + 0.01 * i;
+        const double r = 1.0 + 20.0 * xi;
+        x.push_back(xi);
+        area.push_back(AT * r * r);
+    }
+    return record(x, area);
+}
+
+} // namespace
+
+TEST_F(OdkReferenceFlow, ALongRiseAfterTheThroatIsFollowedAlongTheWall)
+{
+    // The flow turns supersonic and expands to more than twice the throat's area between
+    // the throat and the next station. Its pressure there is known only at the two
+    // stations; a flow driven by a pressure drawn through them alone leaves the wall
+    // between them (by a fifth of the area on measured contours), and with it the
+    // nozzle's exit state. The run must give the flow that follows the wall, the one the
+    // independent integration finds.
+    auto rv = throatBeforeALongRise();
+    const FlatRun run = kineticRun(rv);
+    auto reference = hydrogenOxygenKinetic();
+    const finite_rate::Chamber chamber{rv->chamberT, rv->chamberPressure, rv->chamberMoleFractions};
+    const finite_rate::Flow flow
+            = finite_rate::integrate(*reference, finite_rate::stationContour(rv->x, rv->area, 0.0), chamber);
+    const unsigned t = rv->throatIndex;
+    std::printf("run %s, vacuum Isp %.4f m/s, mass flow %.6f kg/s; integration %.4f m/s, %.6f kg/s\n",
+                run.failed ? "failed" : "a result", run.vacuumIsp, rv->massFlow[t], flow.vacuumIsp, flow.massFlow);
+    ASSERT_TRUE(flow.found);
+    ASSERT_FALSE(run.failed);
+    EXPECT_NEAR(rv->massFlow[t] / flow.massFlow, 1.0, 3e-4);
     EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
     EXPECT_LT(run.worstMassFlow, 1e-3);
 }
