@@ -817,8 +817,6 @@ bool ODK::iterate()
 
 bool ODK::runKinetic()
 {
-    passesDone.store(0, std::memory_order_relaxed);
-    rhsEvaluations = 0;
     IntegratorGuard guard{integrator};
 
     // A nozzle the iteration cannot handle is refused before any work.
@@ -856,6 +854,9 @@ void ODK::calculateIAC()
     // - The throat passed as a flat one of no length (below).
     // The codes of every failed attempt stay raised should all fail: each describes how
     // the run failed.
+    passesDone.store(0, std::memory_order_relaxed);
+    rhsEvaluations = 0;
+    attemptsMade = 0;
     const uint32_t odkBefore = flagsODK.load(std::memory_order_relaxed);
     const uint32_t odeBefore = flagsODE.load(std::memory_order_relaxed);
     const Settings chosen = settings;
@@ -870,6 +871,7 @@ void ODK::calculateIAC()
             flagsODE.store(odeBefore, std::memory_order_relaxed);
         }
         tried = true;
+        ++attemptsMade;
         settings.plateauThroat = plateauThroat;
         settings.judgeInterpolatedStations = judgeInterpolated;
         settings.guardedArea = guardedArea;
