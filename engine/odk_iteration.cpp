@@ -491,9 +491,10 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
     corrections.assign(rv.stationCount, 0.0);
     std::vector<char> missing(rv.stationCount, 0);
     bool exceeded = false;
-    for (unsigned k = s1 + 1; k <= s2; ++k) {
+    bool plateauMissed = false;
+    auto judge = [&](unsigned k) {
         if (k == t && !settings.plateauThroat)
-            continue;
+            return;
         // An interpolated station is judged against its area too: where the curve
         // between the corrected stations misses it (a flow that bends between them, as
         // it does where it turns sonic past the narrowest station), it is corrected
@@ -501,7 +502,7 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
         if (interpolatedPressure[k]) {
             const double own = std::log(rv.area[k] / At * rv.odkMinArea / computedArea[k]);
             if (!settings.judgeInterpolatedStations || !(std::fabs(own) > INTERPOLATED_MISS_LIMIT * POINT_TOL_ODK))
-                continue;
+                return;
             interpolatedPressure[k] = 0;
             ++promotedStations;
         }
@@ -531,7 +532,7 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
         const double miss = std::log(rv.area[k] / At * rv.odkMinArea / computedArea[k]);
         const double d = 0.5 * miss / G;
         if (!std::isfinite(d))
-            continue;
+            return;
         corrections[k] = d;
         // Up to the end of a flat throat the subsonic flow is so near sonic that its
         // area hardly answers to the pressure: the step there says nothing of the flow,
@@ -540,6 +541,24 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
         if ((!nearSonic && std::fabs(d) > POINT_TOL_ODK) || std::fabs(miss) > 0.5 * POINT_TOL_ODK) {
             exceeded = true;
             missing[k] = 1;
+            plateauMissed = plateauMissed || flatStation;
+        }
+    };
+    // On a flat throat the plateau's stations settle the flow along it first: until they
+    // meet their areas the curve between the corrected stations is still moving, its
+    // misses at the interpolated stations are passing ones, and each station promoted
+    // for them costs a restart of the integration on every later pass (on a fine grid,
+    // hundreds of them). There the interpolated stations are judged once the plateau's
+    // stations meet their areas.
+    const bool plateauFirst = settings.plateauThroat;
+    for (unsigned k = s1 + 1; k <= s2; ++k) {
+        if (!plateauFirst || !interpolatedPressure[k])
+            judge(k);
+    }
+    if (plateauFirst && !plateauMissed) {
+        for (unsigned k = s1 + 1; k <= s2; ++k) {
+            if (interpolatedPressure[k])
+                judge(k);
         }
     }
     if (!exceeded)
