@@ -319,6 +319,12 @@ private:
     // station misses (its d beyond POINT_TOL_ODK, or its mass flow beyond half of it),
     // and then the corrections of those stations are applied.
     bool nearThroatCorrections(std::vector<double>& corrections);
+    // The corrections of the stations that miss applied in the order of the flow, then
+    // the stations past the divergent switch station moved with it.
+    void applyCorrections(const std::vector<double>& corrections, const std::vector<char>& missing);
+    // On a flat throat the plateau's stations from the throat to the sonic station: each
+    // corrected one carries its step to the stations after it that meet their areas.
+    void correctPlateau(const std::vector<double>& corrections, const std::vector<char>& missing);
     // p[k] moved by d in ln(pc/p), never above the corrected station upstream.
     void correctPressure(unsigned k, double d);
     // The pressures past the divergent switch station that its given curve reads

@@ -563,13 +563,53 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
     }
     if (!exceeded)
         return false;
+    applyCorrections(corrections, missing);
+    return true;
+}
+
+void ODK::applyCorrections(const std::vector<double>& corrections, const std::vector<char>& missing)
+{
+    RocketVariables& rv = *rocket;
+    const unsigned s1 = rv.convergentSwitchIndex;
+    const unsigned s2 = rv.divergentSwitchIndex;
     const double pS2 = rv.p[s2];
+    // In the order of the flow: each station is held below the corrected one upstream.
+    const unsigned plateauFirst = settings.plateauThroat ? rv.throatIndex : s2 + 1;
+    const unsigned plateauLast = settings.plateauThroat ? sonicStation : s2;
     for (unsigned k = s1 + 1; k <= s2; ++k) {
-        if (missing[k])
+        if (k == plateauFirst) {
+            correctPlateau(corrections, missing);
+            k = plateauLast;
+        } else if (missing[k]) {
             correctPressure(k, corrections[k]);
+        }
     }
     followSwitchStation(pS2);
-    return true;
+}
+
+void ODK::correctPlateau(const std::vector<double>& corrections, const std::vector<char>& missing)
+{
+    // Along a flat throat the subsonic flow is so near sonic that a station's area hardly
+    // tells its pressure: within the mass-flow tolerance it may lie anywhere in about a
+    // percent of it (A/A* - 1 grows with the square of the step from the sonic
+    // pressure). What places it is the flow arriving from upstream. A station corrected
+    // therefore moves the stations after it that meet their areas by its own step in
+    // ln p, up to the next station corrected: the plateau's pressures keep their shape,
+    // where a rise held below each uncorrected neighbour would cross the plateau a few
+    // stations per pass. The last two stations move by their own corrections only: their
+    // pressures draw the curve's slope at the sonic station, which places the sonic
+    // passage past it and with it the mass flow.
+    const unsigned first = rocket->throatIndex;
+    const unsigned last = sonicStation;
+    double carried = 0.0;
+    for (unsigned k = first; k <= last; ++k) {
+        if (missing[k])
+            carried = corrections[k];
+        else if (k + 1 >= last)
+            carried = 0.0;
+        if (carried != 0.0)
+            correctPressure(k, carried);
+    }
 }
 
 void ODK::throatPressureCorrection()
