@@ -17,8 +17,10 @@
 // the throat, or on a flat throat the last station of the plateau: the flow stays
 // subsonic along it and turns sonic past its end, so the plateau's stations are corrected
 // as subsonic and the mass flow is set by the smallest area between that station and the
-// next. When the stages have nothing left to correct, a final pass writes the results;
-// calculateIAC tries its other ways of running only where a run gives no result.
+// next; their areas hardly tell their pressures, so a step found for one of them carries
+// on to the plateau stations after it that meet their areas. When the stages have
+// nothing left to correct, a final pass writes the results; calculateIAC tries its other
+// ways of running only where a run gives no result.
 #include <algorithm>
 #include <cmath>
 #include <vector>
