@@ -126,11 +126,14 @@ public:
     uint32_t throatIterations = 0;
     uint32_t massFlowIterations = 0;
     uint32_t pointIterations = 0;
-    // Iteration passes completed by the running calculateIAC; may be read from another
-    // thread while the run goes on.
+    // Iteration passes completed by the running calculateIAC, over all its ways of
+    // running; may be read from another thread while the run goes on.
     std::atomic<uint32_t> passesDone{0};
-    // Right-hand-side evaluations of the running calculateIAC (the measure of its cost).
+    // Right-hand-side evaluations of the running calculateIAC over all its ways of
+    // running (the measure of its cost).
     uint64_t rhsEvaluations = 0;
+    // Ways of running the last calculateIAC tried (runs of runKinetic).
+    uint32_t attemptsMade = 0;
     // Set when the last calculateIAC ended without results: a refused nozzle, a failed
     // equilibrium start, a failed integration or a critical kinetic code. An abort is
     // not a failure (the caller discards the aborted run).
@@ -341,6 +344,12 @@ private:
     // station misses (its d beyond POINT_TOL_ODK, or its mass flow beyond half of it),
     // and then the corrections of those stations are applied.
     bool nearThroatCorrections(std::vector<double>& corrections);
+    // The corrections of the stations that miss applied in the order of the flow, then
+    // the stations past the divergent switch station moved with it.
+    void applyCorrections(const std::vector<double>& corrections, const std::vector<char>& missing);
+    // On a flat throat the plateau's stations from the throat to the sonic station: each
+    // corrected one carries its step to the stations after it that meet their areas.
+    void correctPlateau(const std::vector<double>& corrections, const std::vector<char>& missing);
     // p[k] moved by d in ln(pc/p), never above the corrected station upstream.
     void correctPressure(unsigned k, double d);
     // The pressures past the divergent switch station that its given curve reads

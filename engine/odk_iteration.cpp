@@ -17,8 +17,10 @@
 // the throat, or on a flat throat the last station of the plateau: the flow stays
 // subsonic along it and turns sonic past its end, so the plateau's stations are corrected
 // as subsonic and the mass flow is set by the smallest area between that station and the
-// next. When the stages have nothing left to correct, a final pass writes the results;
-// calculateIAC tries its other ways of running only where a run gives no result.
+// next; their areas hardly tell their pressures, so a step found for one of them carries
+// on to the plateau stations after it that meet their areas. When the stages have
+// nothing left to correct, a final pass writes the results; calculateIAC tries its other
+// ways of running only where a run gives no result.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -513,9 +515,10 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
     corrections.assign(rv.stationCount, 0.0);
     std::vector<char> missing(rv.stationCount, 0);
     bool exceeded = false;
-    for (unsigned k = s1 + 1; k <= s2; ++k) {
+    bool plateauMissed = false;
+    auto judge = [&](unsigned k) {
         if (k == t && !settings.plateauThroat)
-            continue;
+            return;
         // An interpolated station is judged against its area too: where the curve
         // between the corrected stations misses it (a flow that bends between them, as
         // it does where it turns sonic past the narrowest station), it is corrected
@@ -523,7 +526,7 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
         if (interpolatedPressure[k]) {
             const double own = std::log(rv.area[k] / At * rv.odkMinArea / computedArea[k]);
             if (!settings.judgeInterpolatedStations || !(std::fabs(own) > INTERPOLATED_MISS_LIMIT * POINT_TOL_ODK))
-                continue;
+                return;
             interpolatedPressure[k] = 0;
             ++promotedStations;
         }
@@ -553,7 +556,7 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
         const double miss = std::log(rv.area[k] / At * rv.odkMinArea / computedArea[k]);
         const double d = 0.5 * miss / G;
         if (!std::isfinite(d))
-            continue;
+            return;
         corrections[k] = d;
         // Up to the end of a flat throat the subsonic flow is so near sonic that its
         // area hardly answers to the pressure: the step there says nothing of the flow,
@@ -562,17 +565,75 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
         if ((!nearSonic && std::fabs(d) > POINT_TOL_ODK) || std::fabs(miss) > 0.5 * POINT_TOL_ODK) {
             exceeded = true;
             missing[k] = 1;
+            plateauMissed = plateauMissed || flatStation;
+        }
+    };
+    // On a flat throat the plateau's stations settle the flow along it first: until they
+    // meet their areas the curve between the corrected stations is still moving, its
+    // misses at the interpolated stations are passing ones, and each station promoted
+    // for them costs a restart of the integration on every later pass (on a fine grid,
+    // hundreds of them). There the interpolated stations are judged once the plateau's
+    // stations meet their areas.
+    const bool plateauFirst = settings.plateauThroat;
+    for (unsigned k = s1 + 1; k <= s2; ++k) {
+        if (!plateauFirst || !interpolatedPressure[k])
+            judge(k);
+    }
+    if (plateauFirst && !plateauMissed) {
+        for (unsigned k = s1 + 1; k <= s2; ++k) {
+            if (interpolatedPressure[k])
+                judge(k);
         }
     }
     if (!exceeded)
         return false;
+    applyCorrections(corrections, missing);
+    return true;
+}
+
+void ODK::applyCorrections(const std::vector<double>& corrections, const std::vector<char>& missing)
+{
+    RocketVariables& rv = *rocket;
+    const unsigned s1 = rv.convergentSwitchIndex;
+    const unsigned s2 = rv.divergentSwitchIndex;
     const double pS2 = rv.p[s2];
+    // In the order of the flow: each station is held below the corrected one upstream.
+    const unsigned plateauFirst = settings.plateauThroat ? rv.throatIndex : s2 + 1;
+    const unsigned plateauLast = settings.plateauThroat ? sonicStation : s2;
     for (unsigned k = s1 + 1; k <= s2; ++k) {
-        if (missing[k])
+        if (k == plateauFirst) {
+            correctPlateau(corrections, missing);
+            k = plateauLast;
+        } else if (missing[k]) {
             correctPressure(k, corrections[k]);
+        }
     }
     followSwitchStation(pS2);
-    return true;
+}
+
+void ODK::correctPlateau(const std::vector<double>& corrections, const std::vector<char>& missing)
+{
+    // Along a flat throat the subsonic flow is so near sonic that a station's area hardly
+    // tells its pressure: within the mass-flow tolerance it may lie anywhere in about a
+    // percent of it (A/A* - 1 grows with the square of the step from the sonic
+    // pressure). What places it is the flow arriving from upstream. A station corrected
+    // therefore moves the stations after it that meet their areas by its own step in
+    // ln p, up to the next station corrected: the plateau's pressures keep their shape,
+    // where a rise held below each uncorrected neighbour would cross the plateau a few
+    // stations per pass. The last two stations move by their own corrections only: their
+    // pressures draw the curve's slope at the sonic station, which places the sonic
+    // passage past it and with it the mass flow.
+    const unsigned first = rocket->throatIndex;
+    const unsigned last = sonicStation;
+    double carried = 0.0;
+    for (unsigned k = first; k <= last; ++k) {
+        if (missing[k])
+            carried = corrections[k];
+        else if (k + 1 >= last)
+            carried = 0.0;
+        if (carried != 0.0)
+            correctPressure(k, carried);
+    }
 }
 
 void ODK::throatPressureCorrection()
@@ -853,8 +914,6 @@ bool ODK::iterate()
 
 bool ODK::runKinetic()
 {
-    passesDone.store(0, std::memory_order_relaxed);
-    rhsEvaluations = 0;
     IntegratorGuard guard{integrator};
 
     // A nozzle the iteration cannot handle is refused before any work.
@@ -892,6 +951,9 @@ void ODK::calculateIAC()
     // - The throat passed as a flat one of no length (below).
     // The codes of every failed attempt stay raised should all fail: each describes how
     // the run failed.
+    passesDone.store(0, std::memory_order_relaxed);
+    rhsEvaluations = 0;
+    attemptsMade = 0;
     const uint32_t odkBefore = flagsODK.load(std::memory_order_relaxed);
     const uint32_t odeBefore = flagsODE.load(std::memory_order_relaxed);
     const Settings chosen = settings;
@@ -906,6 +968,7 @@ void ODK::calculateIAC()
             flagsODE.store(odeBefore, std::memory_order_relaxed);
         }
         tried = true;
+        ++attemptsMade;
         settings.plateauThroat = plateauThroat;
         settings.judgeInterpolatedStations = judgeInterpolated;
         settings.guardedArea = guardedArea;

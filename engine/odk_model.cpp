@@ -475,7 +475,10 @@ void givenPressure(ODK& odk, const RocketVariables& rv, double x, double& p, dou
     std::vector<double>& lnp = odk.givenPressureWork;
     const std::size_t first = k > 0 ? k - 1 : 0;
     const std::size_t last = std::min(k + 2, n - 1);
-    lnp.assign(n, 0.0);
+    // Only the stations first..last are read (the slopes at k and k + 1): the others are
+    // left as they are, not cleared at every evaluation (20,000 of them on a fine grid).
+    if (lnp.size() != n)
+        lnp.assign(n, 0.0);
     for (std::size_t i = first; i <= last; ++i)
         lnp[i] = std::log(rv.p[i]);
     const double h = rv.x[k + 1] - rv.x[k];

@@ -205,6 +205,7 @@ struct FlatRun {
     bool failed = true;
     double vacuumIsp = 0.0;
     double worstMassFlow = 0.0; // largest |station mass flow / throat's - 1|
+    unsigned passes = 0;
 };
 
 FlatRun kineticRun(const std::shared_ptr<RocketVariables>& rv)
@@ -216,6 +217,7 @@ FlatRun kineticRun(const std::shared_ptr<RocketVariables>& rv)
     FlatRun run;
     run.failed = odk.failed;
     run.vacuumIsp = vacuumIsp(*rv);
+    run.passes = odk.passesDone.load();
     const unsigned t = rv->throatIndex;
     for (unsigned k = 0; k < rv->stationCount; ++k)
         run.worstMassFlow = std::max(run.worstMassFlow, std::fabs(rv->massFlow[k] / rv->massFlow[t] - 1.0));
@@ -261,16 +263,25 @@ TEST_F(OdkReferenceFlow, AFlatThroatGivesOneFlowOnEveryGrid)
     // The same flat-throat contour on grids a few hundred times apart: the plateau holds
     // no station beside the throat on the coarsest, one on 200, over a hundred on the
     // finest.
+    // Nor may the passes grow with the plateau's station count (a correction crossing the
+    // plateau a few stations per pass): the plain run takes 1.4 times the passes of 200
+    // stations on 20,000; the flat throat is held to four times.
     const unsigned grids[] = {60, 200, 2000, 20000};
     double lowest = 0.0, highest = 0.0;
+    unsigned passesOn200 = 0;
     for (const unsigned n : grids) {
         const FlatRun run = kineticRun(flatThroatRecord(n, 0.0));
-        std::printf("%u stations: run %s, vacuum Isp %.6f m/s, worst mass flow %.2e\n", n,
-                    run.failed ? "failed" : "a result", run.vacuumIsp, run.worstMassFlow);
+        std::printf("%u stations: run %s, vacuum Isp %.6f m/s, worst mass flow %.2e, %u passes\n", n,
+                    run.failed ? "failed" : "a result", run.vacuumIsp, run.worstMassFlow, run.passes);
         ASSERT_FALSE(run.failed) << n << " stations";
         EXPECT_LT(run.worstMassFlow, 1e-3) << n << " stations";
         lowest = lowest == 0.0 ? run.vacuumIsp : std::min(lowest, run.vacuumIsp);
         highest = std::max(highest, run.vacuumIsp);
+        if (n == 200)
+            passesOn200 = run.passes;
+        if (n == 20000) {
+            EXPECT_LE(run.passes, 4 * passesOn200);
+        }
     }
     EXPECT_LT(highest / lowest - 1.0, 1e-5);
 }
