@@ -224,6 +224,28 @@ FlatRun kineticRun(const std::shared_ptr<RocketVariables>& rv)
     return run;
 }
 
+// The kinetic run through rv's stations beside the independent integration through the
+// same stations, both printed.
+struct RunBesideIntegration {
+    FlatRun run;
+    finite_rate::Flow flow;
+};
+
+RunBesideIntegration runBesideIntegration(const std::shared_ptr<RocketVariables>& rv)
+{
+    RunBesideIntegration both;
+    both.run = kineticRun(rv);
+    auto reference = hydrogenOxygenKinetic();
+    const finite_rate::Chamber chamber{rv->chamberT, rv->chamberPressure, rv->chamberMoleFractions};
+    both.flow = finite_rate::integrate(*reference, finite_rate::stationContour(rv->x, rv->area, 0.0), chamber);
+    std::printf("run %s, vacuum Isp %.4f m/s, mass flow %.6f kg/s, worst station %.2e; integration %s, %.4f m/s, "
+                "%.6f kg/s\n",
+                both.run.failed ? "failed" : "a result", both.run.vacuumIsp, rv->massFlow[rv->throatIndex],
+                both.run.worstMassFlow, both.flow.found ? "a flow" : "no flow", both.flow.vacuumIsp,
+                both.flow.massFlow);
+    return both;
+}
+
 } // namespace
 
 TEST_F(OdkReferenceFlow, AFlatOrSlowlyRisingThroatIsPassed)
@@ -305,14 +327,7 @@ TEST_F(OdkReferenceFlow, AThroatBesideWhichTheSmallestAreaSettlesIsPassed)
         x.push_back(xi);
         area.push_back(ratio * AT);
     }
-    auto rv = record(x, area);
-    const FlatRun run = kineticRun(rv);
-    auto reference = hydrogenOxygenKinetic();
-    const finite_rate::Chamber chamber{rv->chamberT, rv->chamberPressure, rv->chamberMoleFractions};
-    const finite_rate::Flow flow
-            = finite_rate::integrate(*reference, finite_rate::stationContour(rv->x, rv->area, 0.0), chamber);
-    std::printf("run %s, vacuum Isp %.4f m/s, worst mass flow %.2e; integration %.4f m/s\n",
-                run.failed ? "failed" : "a result", run.vacuumIsp, run.worstMassFlow, flow.vacuumIsp);
+    const auto [run, flow] = runBesideIntegration(record(x, area));
     ASSERT_TRUE(flow.found);
     ASSERT_FALSE(run.failed);
     EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
@@ -358,17 +373,10 @@ TEST_F(OdkReferenceFlow, AFlatThroatBeforeALongGapCarriesTheThroatsFlow)
     // through a smaller area than any station's would carry less, every station agreeing
     // with it, and leave the nozzle faster.
     auto rv = flatThroatBeforeAGap();
-    const FlatRun run = kineticRun(rv);
-    auto reference = hydrogenOxygenKinetic();
-    const finite_rate::Chamber chamber{rv->chamberT, rv->chamberPressure, rv->chamberMoleFractions};
-    const finite_rate::Flow flow
-            = finite_rate::integrate(*reference, finite_rate::stationContour(rv->x, rv->area, 0.0), chamber);
-    const unsigned t = rv->throatIndex;
-    std::printf("run %s, vacuum Isp %.4f m/s, mass flow %.6f kg/s; integration %.4f m/s, %.6f kg/s\n",
-                run.failed ? "failed" : "a result", run.vacuumIsp, rv->massFlow[t], flow.vacuumIsp, flow.massFlow);
+    const auto [run, flow] = runBesideIntegration(rv);
     ASSERT_TRUE(flow.found);
     ASSERT_FALSE(run.failed);
-    EXPECT_NEAR(rv->massFlow[t] / flow.massFlow, 1.0, 3e-4);
+    EXPECT_NEAR(rv->massFlow[rv->throatIndex] / flow.massFlow, 1.0, 3e-4);
     EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
     EXPECT_LT(run.worstMassFlow, 1e-3);
 }
@@ -411,17 +419,10 @@ TEST_F(OdkReferenceFlow, ALongRiseAfterTheThroatIsFollowedAlongTheWall)
     // nozzle's exit state. The run must give the flow that follows the wall, the one the
     // independent integration finds.
     auto rv = throatBeforeALongRise();
-    const FlatRun run = kineticRun(rv);
-    auto reference = hydrogenOxygenKinetic();
-    const finite_rate::Chamber chamber{rv->chamberT, rv->chamberPressure, rv->chamberMoleFractions};
-    const finite_rate::Flow flow
-            = finite_rate::integrate(*reference, finite_rate::stationContour(rv->x, rv->area, 0.0), chamber);
-    const unsigned t = rv->throatIndex;
-    std::printf("run %s, vacuum Isp %.4f m/s, mass flow %.6f kg/s; integration %.4f m/s, %.6f kg/s\n",
-                run.failed ? "failed" : "a result", run.vacuumIsp, rv->massFlow[t], flow.vacuumIsp, flow.massFlow);
+    const auto [run, flow] = runBesideIntegration(rv);
     ASSERT_TRUE(flow.found);
     ASSERT_FALSE(run.failed);
-    EXPECT_NEAR(rv->massFlow[t] / flow.massFlow, 1.0, 3e-4);
+    EXPECT_NEAR(rv->massFlow[rv->throatIndex] / flow.massFlow, 1.0, 3e-4);
     EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
     EXPECT_LT(run.worstMassFlow, 1e-3);
 }
