@@ -246,6 +246,19 @@ RunBesideIntegration runBesideIntegration(const std::shared_ptr<RocketVariables>
     return both;
 }
 
+// The run is a result and the flow the independent integration finds through the same
+// stations: its mass flow and vacuum Isp within 3e-4, every station within 1e-3 of the
+// throat's mass flow.
+void expectTheIntegratedFlow(const std::shared_ptr<RocketVariables>& rv)
+{
+    const auto [run, flow] = runBesideIntegration(rv);
+    ASSERT_TRUE(flow.found);
+    ASSERT_FALSE(run.failed);
+    EXPECT_NEAR(rv->massFlow[rv->throatIndex] / flow.massFlow, 1.0, 3e-4);
+    EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
+    EXPECT_LT(run.worstMassFlow, 1e-3);
+}
+
 } // namespace
 
 TEST_F(OdkReferenceFlow, AFlatOrSlowlyRisingThroatIsPassed)
@@ -336,6 +349,18 @@ TEST_F(OdkReferenceFlow, AThroatBesideWhichTheSmallestAreaSettlesIsPassed)
 
 namespace {
 
+// The convergent of the hand-built contours below: r = rt (1 + (x/0.1)^2) on 12 stations
+// from -80 mm to -5 mm.
+void shortConvergent(std::vector<double>& x, std::vector<double>& area)
+{
+    for (int i = 0; i < 12; ++i) {
+        const double xi = -0.08 + 0.075 * i / 11.0;
+        const double r = 1.0 + (xi / 0.1) * (xi / 0.1);
+        x.push_back(xi);
+        area.push_back(AT * r * r);
+    }
+}
+
 // A flat throat whose last station is followed by a long stretch without stations, as a
 // measured contour may come: the convergent r = rt (1 + (x/0.1)^2) on 12 stations from
 // -80 mm to -5 mm, the throat at 0 and the plateau's stations at 2, 6 and 10 mm, then none
@@ -344,12 +369,7 @@ namespace {
 std::shared_ptr<RocketVariables> flatThroatBeforeAGap()
 {
     std::vector<double> x, area;
-    for (int i = 0; i < 12; ++i) {
-        const double xi = -0.08 + 0.075 * i / 11.0;
-        const double r = 1.0 + (xi / 0.1) * (xi / 0.1);
-        x.push_back(xi);
-        area.push_back(AT * r * r);
-    }
+    shortConvergent(x, area);
     for (const double xi : {0.0, 0.002, 0.006, 0.010}) {
         x.push_back(xi);
         area.push_back(AT);
@@ -372,13 +392,7 @@ TEST_F(OdkReferenceFlow, AFlatThroatBeforeALongGapCarriesTheThroatsFlow)
     // throat's, and its mass flow the one the throat chokes at. A flow that turned sonic
     // through a smaller area than any station's would carry less, every station agreeing
     // with it, and leave the nozzle faster.
-    auto rv = flatThroatBeforeAGap();
-    const auto [run, flow] = runBesideIntegration(rv);
-    ASSERT_TRUE(flow.found);
-    ASSERT_FALSE(run.failed);
-    EXPECT_NEAR(rv->massFlow[rv->throatIndex] / flow.massFlow, 1.0, 3e-4);
-    EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
-    EXPECT_LT(run.worstMassFlow, 1e-3);
+    expectTheIntegratedFlow(flatThroatBeforeAGap());
 }
 
 namespace {
@@ -391,12 +405,7 @@ namespace {
 std::shared_ptr<RocketVariables> throatBeforeALongRise()
 {
     std::vector<double> x, area;
-    for (int i = 0; i < 12; ++i) {
-        const double xi = -0.08 + 0.075 * i / 11.0;
-        const double r = 1.0 + (xi / 0.1) * (xi / 0.1);
-        x.push_back(xi);
-        area.push_back(AT * r * r);
-    }
+    shortConvergent(x, area);
     x.push_back(0.0);
     area.push_back(AT);
     for (int i = 0; i < 28; ++i) {
@@ -418,11 +427,5 @@ TEST_F(OdkReferenceFlow, ALongRiseAfterTheThroatIsFollowedAlongTheWall)
     // between them (by a fifth of the area on measured contours), and with it the
     // nozzle's exit state. The run must give the flow that follows the wall, the one the
     // independent integration finds.
-    auto rv = throatBeforeALongRise();
-    const auto [run, flow] = runBesideIntegration(rv);
-    ASSERT_TRUE(flow.found);
-    ASSERT_FALSE(run.failed);
-    EXPECT_NEAR(rv->massFlow[rv->throatIndex] / flow.massFlow, 1.0, 3e-4);
-    EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
-    EXPECT_LT(run.worstMassFlow, 1e-3);
+    expectTheIntegratedFlow(throatBeforeALongRise());
 }
