@@ -22,9 +22,8 @@
 // last interval starts past the sonic point and the wall grows by more than half across
 // it, two station pressures say nothing of the path between them: its given pressure
 // follows the wall (the frozen isentrope's at the wall's area, shifted to meet both
-// stations). When the stages have
-// nothing left to correct, a final pass writes the results; calculateIAC tries its other
-// ways of running only where a run gives no result.
+// stations). When the stages have nothing left to correct, a final pass writes the
+// results; calculateIAC tries its other ways of running only where a run gives no result.
 #include <algorithm>
 #include <cmath>
 #include <vector>
