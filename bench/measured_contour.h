@@ -65,8 +65,9 @@ inline constexpr std::array<std::array<double, 2>, 50> wavyBell{{
 }};
 
 // A wavy bell of the same family on 186 stations whose throat the first way of running
-// does not pass: that way ends at its pass limit with a flow that misses the throat's
-// mass flow, and the throat passed as a flat one of no length gives the result.
+// does not pass: that way cycles without settling (run to its pass limit it ends with a
+// flow that misses the throat's mass flow), and the throat passed as a flat one of no
+// length gives the result.
 inline constexpr std::array<std::array<double, 2>, 186> lateRescue{{
         {-0.054100026607874566, 3.3449215804540624},  {-0.05096088351596924, 3.0119899051482184},
         {-0.04327114762355387, 2.341777072350687},    {-0.037839457114492756, 1.9754637395894732},

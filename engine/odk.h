@@ -139,6 +139,13 @@ public:
     // not a failure (the caller discards the aborted run).
     bool failed = false;
 
+    // The first round's pass budget of each way of running. A way that settles does so
+    // within a few dozen passes on every stored and smooth contour (the bell on 20,000
+    // stations takes 86, the slowest) and on 82 of 88 measured ones; one that has not
+    // settled by then has mostly fallen into a cycle it never leaves (a measured wavy
+    // bell: its throat-region pressures repeat every 160 passes until MAX_ITER_GLOBAL),
+    // while a later way takes the same contour in a dozen passes.
+    static constexpr uint32_t FIRST_ROUND_PASSES = 100;
     // How the run integrates; the results do not depend on it beyond the integrator's
     // tolerances.
     struct Settings {
@@ -156,7 +163,15 @@ public:
         // stations' areas drawn by the shape-preserving cubic (see givenArea in the
         // right-hand side).
         bool guardedArea = false;
+        // Passes after which a run that has not settled is set aside (0: none, the run
+        // goes on to MAX_ITER_GLOBAL); calculateIAC sets it for its first round.
+        uint32_t passBudget = 0;
+        // The budget calculateIAC gives each way in its first round.
+        uint32_t firstRoundPasses = FIRST_ROUND_PASSES;
     } settings;
+    // Set when the last run was stopped at its pass budget before it settled: neither a
+    // result nor a failure of its own.
+    bool setAside = false;
     // Per station interval, whether the area polynomials stay between its stations
     // (1), leave them (2) or are not judged yet (0); cleared at the start of each run.
     std::vector<signed char> areaIntervalVerdicts;
@@ -325,6 +340,36 @@ private:
     void settleSwitchStation(double correction);
     // runKinetic, then the judgement of its stations as one flow; sets `failed`.
     void runAndJudge();
+    // A way of running calculateIAC tries (the settings it sets for the attempt).
+    struct Way {
+        bool plateauThroat = false;
+        bool judgeInterpolated = true;
+        bool guardedArea = false;
+        bool operator==(const Way& o) const
+        {
+            return plateauThroat == o.plateauThroat && judgeInterpolated == o.judgeInterpolated
+                    && guardedArea == o.guardedArea;
+        }
+    };
+    // What calculateIAC's attempts left: the flags before the first, the codes of those
+    // that failed, the ways that ran to their end and those set aside.
+    struct WayAttempts {
+        uint32_t odkBefore = 0, odeBefore = 0;
+        uint32_t odkFailed = 0, odeFailed = 0;
+        struct Ended {
+            Way way;
+            unsigned promotedStations = 0;
+        };
+        std::vector<Ended> ended;
+        std::vector<Way> setAside;
+    };
+    // The ways in turn, each that the ones before leave without a result, within the
+    // pass budget (0: none).
+    void runWays(WayAttempts& ways, bool flatThroat, uint32_t passBudget);
+    // One way, run unless it already ran to its end.
+    void attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget);
+    // The last attempt gave no result and was not aborted.
+    bool stillFailed() const;
     enum class PassEnd { Completed, Stopped };
     // First point and the three integration segments; the final pass also writes the
     // station results. Stopped when the run must end (codes already raised).

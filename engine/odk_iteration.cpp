@@ -23,7 +23,8 @@
 // it, two station pressures say nothing of the path between them: its given pressure
 // follows the wall (the frozen isentrope's at the wall's area, shifted to meet both
 // stations). When the stages have nothing left to correct, a final pass writes the
-// results; calculateIAC tries its other ways of running only where a run gives no result.
+// results; calculateIAC tries its other ways of running only where a run gives no result
+// or has not settled within its first round's passes (a cycle it would not leave).
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -912,6 +913,10 @@ bool ODK::iterate()
             raiseFlag(flagsODK, code::ODK05);
             return true;
         }
+        if (settings.passBudget != 0 && g >= settings.passBudget) {
+            setAside = true;
+            return false;
+        }
     }
 }
 
@@ -942,7 +947,7 @@ bool ODK::runKinetic()
 void ODK::calculateIAC()
 {
     // Ways of running tried in turn until one gives a result; a later way is taken only
-    // where the earlier ones fail, so what one way gives is never changed by another.
+    // where the earlier ones give none.
     // - A flat throat: its stations corrected as the subsonic flow they carry, the
     //   mass flow set where the flow turns sonic past its end (plateauThroat).
     // - Stations interpolated between the corrected ones are judged against their own
@@ -952,54 +957,99 @@ void ODK::calculateIAC()
     //   overshoot where the curve's polynomials swing past the stations (guardedArea),
     //   with the throat as above.
     // - The throat passed as a flat one of no length (below).
-    // The codes of every failed attempt stay raised should all fail: each describes how
-    // the run failed.
+    // In a first round each way has settings.firstRoundPasses to settle; a way that has not is
+    // set aside for the later ones, and only where none of them gives a result are the
+    // ways set aside run again in a second round, to the end (a run is deterministic:
+    // it retraces its first passes and goes on). The codes of every failed attempt stay
+    // raised should all fail: each describes how the run failed.
     passesDone.store(0, std::memory_order_relaxed);
     rhsEvaluations = 0;
     attemptsMade = 0;
-    const uint32_t odkBefore = flagsODK.load(std::memory_order_relaxed);
-    const uint32_t odeBefore = flagsODE.load(std::memory_order_relaxed);
     const Settings chosen = settings;
-    uint32_t odkFailed = 0;
-    uint32_t odeFailed = 0;
-    bool tried = false;
-    auto attempt = [&](bool plateauThroat, bool judgeInterpolated, bool guardedArea) {
-        if (tried) {
-            odkFailed |= flagsODK.load(std::memory_order_relaxed);
-            odeFailed |= flagsODE.load(std::memory_order_relaxed);
-            flagsODK.store(odkBefore, std::memory_order_relaxed);
-            flagsODE.store(odeBefore, std::memory_order_relaxed);
-        }
-        tried = true;
-        ++attemptsMade;
-        settings.plateauThroat = plateauThroat;
-        settings.judgeInterpolatedStations = judgeInterpolated;
-        settings.guardedArea = guardedArea;
-        runAndJudge();
-    };
-    auto stillFailed = [this] { return failed && !aborted(); };
+    WayAttempts ways;
+    ways.odkBefore = flagsODK.load(std::memory_order_relaxed);
+    ways.odeBefore = flagsODE.load(std::memory_order_relaxed);
     const bool flatThroat = nozzleSupported() && plateauEnd() > rocket->throatIndex;
+    runWays(ways, flatThroat, std::min(settings.firstRoundPasses, MAX_ITER_GLOBAL));
+    if (stillFailed() && !ways.setAside.empty())
+        runWays(ways, flatThroat, 0);
+    settings = chosen;
+    if (failed && (ways.odkFailed || ways.odeFailed)) {
+        raiseFlag(flagsODK, ways.odkFailed);
+        raiseFlag(flagsODE, ways.odeFailed & ~code::ODE10);
+    }
+}
+
+bool ODK::stillFailed() const
+{
+    return failed && !aborted();
+}
+
+void ODK::runWays(WayAttempts& ways, bool flatThroat, uint32_t passBudget)
+{
+    const Way plateau{true, true, false};
+    const Way plain{false, true, false};
     if (flatThroat)
-        attempt(true, true, false);
+        attemptWay(ways, plateau, passBudget);
     if (!flatThroat || stillFailed())
-        attempt(false, true, false);
+        attemptWay(ways, plain, passBudget);
+    // A run that has not settled within its budget has mostly fallen into a cycle of
+    // its near-throat corrections that never reaches the throat stage (on a measured
+    // wavy bell its throat-region pressures repeat every 160 passes); on each measured
+    // contour where that happened, the throat of no length below took the contour in
+    // 8 to 64 passes, so it is tried first.
+    if (setAside && !flatThroat)
+        attemptWay(ways, plateau, passBudget);
     if (stillFailed() && promotedStations > 0)
-        attempt(false, false, false);
+        attemptWay(ways, Way{false, false, false}, passBudget);
     // Only an integration that stopped can have met an overshooting curve.
-    const bool integrationStopped = ((flagsODK.load(std::memory_order_relaxed) | odkFailed) & code::ODK01) != 0;
+    const bool integrationStopped = ((flagsODK.load(std::memory_order_relaxed) | ways.odkFailed) & code::ODK01) != 0;
     if (stillFailed() && integrationStopped)
-        attempt(flatThroat, true, true);
+        attemptWay(ways, Way{flatThroat, true, true}, passBudget);
     // Last, a throat beside which the flow's smallest area settles (a nearly flat
     // stretch on one side, a steep wall on the other) is passed as a flat throat of no
     // length: the throat station corrected as subsonic, the mass flow set where the flow
     // turns sonic between it and the next station.
     if (stillFailed() && !flatThroat)
-        attempt(true, true, false);
-    settings = chosen;
-    if (failed && (odkFailed || odeFailed)) {
-        raiseFlag(flagsODK, odkFailed);
-        raiseFlag(flagsODE, odeFailed & ~code::ODE10);
+        attemptWay(ways, plateau, passBudget);
+}
+
+void ODK::attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget)
+{
+    // A way that ran to its end failed (it would have ended the round otherwise) and
+    // fails again: its codes are kept, and what it promoted decides the next way as it
+    // did the first time.
+    for (const WayAttempts::Ended& ended : ways.ended) {
+        if (ended.way == way) {
+            promotedStations = ended.promotedStations;
+            failed = true;
+            return;
+        }
     }
+    // Nor is a way set aside in this round run again within the same budget.
+    if (passBudget != 0 && std::find(ways.setAside.begin(), ways.setAside.end(), way) != ways.setAside.end())
+        return;
+    // The previous attempt's codes: kept when it failed, dropped when it was set aside
+    // (its second-round run raises them again).
+    if (attemptsMade > 0) {
+        if (!setAside) {
+            ways.odkFailed |= flagsODK.load(std::memory_order_relaxed);
+            ways.odeFailed |= flagsODE.load(std::memory_order_relaxed);
+        }
+        flagsODK.store(ways.odkBefore, std::memory_order_relaxed);
+        flagsODE.store(ways.odeBefore, std::memory_order_relaxed);
+    }
+    ++attemptsMade;
+    settings.plateauThroat = way.plateauThroat;
+    settings.judgeInterpolatedStations = way.judgeInterpolated;
+    settings.guardedArea = way.guardedArea;
+    settings.passBudget = passBudget;
+    setAside = false;
+    runAndJudge();
+    if (setAside)
+        ways.setAside.push_back(way);
+    else
+        ways.ended.push_back({way, promotedStations});
 }
 
 void ODK::runAndJudge()

@@ -22,6 +22,7 @@
 
 #include "../support/quiet_engine.h"
 #include "core/flags.h"
+#include "core/preferences.h"
 #include "engine/odk.h"
 #include "finite_rate_reference.h"
 #include "kinetic_cases.h"
@@ -345,6 +346,11 @@ TEST_F(OdkReferenceFlow, AThroatBesideWhichTheSmallestAreaSettlesIsPassed)
     ASSERT_FALSE(run.failed);
     EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
     EXPECT_LT(run.worstMassFlow, 1e-3);
+    // The first way of running cycles around this throat without settling, and the
+    // throat of no length takes it in a dozen passes: the way that cycles is given up
+    // well before its MAX_ITER_GLOBAL passes (400 of them, then the rescue, once).
+    std::printf("%u passes\n", run.passes);
+    EXPECT_LT(run.passes, MAX_ITER_GLOBAL / 2);
 }
 
 namespace {

@@ -293,6 +293,39 @@ TEST_F(OdkRun, NoIterationPassStillGivesAResultFromTheEquilibriumMassFlow)
     }
 }
 
+TEST_F(OdkRun, AWaySetAsideInTheFirstRoundGivesItsOwnResultInTheSecond)
+{
+    // A first round too short for any way to settle sets every way it tries aside; the
+    // second round runs them to their end, in their order. The run must then be the one
+    // a first round long enough gives: the same flow (a run retraces its passes) and its
+    // codes alone, none left by the attempts set aside.
+    struct Run {
+        double T, isp;
+        uint32_t codes;
+        unsigned attempts;
+    };
+    auto runWithFirstRound = [](uint32_t passes) {
+        flagsODK = 0;
+        auto rv = hydrogenOxygenRecord();
+        ODK odk(hydrogenOxygenKinetic(1.0, true), rv, false, false);
+        odk.settings.firstRoundPasses = passes;
+        odk.calculateIAC();
+        EXPECT_FALSE(odk.failed) << passes;
+        return Run{rv->T[rv->stationCount - 1], vacuumIsp(*rv), flagsODK.load() & ALL_ODK, odk.attemptsMade};
+    };
+    const Run settled = runWithFirstRound(ODK::FIRST_ROUND_PASSES);
+    const Run retraced = runWithFirstRound(2);
+    std::printf("first round of %u passes: vacuum Isp %.9f m/s, codes 0x%x, %u attempts; of 2: %.9f m/s, codes "
+                "0x%x, %u attempts\n",
+                ODK::FIRST_ROUND_PASSES, settled.isp, settled.codes, settled.attempts, retraced.isp, retraced.codes,
+                retraced.attempts);
+    ASSERT_EQ(settled.attempts, 1u); // the smooth bell settles in its first way
+    EXPECT_GT(retraced.attempts, 2u); // set aside, at least one later way, then again
+    EXPECT_NEAR(retraced.isp / settled.isp, 1.0, 1e-6);
+    EXPECT_NEAR(retraced.T / settled.T, 1.0, 1e-6);
+    EXPECT_EQ(retraced.codes, settled.codes);
+}
+
 TEST_F(OdkRun, FirstPointStartsFromAStateThatSatisfiesTheEquationOfState)
 {
     // The integration carries p, T and rho separately and keeps any mismatch between
