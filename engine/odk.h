@@ -146,6 +146,35 @@ public:
     // bell: its throat-region pressures repeat every 160 passes until MAX_ITER_GLOBAL),
     // while a later way takes the same contour in a dozen passes.
     static constexpr uint32_t FIRST_ROUND_PASSES = 100;
+    // Whether the corrections close the misses they correct, from pass to pass. The
+    // mass-flow stage scales the flow onto the throat's area, which closes nearly all of
+    // its miss at once; the near-throat stage's throat correction moves the throat
+    // pressure a step at a time, which shrinks the throat station's area miss from pass
+    // to pass. A run whose correction fails FAILING_PASSES passes in a row is moving
+    // away from a flow or circling one (on measured noisy and wavy bells: the smallest
+    // area jumping between two places as the mass flow is scaled back and forth, or the
+    // throat pressure driven down to 0.49 of the chamber's, far below any sonic
+    // pressure, while the miss grows to 1.5 %). On the measured contours that settle the
+    // longest such runs were one pass of the mass flow and three of the throat. (A run
+    // whose near-throat points reach MAX_ITER_POINTS_ODK is not set aside for that: its
+    // result, with ODK07, can be nearer the flow than a later way's.)
+    struct CorrectionTrend {
+        static constexpr uint32_t FAILING_PASSES = 5;
+        enum class Stage { None, MassFlow, Throat };
+        Stage corrected = Stage::None; // the correction that followed the last pass
+        double massFlowMiss = 0.0; // |smallest area / throat area - 1|
+        double throatMiss = 0.0; // |throat station's area / smallest area - 1|
+        uint32_t failing = 0;
+        void record(double newMassFlowMiss, double newThroatMiss)
+        {
+            const bool missed = (corrected == Stage::MassFlow && newMassFlowMiss > 0.5 * massFlowMiss)
+                    || (corrected == Stage::Throat && newThroatMiss > 1.1 * throatMiss);
+            failing = missed ? failing + 1 : 0;
+            massFlowMiss = newMassFlowMiss;
+            throatMiss = newThroatMiss;
+        }
+        bool failed() const { return failing >= FAILING_PASSES; }
+    };
     // How the run integrates; the results do not depend on it beyond the integrator's
     // tolerances.
     struct Settings {
@@ -166,6 +195,9 @@ public:
         // Passes after which a run that has not settled is set aside (0: none, the run
         // goes on to MAX_ITER_GLOBAL); calculateIAC sets it for its first round.
         uint32_t passBudget = 0;
+        // A run whose corrections fail (CorrectionTrend) is set aside too; calculateIAC
+        // sets it for the first way it tries in its first round.
+        bool setAsideFailingCorrections = false;
         // The budget calculateIAC gives each way in its first round.
         uint32_t firstRoundPasses = FIRST_ROUND_PASSES;
     } settings;

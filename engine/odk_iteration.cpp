@@ -24,7 +24,8 @@
 // follows the wall (the frozen isentrope's at the wall's area, shifted to meet both
 // stations). When the stages have nothing left to correct, a final pass writes the
 // results; calculateIAC tries its other ways of running only where a run gives no result
-// or has not settled within its first round's passes (a cycle it would not leave).
+// or has not settled within its first round's passes (a cycle it would not leave), or
+// where the first way's corrections keep missing what they correct.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -888,6 +889,7 @@ bool ODK::iterate()
         return true;
     }
     std::vector<double> corrections; // of the near-throat points in the last pass
+    CorrectionTrend trend;
     for (uint32_t g = 0;;) {
         if (aborted())
             return false;
@@ -897,7 +899,16 @@ bool ODK::iterate()
         if (settings.plateauThroat)
             locateSonicPassage();
         corrections.clear();
-        const bool finished = !massFlowStage() && !nearThroatStage(corrections) && throatStage();
+        const double throatArea = rocket->area[rocket->throatIndex];
+        trend.record(std::fabs(rocket->odkMinArea / throatArea - 1.0),
+                     std::fabs(computedArea[sonicStation] / rocket->odkMinArea - 1.0));
+        const bool massFlowCorrected = massFlowStage();
+        const bool nearThroatCorrected = !massFlowCorrected && nearThroatStage(corrections);
+        const bool finished = !massFlowCorrected && !nearThroatCorrected && throatStage();
+        // The near-throat stage moves the throat pressure only off a flat throat.
+        trend.corrected = massFlowCorrected                      ? CorrectionTrend::Stage::MassFlow
+                : nearThroatCorrected && !settings.plateauThroat ? CorrectionTrend::Stage::Throat
+                                                                 : CorrectionTrend::Stage::None;
         if (!finished) {
             interpolatePressures();
         } else if (!corrections.empty()) {
@@ -913,7 +924,8 @@ bool ODK::iterate()
             raiseFlag(flagsODK, code::ODK05);
             return true;
         }
-        if (settings.passBudget != 0 && g >= settings.passBudget) {
+        if ((settings.passBudget != 0 && g >= settings.passBudget)
+            || (settings.setAsideFailingCorrections && trend.failed())) {
             setAside = true;
             return false;
         }
@@ -957,11 +969,13 @@ void ODK::calculateIAC()
     //   overshoot where the curve's polynomials swing past the stations (guardedArea),
     //   with the throat as above.
     // - The throat passed as a flat one of no length (below).
-    // In a first round each way has settings.firstRoundPasses to settle; a way that has not is
-    // set aside for the later ones, and only where none of them gives a result are the
-    // ways set aside run again in a second round, to the end (a run is deterministic:
-    // it retraces its first passes and goes on). The codes of every failed attempt stay
-    // raised should all fail: each describes how the run failed.
+    // In a first round each way has settings.firstRoundPasses to settle; a way that has
+    // not, or the first way once its corrections keep missing what they correct
+    // (CorrectionTrend), is set aside for the later ones, and only where none of them
+    // gives a result are the ways set aside run again in a second round, to the end (a
+    // run is deterministic: it retraces its first passes and goes on). The codes of
+    // every failed attempt stay raised should all fail: each describes how the run
+    // failed.
     passesDone.store(0, std::memory_order_relaxed);
     rhsEvaluations = 0;
     attemptsMade = 0;
@@ -993,11 +1007,10 @@ void ODK::runWays(WayAttempts& ways, bool flatThroat, uint32_t passBudget)
         attemptWay(ways, plateau, passBudget);
     if (!flatThroat || stillFailed())
         attemptWay(ways, plain, passBudget);
-    // A run that has not settled within its budget has mostly fallen into a cycle of
-    // its near-throat corrections that never reaches the throat stage (on a measured
-    // wavy bell its throat-region pressures repeat every 160 passes); on each measured
-    // contour where that happened, the throat of no length below took the contour in
-    // 8 to 64 passes, so it is tried first.
+    // A run set aside has mostly fallen into a cycle of its corrections (on a measured
+    // wavy bell its throat-region pressures repeat every 160 passes) or moves away from
+    // a flow; on each measured contour where that happened, the throat of no length
+    // below took the contour in 8 to 65 passes, so it is tried first.
     if (setAside && !flatThroat)
         attemptWay(ways, plateau, passBudget);
     if (stillFailed() && promotedStations > 0)
@@ -1044,6 +1057,7 @@ void ODK::attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget)
     settings.judgeInterpolatedStations = way.judgeInterpolated;
     settings.guardedArea = way.guardedArea;
     settings.passBudget = passBudget;
+    settings.setAsideFailingCorrections = passBudget != 0 && attemptsMade == 1;
     setAside = false;
     runAndJudge();
     if (setAside)

@@ -207,6 +207,7 @@ struct FlatRun {
     double vacuumIsp = 0.0;
     double worstMassFlow = 0.0; // largest |station mass flow / throat's - 1|
     unsigned passes = 0;
+    uint32_t codes = 0; // ODK codes raised
 };
 
 FlatRun kineticRun(const std::shared_ptr<RocketVariables>& rv)
@@ -219,6 +220,7 @@ FlatRun kineticRun(const std::shared_ptr<RocketVariables>& rv)
     run.failed = odk.failed;
     run.vacuumIsp = vacuumIsp(*rv);
     run.passes = odk.passesDone.load();
+    run.codes = flagsODK.load();
     const unsigned t = rv->throatIndex;
     for (unsigned k = 0; k < rv->stationCount; ++k)
         run.worstMassFlow = std::max(run.worstMassFlow, std::fabs(rv->massFlow[k] / rv->massFlow[t] - 1.0));
@@ -322,14 +324,10 @@ TEST_F(OdkReferenceFlow, AFlatThroatGivesOneFlowOnEveryGrid)
     EXPECT_LT(highest / lowest - 1.0, 1e-5);
 }
 
-TEST_F(OdkReferenceFlow, AThroatBesideWhichTheSmallestAreaSettlesIsPassed)
+// A measured contour from the test data: x in m and A/At, the throat at x = 0.
+std::shared_ptr<RocketVariables> measuredContour(const std::string& file)
 {
-    // A measured contour whose convergent ends nearly flat and whose wall rises steeply
-    // after the throat: the flow's smallest area settles a fraction of a station spacing
-    // before the throat station, where no throat pressure puts it. The flow exists (the
-    // independent integration finds it) and the run must give it.
-    std::ifstream in(std::string(KAVRO_TEST_DATA_DIR) + "/engine/wavy_contour_steep_throat.txt");
-    ASSERT_TRUE(in.good());
+    std::ifstream in(std::string(KAVRO_TEST_DATA_DIR) + "/engine/" + file);
     std::vector<double> x, area;
     std::string line;
     while (std::getline(in, line)) {
@@ -337,20 +335,47 @@ TEST_F(OdkReferenceFlow, AThroatBesideWhichTheSmallestAreaSettlesIsPassed)
             continue;
         std::istringstream fields(line);
         double xi = 0.0, ratio = 0.0;
-        ASSERT_TRUE(static_cast<bool>(fields >> xi >> ratio)) << line;
+        if (!(fields >> xi >> ratio))
+            return nullptr;
         x.push_back(xi);
         area.push_back(ratio * AT);
     }
-    const auto [run, flow] = runBesideIntegration(record(x, area));
-    ASSERT_TRUE(flow.found);
-    ASSERT_FALSE(run.failed);
-    EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
-    EXPECT_LT(run.worstMassFlow, 1e-3);
-    // The first way of running cycles around this throat without settling, and the
-    // throat of no length takes it in a dozen passes: the way that cycles is given up
-    // well before its MAX_ITER_GLOBAL passes (400 of them, then the rescue, once).
-    std::printf("%u passes\n", run.passes);
-    EXPECT_LT(run.passes, MAX_ITER_GLOBAL / 2);
+    return x.empty() ? nullptr : record(x, area);
+}
+
+TEST_F(OdkReferenceFlow, AWayThatDoesNotSettleIsGivenUpForOneThatDoes)
+{
+    // Measured contours on which the first way of running does not settle, each for its
+    // own reason. The flow exists (the independent integration finds it) and the run
+    // must give it, by the throat of no length, having given up the first way long
+    // before the first round's budget of passes would have (it took 109 passes on the
+    // first contour and 164 on the second when only the budget did).
+    struct Contour {
+        const char* file;
+        const char* why;
+    };
+    const Contour contours[] = {
+            // The convergent ends nearly flat and the wall rises steeply after the throat:
+            // the throat correction drives the throat station's area miss away from the
+            // flow's smallest area, which settles a fraction of a spacing before it.
+            {"wavy_contour_steep_throat.txt", "throat miss driven away"},
+            // The smallest area jumps between two places as the mass flow is scaled back
+            // and forth onto the throat's area (the rescuing way itself ends with ODK07
+            // and ODK08, warnings of a result).
+            {"noisy_contour_two_smallest_areas.txt", "smallest area in two places"},
+    };
+    for (const Contour& c : contours) {
+        SCOPED_TRACE(c.why);
+        const auto rv = measuredContour(c.file);
+        ASSERT_TRUE(rv) << c.file;
+        const auto [run, flow] = runBesideIntegration(rv);
+        std::printf("%s: %u passes, codes 0x%x\n", c.file, run.passes, run.codes);
+        ASSERT_TRUE(flow.found);
+        ASSERT_FALSE(run.failed);
+        EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
+        EXPECT_LT(run.worstMassFlow, 1e-3);
+        EXPECT_LT(run.passes, ODK::FIRST_ROUND_PASSES);
+    }
 }
 
 namespace {

@@ -326,6 +326,47 @@ TEST_F(OdkRun, AWaySetAsideInTheFirstRoundGivesItsOwnResultInTheSecond)
     EXPECT_EQ(retraced.codes, settled.codes);
 }
 
+TEST(OdkCorrectionTrend, OnlyACorrectionThatKeepsMissingFails)
+{
+    // Misses as the passes of a run measure them, each after the correction named. A
+    // mass-flow scaling closes nearly all of its miss (area ~ 1/mass flow at the given
+    // pressures); a throat correction closes its miss a few per cent a pass on a slow
+    // but settling run. What fails: the same miss again and again after the mass flow was
+    // scaled (the smallest area jumping between two places), or a throat miss that grows
+    // by more than a tenth a pass, five passes in a row.
+    using Trend = ODK::CorrectionTrend;
+    using Stage = Trend::Stage;
+    struct Case {
+        const char* name;
+        Stage stage;
+        double firstMiss, factor; // each pass's miss is the last one's times factor
+        bool alternateStage; // every third pass follows no correction
+        int failsAtPass; // -1: never within 60 passes
+    };
+    const Case cases[] = {
+            {"mass flow scaled onto the throat", Stage::MassFlow, 7e-4, 0.01, false, -1},
+            {"mass flow scaled back and forth", Stage::MassFlow, 6.9e-4, 1.0, false, 5},
+            {"mass flow closing only by a third", Stage::MassFlow, 7e-4, 0.7, false, 5},
+            {"throat closing 7 % a pass", Stage::Throat, 1.4e-4, 0.93, false, -1},
+            {"throat miss driven away 12 % a pass", Stage::Throat, 2.6e-5, 1.12, false, 5},
+            {"throat miss growing 5 % a pass", Stage::Throat, 2.6e-5, 1.05, false, -1},
+            {"growth broken by passes of no correction", Stage::Throat, 2.6e-5, 1.5, true, -1},
+    };
+    for (const Case& c : cases) {
+        Trend trend;
+        double miss = c.firstMiss;
+        int failedAt = -1;
+        for (int pass = 0; pass < 60 && failedAt < 0; ++pass) {
+            trend.record(c.stage == Stage::MassFlow ? miss : 0.0, c.stage == Stage::Throat ? miss : 0.0);
+            if (trend.failed())
+                failedAt = pass;
+            trend.corrected = c.alternateStage && pass % 3 == 2 ? Stage::None : c.stage;
+            miss *= c.factor;
+        }
+        EXPECT_EQ(failedAt, c.failsAtPass) << c.name;
+    }
+}
+
 TEST_F(OdkRun, FirstPointStartsFromAStateThatSatisfiesTheEquationOfState)
 {
     // The integration carries p, T and rho separately and keeps any mismatch between
