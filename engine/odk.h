@@ -247,10 +247,12 @@ public:
     // passes between them: across an area growth of half, a frozen isentropic flow of
     // gamma 1.2 goes from Mach 1 to 1.85 and its pressure falls threefold, and the flow
     // integrated along a curve in x drawn through the two ends left the wall by up to
-    // 20 % mid-interval on measured contours (growth 2.1 to 3.4). The last intervals of
-    // smooth contours grow by at most 30 % (a cone on 50 stations by 21 %), where the
-    // curve through the stations holds.
-    static constexpr double WALL_FOLLOWING_GROWTH = 1.5;
+    // 20 % mid-interval on measured contours (growth 2.1 to 3.4); on a measured noisy
+    // bell whose wall grows 48 % over the 4.8 mm after the throat, the vacuum Isp lay
+    // 3.4e-4 from the independent integration's with a factor of 1.5 and lies 8.6e-6
+    // from it with this one. The last intervals of smooth contours grow by at most 30 %
+    // (a cone on 50 stations by 21 %), where the curve through the stations holds.
+    static constexpr double WALL_FOLLOWING_GROWTH = 1.4;
 
     // Clears ODK00..ODK08, prepares the record and finds the switch stations (ODK03,
     // ODK04 when there is none).

@@ -19,7 +19,7 @@
 // as subsonic and the mass flow is set by the smallest area between that station and the
 // next; their areas hardly tell their pressures, so a step found for one of them carries
 // on to the plateau stations after it that meet their areas. Where the throat region's
-// last interval starts past the sonic point and the wall grows by more than half across
+// last interval starts past the sonic point and the wall grows by more than 40 % across
 // it, two station pressures say nothing of the path between them: its given pressure
 // follows the wall (the frozen isentrope's at the wall's area, shifted to meet both
 // stations). When the stages have nothing left to correct, a final pass writes the

@@ -324,6 +324,8 @@ TEST_F(OdkReferenceFlow, AFlatThroatGivesOneFlowOnEveryGrid)
     EXPECT_LT(highest / lowest - 1.0, 1e-5);
 }
 
+namespace {
+
 // A measured contour from the test data: x in m and A/At, the throat at x = 0.
 std::shared_ptr<RocketVariables> measuredContour(const std::string& file)
 {
@@ -342,6 +344,8 @@ std::shared_ptr<RocketVariables> measuredContour(const std::string& file)
     }
     return x.empty() ? nullptr : record(x, area);
 }
+
+} // namespace
 
 TEST_F(OdkReferenceFlow, AWayThatDoesNotSettleIsGivenUpForOneThatDoes)
 {
@@ -459,4 +463,10 @@ TEST_F(OdkReferenceFlow, ALongRiseAfterTheThroatIsFollowedAlongTheWall)
     // nozzle's exit state. The run must give the flow that follows the wall, the one the
     // independent integration finds.
     expectTheIntegratedFlow(throatBeforeALongRise());
+    // A measured contour whose wall grows by 48 % over the 4.8 mm after the throat: a
+    // pressure drawn through the two stations put its vacuum Isp 3.4e-4 from the
+    // integration's.
+    const auto measured = measuredContour("noisy_contour_rise_after_throat.txt");
+    ASSERT_TRUE(measured);
+    expectTheIntegratedFlow(measured);
 }
