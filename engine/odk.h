@@ -156,8 +156,9 @@ public:
     // throat pressure driven down to 0.49 of the chamber's, far below any sonic
     // pressure, while the miss grows to 1.5 %). On the measured contours that settle the
     // longest such runs were one pass of the mass flow and three of the throat. (A run
-    // whose near-throat points reach MAX_ITER_POINTS_ODK is not set aside for that: its
-    // result, with ODK07, can be nearer the flow than a later way's.)
+    // whose near-throat points reach MAX_ITER_POINTS_ODK is not set aside for that alone:
+    // its result, with ODK07, can be nearer the flow than a later way's; see
+    // NearThroatProgress.)
     struct CorrectionTrend {
         static constexpr uint32_t FAILING_PASSES = 5;
         enum class Stage { None, MassFlow, Throat };
@@ -174,6 +175,29 @@ public:
             throatMiss = newThroatMiss;
         }
         bool failed() const { return failing >= FAILING_PASSES; }
+    };
+    // Whether the near-throat points were still closing their misses when they reached
+    // MAX_ITER_POINTS_ODK. A round of their corrections ends there (ODK07), the throat
+    // is corrected and, unless it is then in place, the next round begins. Where the
+    // largest miss of a station (relative to what it is held to) had shrunk by less
+    // than half over the round's last STALL_SPAN passes, the next rounds crawl alike:
+    // on measured contours a station beside the throat whose correction shrank as fast
+    // as its miss held the largest miss at 1.4 to 3.5 times the tolerance round after
+    // round (a measured bell with a dip: three rounds and 142 passes before a later way
+    // took it). Such a run is set aside in the first round; on the measured contours
+    // where that happened the later way took the contour in 8 to 42 passes. Where the
+    // points went on to settle after such a limit, their miss had halved (the
+    // aluminised frozen flow: from 9.5 to 4.2 times the tolerance over its last 20).
+    struct NearThroatProgress {
+        static constexpr std::size_t STALL_SPAN = 20;
+        std::vector<double> largestMiss; // of each pass of the current round
+        void startRound() { largestMiss.clear(); }
+        void record(double miss) { largestMiss.push_back(miss); }
+        bool stalled() const
+        {
+            const std::size_t n = largestMiss.size();
+            return n > STALL_SPAN && largestMiss[n - 1] > 0.5 * largestMiss[n - 1 - STALL_SPAN];
+        }
     };
     // How the run integrates; the results do not depend on it beyond the integrator's
     // tolerances.
@@ -193,7 +217,9 @@ public:
         // right-hand side).
         bool guardedArea = false;
         // Passes after which a run that has not settled is set aside (0: none, the run
-        // goes on to MAX_ITER_GLOBAL); calculateIAC sets it for its first round.
+        // goes on to MAX_ITER_GLOBAL); calculateIAC sets it for its first round, in
+        // which a run whose near-throat points stall (NearThroatProgress) is set aside
+        // too.
         uint32_t passBudget = 0;
         // A run whose corrections fail (CorrectionTrend) is set aside too; calculateIAC
         // sets it for the first way it tries in its first round.
@@ -210,6 +236,12 @@ public:
     // The last station before the flow turns sonic, the one the throat stage works on:
     // the throat, or with plateauThroat the downstream end of its plateau.
     unsigned sonicStation = 0;
+    // The near-throat points' progress in the running round of their corrections, the
+    // largest miss of the last judgement (relative to what each station is held to), and
+    // whether the round ended at MAX_ITER_POINTS_ODK with the points stalled.
+    NearThroatProgress pointProgress;
+    double largestPointMiss = 0.0;
+    bool pointsStalled = false;
     // Interpolated stations the last attempt turned into corrected ones.
     unsigned promotedStations = 0;
 

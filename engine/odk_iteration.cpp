@@ -521,6 +521,7 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
     std::vector<char> missing(rv.stationCount, 0);
     bool exceeded = false;
     bool plateauMissed = false;
+    largestPointMiss = 0.0;
     auto judge = [&](unsigned k) {
         if (k == t && !settings.plateauThroat)
             return;
@@ -567,6 +568,9 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
         // area hardly answers to the pressure: the step there says nothing of the flow,
         // and such a station is held to its mass flow alone.
         const bool nearSonic = settings.plateauThroat && k <= t;
+        largestPointMiss = std::max(largestPointMiss, std::fabs(miss) / (0.5 * POINT_TOL_ODK));
+        if (!nearSonic)
+            largestPointMiss = std::max(largestPointMiss, std::fabs(d) / POINT_TOL_ODK);
         if ((!nearSonic && std::fabs(d) > POINT_TOL_ODK) || std::fabs(miss) > 0.5 * POINT_TOL_ODK) {
             exceeded = true;
             missing[k] = 1;
@@ -795,6 +799,7 @@ void ODK::startIteration()
     throatIterations = 0;
     massFlowIterations = 0;
     pointIterations = 0;
+    pointProgress.startRound();
     sonicStation = settings.plateauThroat ? plateauEnd() : t;
     chooseCorrectedStations();
     areaIntervalVerdicts.clear();
@@ -827,10 +832,12 @@ bool ODK::nearThroatStage(std::vector<double>& corrections)
 {
     if (pointIterations >= MAX_ITER_POINTS_ODK) {
         raiseFlag(flagsODK, code::ODK07);
+        pointsStalled = pointProgress.stalled();
         return false;
     }
     if (!nearThroatCorrections(corrections))
         return false;
+    pointProgress.record(largestPointMiss);
     ++pointIterations;
     if (!settings.plateauThroat)
         throatPressureCorrection();
@@ -842,6 +849,7 @@ bool ODK::throatStage()
     // The area reached at the throat (relative to the smallest one, as the near-throat
     // points), then the position of the smallest area; true when the iteration is done.
     pointIterations = 0;
+    pointProgress.startRound();
     if (!settings.plateauThroat && std::fabs(computedArea[sonicStation] / rocket->odkMinArea - 1.0) > THROAT_TOL_ODK) {
         sonicPressureCorrection();
         return false;
@@ -899,6 +907,7 @@ bool ODK::iterate()
         if (settings.plateauThroat)
             locateSonicPassage();
         corrections.clear();
+        pointsStalled = false;
         const double throatArea = rocket->area[rocket->throatIndex];
         trend.record(std::fabs(rocket->odkMinArea / throatArea - 1.0),
                      std::fabs(computedArea[sonicStation] / rocket->odkMinArea - 1.0));
@@ -925,7 +934,7 @@ bool ODK::iterate()
             return true;
         }
         if ((settings.passBudget != 0 && g >= settings.passBudget)
-            || (settings.setAsideFailingCorrections && trend.failed())) {
+            || (settings.setAsideFailingCorrections && trend.failed()) || (settings.passBudget != 0 && pointsStalled)) {
             setAside = true;
             return false;
         }
@@ -970,7 +979,8 @@ void ODK::calculateIAC()
     //   with the throat as above.
     // - The throat passed as a flat one of no length (below).
     // In a first round each way has settings.firstRoundPasses to settle; a way that has
-    // not, or the first way once its corrections keep missing what they correct
+    // not, one whose near-throat points stall at their limit (NearThroatProgress), or
+    // the first way once its corrections keep missing what they correct
     // (CorrectionTrend), is set aside for the later ones, and only where none of them
     // gives a result are the ways set aside run again in a second round, to the end (a
     // run is deterministic: it retraces its first passes and goes on). The codes of

@@ -353,7 +353,7 @@ TEST_F(OdkReferenceFlow, AWayThatDoesNotSettleIsGivenUpForOneThatDoes)
     // own reason. The flow exists (the independent integration finds it) and the run
     // must give it, by the throat of no length, having given up the first way long
     // before the first round's budget of passes would have (it took 109 passes on the
-    // first contour and 164 on the second when only the budget did).
+    // first contour, 164 on the second and 142 on the third when only the budget did).
     struct Contour {
         const char* file;
         const char* why;
@@ -367,6 +367,11 @@ TEST_F(OdkReferenceFlow, AWayThatDoesNotSettleIsGivenUpForOneThatDoes)
             // and forth onto the throat's area (the rescuing way itself ends with ODK07
             // and ODK08, warnings of a result).
             {"noisy_contour_two_smallest_areas.txt", "smallest area in two places"},
+            // The station just before the throat keeps missing its area by about twice
+            // the tolerance while its correction shrinks as fast as its miss: each round
+            // of the near-throat points ends at their limit, and the throat correction
+            // after it starts the next.
+            {"dip_contour_stalled_throat_points.txt", "near-throat points stalled"},
     };
     for (const Contour& c : contours) {
         SCOPED_TRACE(c.why);

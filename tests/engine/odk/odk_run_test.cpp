@@ -546,3 +546,38 @@ TEST_F(OdkRun, AStationAfterTheThroatAboveTheChamberFailsTheRun)
     }
     std::printf("%d of 12 runs gave a result\n", results);
 }
+
+TEST(OdkNearThroatProgress, PointsStallWhenTheirMissDoesNotHalveOverTheSpan)
+{
+    // The largest miss of each pass of a round of near-throat corrections, judged when the
+    // round reaches its limit. A miss shrinking 4 % a pass falls to 0.96^20 = 0.44 of
+    // itself over 20 passes and is still settling; 3 % a pass leaves 0.97^20 = 0.54 and
+    // has stalled, as has one held level or swinging between 1.5 and 3.5 times the
+    // tolerance. A round of no more than 20 passes cannot be judged over 20.
+    struct Case {
+        const char* name;
+        int passes;
+        double first, factor; // each pass's miss is the last one's times factor
+        bool swinging; // every other pass's miss is 3.5 instead
+        bool stalled;
+    };
+    const Case cases[] = {
+            {"shrinking 4 % a pass", 40, 30.0, 0.96, false, false},
+            {"shrinking 3 % a pass", 40, 30.0, 0.97, false, true},
+            {"held at twice the tolerance", 40, 2.0, 1.0, false, true},
+            {"swinging between 1.5 and 3.5", 40, 1.5, 1.0, true, true},
+            {"halving a pass", 40, 3e4, 0.5, false, false},
+            {"held level for 20 passes only", 20, 2.0, 1.0, false, false},
+    };
+    for (const Case& c : cases) {
+        ODK::NearThroatProgress progress;
+        double miss = c.first;
+        for (int pass = 0; pass < c.passes; ++pass) {
+            progress.record(c.swinging && pass % 2 == 1 ? 3.5 : miss);
+            miss *= c.factor;
+        }
+        EXPECT_EQ(progress.stalled(), c.stalled) << c.name;
+        progress.startRound();
+        EXPECT_FALSE(progress.stalled()) << c.name << ", a new round";
+    }
+}
