@@ -181,9 +181,9 @@ public:
     // is corrected and, unless it is then in place, the next round begins. Where the
     // largest miss of a station (relative to what it is held to) had shrunk by less
     // than half over the round's last STALL_SPAN passes, the next rounds crawl alike:
-    // on measured contours a station beside the throat whose correction shrank as fast
-    // as its miss held the largest miss at 1.4 to 3.5 times the tolerance round after
-    // round (a measured bell with a dip: three rounds and 142 passes before a later way
+    // on measured contours a station beside the throat whose correction shrank pass
+    // after pass while its miss hardly did held the largest miss at 1.4 to 3.5 times the
+    // tolerance round after round (a measured bell with a dip: three rounds and 142 passes before a later way
     // took it). Such a run is set aside in the first round; on the measured contours
     // where that happened the later way took the contour in 8 to 42 passes. Where the
     // points went on to settle after such a limit, their miss had halved (the

@@ -368,7 +368,7 @@ TEST_F(OdkReferenceFlow, AWayThatDoesNotSettleIsGivenUpForOneThatDoes)
             // and ODK08, warnings of a result).
             {"noisy_contour_two_smallest_areas.txt", "smallest area in two places"},
             // The station just before the throat keeps missing its area by about twice
-            // the tolerance while its correction shrinks as fast as its miss: each round
+            // the tolerance while its correction shrinks and its miss hardly does: each round
             // of the near-throat points ends at their limit, and the throat correction
             // after it starts the next.
             {"dip_contour_stalled_throat_points.txt", "near-throat points stalled"},
