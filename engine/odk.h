@@ -180,14 +180,12 @@ public:
     // MAX_ITER_POINTS_ODK. A round of their corrections ends there (ODK07), the throat
     // is corrected and, unless it is then in place, the next round begins. Where the
     // largest miss of a station (relative to what it is held to) had shrunk by less
-    // than half over the round's last STALL_SPAN passes, the next rounds crawl alike:
-    // on measured contours a station beside the throat whose correction shrank pass
-    // after pass while its miss hardly did held the largest miss at 1.4 to 3.5 times the
-    // tolerance round after round (a measured bell with a dip: three rounds and 142 passes before a later way
-    // took it). Such a run is set aside in the first round; on the measured contours
-    // where that happened the later way took the contour in 8 to 42 passes. Where the
-    // points went on to settle after such a limit, their miss had halved (the
-    // aluminised frozen flow: from 9.5 to 4.2 times the tolerance over its last 20).
+    // than half over the round's last STALL_SPAN passes, the next rounds crawl alike (a
+    // measured bell with a dip, before its stations were corrected from their measured
+    // response: three rounds and 142 passes before a later way took it). Such a run is
+    // set aside in the first round. Where the points went on to settle after such a
+    // limit, their miss had halved (the aluminised frozen flow: from 9.5 to 4.2 times
+    // the tolerance over its last 20).
     struct NearThroatProgress {
         static constexpr std::size_t STALL_SPAN = 20;
         std::vector<double> largestMiss; // of each pass of the current round
@@ -198,6 +196,36 @@ public:
             const std::size_t n = largestMiss.size();
             return n > STALL_SPAN && largestMiss[n - 1] > 0.5 * largestMiss[n - 1 - STALL_SPAN];
         }
+    };
+    // How a near-throat station's area answered its last correction. A correction takes
+    // half the step its estimated sensitivity G (d miss/d ln p) asks for, which halves
+    // the miss where G is right: the new miss is the old times 1 - s/(2G), s the true
+    // sensitivity. Where G is far off the miss crawls (G too large: beside the throat
+    // the flow's slope ratio grows as the station's own corrections bend the given
+    // curve there, to 90 times the frozen G on a measured bell, while its miss stayed
+    // at twice the tolerance) or swings from side to side (G too small: a station
+    // 0.7 mm before a noisy throat overshot by exactly its miss, pass after pass). A
+    // miss that shrinks by less than SLOW_MISS_RATIO (G more than twice s, or less
+    // than s/3.5) after the station's own step was taken whole measures s: the secant
+    // through the two judgements takes G's place.
+    struct StationResponse {
+        static constexpr double SLOW_MISS_RATIO = 0.75;
+        std::vector<double> miss; // ln of the area ratio missed at the last judgement
+        std::vector<double> lnPressure; // ln p then
+        std::vector<double> correction; // the correction taken then (0: none)
+        bool valid = false; // the last pass judged the points and corrected them
+        void reset(std::size_t stations)
+        {
+            miss.assign(stations, 0.0);
+            lnPressure.assign(stations, 0.0);
+            correction.assign(stations, 0.0);
+            valid = false;
+        }
+        // s measured at a station from its last judgement and the one now, or 0 where
+        // that says nothing of it: no correction, one held back (by the station
+        // upstream) or moved by others, a miss that shrank as it should, or a response
+        // against the sign of the estimate G.
+        static double secant(double lastMiss, double lastLnP, double lastCorrection, double miss, double lnP, double G);
     };
     // How the run integrates; the results do not depend on it beyond the integrator's
     // tolerances.
@@ -242,6 +270,8 @@ public:
     NearThroatProgress pointProgress;
     double largestPointMiss = 0.0;
     bool pointsStalled = false;
+    // Each near-throat station's last judgement and correction.
+    StationResponse stationResponse;
     // Interpolated stations the last attempt turned into corrected ones.
     unsigned promotedStations = 0;
 
@@ -455,6 +485,9 @@ private:
     // station misses (its d beyond POINT_TOL_ODK, or its mass flow beyond half of it),
     // and then the corrections of those stations are applied.
     bool nearThroatCorrections(std::vector<double>& corrections);
+    // G = -d ln A/d ln p of near-throat station k, whose area the last pass missed by
+    // `miss` (ln of the ratio) at ln p `lnP`, on the branch its flow is on.
+    double pointSensitivity(unsigned k, double miss, double lnP) const;
     // The corrections of the stations that miss applied in the order of the flow, then
     // the stations past the divergent switch station moved with it.
     void applyCorrections(const std::vector<double>& corrections, const std::vector<char>& missing);

@@ -9,23 +9,24 @@
 // and each correction sends the run into another pass: the mass flow, scaled so that the
 // smallest area the flow reached is the throat's; the given pressure of each corrected
 // near-throat station, from the miss of its own area, on the branch its flow is on
-// (subsonic before the sonic station, supersonic after it); the throat, whose pressure
-// is moved until the flow reaches its smallest area there. Stations whose pressure lies
-// within a small step of a corrected neighbour's are interpolated between the corrected
-// ones (their areas cannot tell their pressures apart), but are still judged against
-// their own area and corrected from it where the curve misses them. The sonic station is
-// the throat, or on a flat throat the last station of the plateau: the flow stays
-// subsonic along it and turns sonic past its end, so the plateau's stations are corrected
-// as subsonic and the mass flow is set by the smallest area between that station and the
-// next; their areas hardly tell their pressures, so a step found for one of them carries
-// on to the plateau stations after it that meet their areas. Where the throat region's
-// last interval starts past the sonic point and the wall grows by more than 40 % across
-// it, two station pressures say nothing of the path between them: its given pressure
-// follows the wall (the frozen isentrope's at the wall's area, shifted to meet both
-// stations). When the stages have nothing left to correct, a final pass writes the
-// results; calculateIAC tries its other ways of running only where a run gives no result
-// or has not settled within its first round's passes (a cycle it would not leave), or
-// where the first way's corrections keep missing what they correct.
+// (subsonic before the sonic station, supersonic after it), with the sensitivity its own
+// last step measured where that step left the miss crawling or swinging; the throat,
+// whose pressure is moved until the flow reaches its smallest area there. Stations whose
+// pressure lies within a small step of a corrected neighbour's are interpolated between
+// the corrected ones (their areas cannot tell their pressures apart), but are still
+// judged against their own area and corrected from it where the curve misses them. The
+// sonic station is the throat, or on a flat throat the last station of the plateau: the
+// flow stays subsonic along it and turns sonic past its end, so the plateau's stations
+// are corrected as subsonic and the mass flow is set by the smallest area between that
+// station and the next; their areas hardly tell their pressures, so a step found for one
+// of them carries on to the plateau stations after it that meet their areas. Where the
+// throat region's last interval starts past the sonic point and the wall grows by more
+// than 40 % across it, two station pressures say nothing of the path between them: its
+// given pressure follows the wall (the frozen isentrope's at the wall's area, shifted to
+// meet both stations). When the stages have nothing left to correct, a final pass writes
+// the results; calculateIAC tries its other ways of running only where a run gives no
+// result or has not settled within its first round's passes (a cycle it would not
+// leave), or where the first way's corrections keep missing what they correct.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -510,6 +511,35 @@ void ODK::followSwitchStation(double before)
         rv.p[k] *= factor;
 }
 
+double ODK::pointSensitivity(unsigned k, double miss, double lnP) const
+{
+    // d ln A = -G d ln p with the frozen G, and the flow's own sensitivity along the
+    // segment, -(d ln A/dx)/(d ln p/dx). Near the frozen sonic point (just past the
+    // throat when the flow reacts) the frozen G vanishes while the area still responds:
+    // the correction takes the larger of the two, or it overshoots. Along a flat throat
+    // both slopes vanish and their ratio says nothing: the frozen G holds there.
+    const RocketVariables& rv = *rocket;
+    const unsigned t = sonicStation;
+    const bool flatStation = settings.plateauThroat && k >= rv.throatIndex && k <= t;
+    const double u = stationU[k];
+    double G = 1.0 - stationGasConstant[k] / stationCp[k] - stationGasConstant[k] * stationT[k] / (u * u);
+    const double slope = differentiate(rv.p, rv.x, rv.x[k]) / rv.p[k];
+    const double along = slope != 0.0 ? std::fabs(computedAreaSlope[k] / slope) : 0.0;
+    if (std::isfinite(along) && !flatStation)
+        G = k > t ? std::max(G, along) : std::min(G, -along);
+    // Where the station's own last step missed by far, its measured response holds; not
+    // up to the end of a flat throat, whose subsonic flow is so near sonic that its
+    // area's answer grows with the square of the step, of which a secant says little.
+    const StationResponse& last = stationResponse;
+    const bool nearSonic = settings.plateauThroat && k <= t;
+    const double measured = last.valid && !nearSonic
+            ? StationResponse::secant(last.miss[k], last.lnPressure[k], last.correction[k], miss, lnP, G)
+            : 0.0;
+    if (measured != 0.0)
+        G = measured;
+    return k > t ? std::max(POINT_A_MAX_CORRECTION, G) : std::min(-POINT_A_MAX_CORRECTION, G);
+}
+
 bool ODK::nearThroatCorrections(std::vector<double>& corrections)
 {
     RocketVariables& rv = *rocket;
@@ -522,6 +552,10 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
     bool exceeded = false;
     bool plateauMissed = false;
     largestPointMiss = 0.0;
+    struct Answer {
+        double miss = 0.0, lnP = 0.0;
+    };
+    std::vector<Answer> answers(rv.stationCount);
     auto judge = [&](unsigned k) {
         if (k == t && !settings.plateauThroat)
             return;
@@ -536,20 +570,14 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
             interpolatedPressure[k] = 0;
             ++promotedStations;
         }
-        // d ln A = -G d ln p with the frozen G, and the flow's own sensitivity along
-        // the segment, -(d ln A/dx)/(d ln p/dx). Near the frozen sonic point (just past
-        // the throat when the flow reacts) the frozen G vanishes while the area still
-        // responds: the correction takes the larger of the two, or it overshoots.
-        // Along a flat throat both slopes vanish and their ratio says nothing: the
-        // frozen G holds there.
         const bool flatStation = settings.plateauThroat && k >= rv.throatIndex && k <= t;
-        const double u = stationU[k];
-        double G = 1.0 - stationGasConstant[k] / stationCp[k] - stationGasConstant[k] * stationT[k] / (u * u);
-        const double slope = differentiate(rv.p, rv.x, rv.x[k]) / rv.p[k];
-        const double along = slope != 0.0 ? std::fabs(computedAreaSlope[k] / slope) : 0.0;
-        if (std::isfinite(along) && !flatStation)
-            G = k > t ? std::max(G, along) : std::min(G, -along);
-        G = k > t ? std::max(POINT_A_MAX_CORRECTION, G) : std::min(-POINT_A_MAX_CORRECTION, G);
+        // Up to the end of a flat throat the flow is so near sonic that the step there
+        // says nothing of it: such a station is held to its mass flow alone.
+        const bool nearSonic = settings.plateauThroat && k <= t;
+        const double miss = std::log(rv.area[k] / At * rv.odkMinArea / computedArea[k]);
+        const double lnP = std::log(rv.p[k]);
+        answers[k] = {miss, lnP};
+        const double G = pointSensitivity(k, miss, lnP);
         // The frozen G is about twice the true sensitivity where the flow is near
         // equilibrium, so only half the correction is taken (the whole one overshoots
         // and the near-throat points oscillate). The mass flow has just been scaled by
@@ -559,15 +587,10 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
         // the throat's own miss and to the stations interpolated between) as well as
         // the step in ln p to POINT_TOL_ODK: where |G| is large the step alone lets
         // the mass flow miss by more than the tolerance.
-        const double miss = std::log(rv.area[k] / At * rv.odkMinArea / computedArea[k]);
         const double d = 0.5 * miss / G;
         if (!std::isfinite(d))
             return;
         corrections[k] = d;
-        // Up to the end of a flat throat the subsonic flow is so near sonic that its
-        // area hardly answers to the pressure: the step there says nothing of the flow,
-        // and such a station is held to its mass flow alone.
-        const bool nearSonic = settings.plateauThroat && k <= t;
         largestPointMiss = std::max(largestPointMiss, std::fabs(miss) / (0.5 * POINT_TOL_ODK));
         if (!nearSonic)
             largestPointMiss = std::max(largestPointMiss, std::fabs(d) / POINT_TOL_ODK);
@@ -594,10 +617,29 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
                 judge(k);
         }
     }
+    for (unsigned k = s1 + 1; k <= s2; ++k) {
+        stationResponse.miss[k] = answers[k].miss;
+        stationResponse.lnPressure[k] = answers[k].lnP;
+        stationResponse.correction[k] = missing[k] ? corrections[k] : 0.0;
+    }
     if (!exceeded)
         return false;
     applyCorrections(corrections, missing);
     return true;
+}
+
+double ODK::StationResponse::secant(double lastMiss, double lastLnP, double lastCorrection, double miss, double lnP,
+                                    double G)
+{
+    // correctPressure lowers ln p by the correction; a step that differs by more than a
+    // tenth of it was not the station's own.
+    const double step = lnP - lastLnP;
+    if (lastCorrection == 0.0 || !(std::fabs(step + lastCorrection) <= 0.1 * std::fabs(lastCorrection)))
+        return 0.0;
+    if (!(std::fabs(miss) > SLOW_MISS_RATIO * std::fabs(lastMiss)))
+        return 0.0;
+    const double s = (miss - lastMiss) / step;
+    return std::isfinite(s) && s * G > 0.0 ? s : 0.0;
 }
 
 void ODK::applyCorrections(const std::vector<double>& corrections, const std::vector<char>& missing)
@@ -800,6 +842,7 @@ void ODK::startIteration()
     massFlowIterations = 0;
     pointIterations = 0;
     pointProgress.startRound();
+    stationResponse.reset(rocket->stationCount);
     sonicStation = settings.plateauThroat ? plateauEnd() : t;
     chooseCorrectedStations();
     areaIntervalVerdicts.clear();
@@ -914,6 +957,7 @@ bool ODK::iterate()
         const bool massFlowCorrected = massFlowStage();
         const bool nearThroatCorrected = !massFlowCorrected && nearThroatStage(corrections);
         const bool finished = !massFlowCorrected && !nearThroatCorrected && throatStage();
+        stationResponse.valid = nearThroatCorrected;
         // The near-throat stage moves the throat pressure only off a flat throat.
         trend.corrected = massFlowCorrected                      ? CorrectionTrend::Stage::MassFlow
                 : nearThroatCorrected && !settings.plateauThroat ? CorrectionTrend::Stage::Throat

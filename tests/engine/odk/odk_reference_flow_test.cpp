@@ -207,6 +207,7 @@ struct FlatRun {
     double vacuumIsp = 0.0;
     double worstMassFlow = 0.0; // largest |station mass flow / throat's - 1|
     unsigned passes = 0;
+    unsigned attempts = 0; // ways of running tried
     uint32_t codes = 0; // ODK codes raised
 };
 
@@ -220,6 +221,7 @@ FlatRun kineticRun(const std::shared_ptr<RocketVariables>& rv)
     run.failed = odk.failed;
     run.vacuumIsp = vacuumIsp(*rv);
     run.passes = odk.passesDone.load();
+    run.attempts = odk.attemptsMade;
     run.codes = flagsODK.load();
     const unsigned t = rv->throatIndex;
     for (unsigned k = 0; k < rv->stationCount; ++k)
@@ -252,14 +254,18 @@ RunBesideIntegration runBesideIntegration(const std::shared_ptr<RocketVariables>
 // The run is a result and the flow the independent integration finds through the same
 // stations: its mass flow and vacuum Isp within 3e-4, every station within 1e-3 of the
 // throat's mass flow.
-void expectTheIntegratedFlow(const std::shared_ptr<RocketVariables>& rv)
+// Returns the run, for what else it must show.
+FlatRun expectTheIntegratedFlow(const std::shared_ptr<RocketVariables>& rv)
 {
     const auto [run, flow] = runBesideIntegration(rv);
-    ASSERT_TRUE(flow.found);
-    ASSERT_FALSE(run.failed);
+    EXPECT_TRUE(flow.found);
+    EXPECT_FALSE(run.failed);
+    if (!flow.found || run.failed)
+        return run;
     EXPECT_NEAR(rv->massFlow[rv->throatIndex] / flow.massFlow, 1.0, 3e-4);
     EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
     EXPECT_LT(run.worstMassFlow, 1e-3);
+    return run;
 }
 
 } // namespace
@@ -345,6 +351,24 @@ std::shared_ptr<RocketVariables> measuredContour(const std::string& file)
     return x.empty() ? nullptr : record(x, area);
 }
 
+// A stored measured contour and what makes it hard to run.
+struct MeasuredContour {
+    const char* file;
+    const char* why;
+};
+
+// The run through a stored measured contour, expected to give the integrated flow.
+FlatRun expectTheIntegratedFlow(const MeasuredContour& c)
+{
+    const auto rv = measuredContour(c.file);
+    EXPECT_TRUE(rv) << c.file;
+    if (!rv)
+        return {};
+    const FlatRun run = expectTheIntegratedFlow(rv);
+    std::printf("%s: %u passes, %u ways, codes 0x%x\n", c.file, run.passes, run.attempts, run.codes);
+    return run;
+}
+
 } // namespace
 
 TEST_F(OdkReferenceFlow, AWayThatDoesNotSettleIsGivenUpForOneThatDoes)
@@ -353,37 +377,48 @@ TEST_F(OdkReferenceFlow, AWayThatDoesNotSettleIsGivenUpForOneThatDoes)
     // own reason. The flow exists (the independent integration finds it) and the run
     // must give it, by the throat of no length, having given up the first way long
     // before the first round's budget of passes would have (it took 109 passes on the
-    // first contour, 164 on the second and 142 on the third when only the budget did).
-    struct Contour {
-        const char* file;
-        const char* why;
-    };
-    const Contour contours[] = {
+    // first contour and 164 on the second when only the budget did).
+    const MeasuredContour contours[] = {
             // The convergent ends nearly flat and the wall rises steeply after the throat:
             // the throat correction drives the throat station's area miss away from the
             // flow's smallest area, which settles a fraction of a spacing before it.
             {"wavy_contour_steep_throat.txt", "throat miss driven away"},
             // The smallest area jumps between two places as the mass flow is scaled back
-            // and forth onto the throat's area (the rescuing way itself ends with ODK07
-            // and ODK08, warnings of a result).
+            // and forth onto the throat's area (the rescuing way itself ends with ODK08,
+            // a warning of a result).
             {"noisy_contour_two_smallest_areas.txt", "smallest area in two places"},
-            // The station just before the throat keeps missing its area by about twice
-            // the tolerance while its correction shrinks and its miss hardly does: each round
-            // of the near-throat points ends at their limit, and the throat correction
-            // after it starts the next.
-            {"dip_contour_stalled_throat_points.txt", "near-throat points stalled"},
     };
-    for (const Contour& c : contours) {
+    for (const MeasuredContour& c : contours) {
         SCOPED_TRACE(c.why);
-        const auto rv = measuredContour(c.file);
-        ASSERT_TRUE(rv) << c.file;
-        const auto [run, flow] = runBesideIntegration(rv);
-        std::printf("%s: %u passes, codes 0x%x\n", c.file, run.passes, run.codes);
-        ASSERT_TRUE(flow.found);
-        ASSERT_FALSE(run.failed);
-        EXPECT_NEAR(run.vacuumIsp / flow.vacuumIsp, 1.0, 3e-4);
-        EXPECT_LT(run.worstMassFlow, 1e-3);
+        const FlatRun run = expectTheIntegratedFlow(c);
+        EXPECT_GT(run.attempts, 1u);
         EXPECT_LT(run.passes, ODK::FIRST_ROUND_PASSES);
+    }
+}
+
+TEST_F(OdkReferenceFlow, AStationWhoseCorrectionMissesFollowsItsMeasuredResponse)
+{
+    // A station right beside the throat whose estimated sensitivity is far off: its
+    // corrections either barely move its miss or carry it to the other side by as much.
+    // Before the stations were corrected from their measured response, each round of the
+    // near-throat points ended at their limit, and the first way was set aside (84
+    // passes in two ways on the first contour, 73 on the second). The run must now give
+    // the flow the independent integration finds in its first way, well within the
+    // budget.
+    const MeasuredContour contours[] = {
+            // The station 0.89 mm before the throat: its miss stayed near twice the
+            // tolerance while its sensitivity estimate grew 90-fold.
+            {"dip_contour_stalled_throat_points.txt", "a miss that crawls"},
+            // The station 0.68 mm before the throat: its miss swung between +2.9e-5 and
+            // -2.9e-5, each correction twice the step its area asked for.
+            {"noisy_contour_swinging_throat_point.txt", "a miss that swings"},
+    };
+    for (const MeasuredContour& c : contours) {
+        SCOPED_TRACE(c.why);
+        const FlatRun run = expectTheIntegratedFlow(c);
+        EXPECT_EQ(run.attempts, 1u);
+        EXPECT_EQ(run.codes & code::ODK07, 0u);
+        EXPECT_LT(run.passes, ODK::FIRST_ROUND_PASSES / 2);
     }
 }
 

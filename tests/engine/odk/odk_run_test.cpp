@@ -581,3 +581,41 @@ TEST(OdkNearThroatProgress, PointsStallWhenTheirMissDoesNotHalveOverTheSpan)
         EXPECT_FALSE(progress.stalled()) << c.name << ", a new round";
     }
 }
+
+TEST(OdkStationResponse, AMissThatCrawlsOrSwingsMeasuresTheStationsSensitivity)
+{
+    // A station's last correction d = miss/(2G) lowers its ln p by d; the secant through
+    // its two judgements, s = (miss - last miss)/(ln p - last ln p), replaces G only where
+    // the miss shrank by less than a quarter after the station's own step. Worked by
+    // hand:
+    // - swinging (a noisy throat's near station): G = -0.0554 and a miss of 2.85e-5 give
+    //   d = -2.572e-4; the miss comes back as -2.88e-5, so s = -5.73e-5/2.572e-4 = -0.2228;
+    // - crawling (a dip's near station): G = -10.6 and 1.10e-4 give d = -5.189e-6; the
+    //   miss comes back as 1.08e-4, so s = -2.0e-6/5.189e-6 = -0.3854;
+    // - G = -0.5 and 1e-4 give d = -1e-4: a miss of 0.76e-4 gives s = -0.24e-4/1e-4 =
+    //   -0.24; one that halved or shrank below three quarters says nothing;
+    // - nor does a step held back (half of d taken), no correction at all, or a
+    //   response that grows the miss, against the sign of G.
+    struct Case {
+        const char* name;
+        double lastMiss, G, step, miss; // step: ln p now - ln p then
+        bool correctedThen;
+        double secant; // 0: none
+    };
+    const Case cases[] = {
+            {"swinging", 2.85e-5, -0.0554, 2.572e-4, -2.88e-5, true, -0.2228},
+            {"crawling", 1.10e-4, -10.6, 5.189e-6, 1.08e-4, true, -0.3854},
+            {"shrunk by 24 %", 1e-4, -0.5, 1e-4, 0.76e-4, true, -0.24},
+            {"shrunk by 26 %", 1e-4, -0.5, 1e-4, 0.74e-4, true, 0.0},
+            {"halved", 1e-4, -0.5, 1e-4, 0.5e-4, true, 0.0},
+            {"step held back", 1e-4, -0.5, 0.5e-4, 0.98e-4, true, 0.0},
+            {"not corrected", 1e-4, -0.5, 1e-4, 0.98e-4, false, 0.0},
+            {"against G", 1e-4, -0.5, 1e-4, 1.2e-4, true, 0.0},
+    };
+    const double lastLnP = 15.0;
+    for (const Case& c : cases) {
+        const double d = c.correctedThen ? 0.5 * c.lastMiss / c.G : 0.0;
+        const double s = ODK::StationResponse::secant(c.lastMiss, lastLnP, d, c.miss, lastLnP + c.step, c.G);
+        EXPECT_NEAR(s, c.secant, 1e-3 * std::fabs(c.secant) + 1e-12) << c.name;
+    }
+}
