@@ -1017,11 +1017,11 @@ void ODK::calculateIAC()
     //   mass flow set where the flow turns sonic past its end (plateauThroat).
     // - Stations interpolated between the corrected ones are judged against their own
     //   area, and corrected from it where the curve misses them (nearThroatCorrections).
-    // - The same without that judgement, where it left the flow without a result.
+    // - Off a flat throat, the throat passed as a flat one of no length (runWays).
+    // - The second way without that judgement, where it left the flow without a result.
     // - Where an integration stopped: the area between stations drawn without
     //   overshoot where the curve's polynomials swing past the stations (guardedArea),
-    //   with the throat as above.
-    // - The throat passed as a flat one of no length (below).
+    //   with the throat as in the first two.
     // In a first round each way has settings.firstRoundPasses to settle; a way that has
     // not, one whose near-throat points stall at their limit (NearThroatProgress), or
     // the first way once its corrections keep missing what they correct
@@ -1061,24 +1061,23 @@ void ODK::runWays(WayAttempts& ways, bool flatThroat, uint32_t passBudget)
         attemptWay(ways, plateau, passBudget);
     if (!flatThroat || stillFailed())
         attemptWay(ways, plain, passBudget);
-    // A run set aside has mostly fallen into a cycle of its corrections (on a measured
-    // wavy bell its throat-region pressures repeat every 160 passes) or moves away from
-    // a flow; on each measured contour where that happened, the throat of no length
-    // below took the contour in 8 to 65 passes, so it is tried first.
-    if (setAside && !flatThroat)
+    const unsigned plainPromoted = promotedStations;
+    // A throat beside which the flow's smallest area settles (a nearly flat stretch on
+    // one side, a steep wall on the other) is passed as a flat throat of no length: the
+    // throat station corrected as subsonic, the mass flow set where the flow turns sonic
+    // between it and the next station. A first way without a result has mostly fallen
+    // into a cycle of its corrections (on a measured wavy bell its throat-region
+    // pressures repeat every 160 passes) or moved away from a flow; on 176 measured
+    // contours the throat of no length took every one of those in 9 to 44 passes, and
+    // the two ways below none, so it is tried first.
+    if (!flatThroat && stillFailed())
         attemptWay(ways, plateau, passBudget);
-    if (stillFailed() && promotedStations > 0)
+    if (stillFailed() && plainPromoted > 0)
         attemptWay(ways, Way{false, false, false}, passBudget);
     // Only an integration that stopped can have met an overshooting curve.
     const bool integrationStopped = ((flagsODK.load(std::memory_order_relaxed) | ways.odkFailed) & code::ODK01) != 0;
     if (stillFailed() && integrationStopped)
         attemptWay(ways, Way{flatThroat, true, true}, passBudget);
-    // Last, a throat beside which the flow's smallest area settles (a nearly flat
-    // stretch on one side, a steep wall on the other) is passed as a flat throat of no
-    // length: the throat station corrected as subsonic, the mass flow set where the flow
-    // turns sonic between it and the next station.
-    if (stillFailed() && !flatThroat)
-        attemptWay(ways, plateau, passBudget);
 }
 
 void ODK::attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget)

@@ -377,7 +377,8 @@ TEST_F(OdkReferenceFlow, AWayThatDoesNotSettleIsGivenUpForOneThatDoes)
     // own reason. The flow exists (the independent integration finds it) and the run
     // must give it, by the throat of no length, having given up the first way long
     // before the first round's budget of passes would have (it took 109 passes on the
-    // first contour and 164 on the second when only the budget did).
+    // first contour and 164 on the second when only the budget did; the third took 119
+    // in four ways when the throat of no length came last).
     const MeasuredContour contours[] = {
             // The convergent ends nearly flat and the wall rises steeply after the throat:
             // the throat correction drives the throat station's area miss away from the
@@ -387,6 +388,9 @@ TEST_F(OdkReferenceFlow, AWayThatDoesNotSettleIsGivenUpForOneThatDoes)
             // and forth onto the throat's area (the rescuing way itself ends with ODK08,
             // a warning of a result).
             {"noisy_contour_two_smallest_areas.txt", "smallest area in two places"},
+            // The first way's pressures near the crowded throat drive its integration to
+            // a stop in the convergent (ODK01).
+            {"wavy_contour_crowded_throat.txt", "integration stopped"},
     };
     for (const MeasuredContour& c : contours) {
         SCOPED_TRACE(c.why);
