@@ -488,6 +488,12 @@ private:
     // G = -d ln A/d ln p of near-throat station k, whose area the last pass missed by
     // `miss` (ln of the ratio) at ln p `lnP`, on the branch its flow is on.
     double pointSensitivity(unsigned k, double miss, double lnP) const;
+    // Station k lies on a flat throat's plateau (throat to sonic station).
+    bool onPlateau(unsigned k) const { return settings.plateauThroat && k >= rocket->throatIndex && k <= sonicStation; }
+    // Station k carries the subsonic flow of a flat throat up to its end, so near sonic
+    // that its area hardly answers to its pressure (the answer grows with the square
+    // of the step).
+    bool nearSonic(unsigned k) const { return settings.plateauThroat && k <= sonicStation; }
     // The corrections of the stations that miss applied in the order of the flow, then
     // the stations past the divergent switch station moved with it.
     void applyCorrections(const std::vector<double>& corrections, const std::vector<char>& missing);

@@ -520,19 +520,17 @@ double ODK::pointSensitivity(unsigned k, double miss, double lnP) const
     // both slopes vanish and their ratio says nothing: the frozen G holds there.
     const RocketVariables& rv = *rocket;
     const unsigned t = sonicStation;
-    const bool flatStation = settings.plateauThroat && k >= rv.throatIndex && k <= t;
     const double u = stationU[k];
     double G = 1.0 - stationGasConstant[k] / stationCp[k] - stationGasConstant[k] * stationT[k] / (u * u);
     const double slope = differentiate(rv.p, rv.x, rv.x[k]) / rv.p[k];
     const double along = slope != 0.0 ? std::fabs(computedAreaSlope[k] / slope) : 0.0;
-    if (std::isfinite(along) && !flatStation)
+    if (std::isfinite(along) && !onPlateau(k))
         G = k > t ? std::max(G, along) : std::min(G, -along);
     // Where the station's own last step missed by far, its measured response holds; not
     // up to the end of a flat throat, whose subsonic flow is so near sonic that its
     // area's answer grows with the square of the step, of which a secant says little.
     const StationResponse& last = stationResponse;
-    const bool nearSonic = settings.plateauThroat && k <= t;
-    const double measured = last.valid && !nearSonic
+    const double measured = last.valid && !nearSonic(k)
             ? StationResponse::secant(last.miss[k], last.lnPressure[k], last.correction[k], miss, lnP, G)
             : 0.0;
     if (measured != 0.0)
@@ -570,10 +568,9 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
             interpolatedPressure[k] = 0;
             ++promotedStations;
         }
-        const bool flatStation = settings.plateauThroat && k >= rv.throatIndex && k <= t;
-        // Up to the end of a flat throat the flow is so near sonic that the step there
-        // says nothing of it: such a station is held to its mass flow alone.
-        const bool nearSonic = settings.plateauThroat && k <= t;
+        // Up to the end of a flat throat the step says nothing of the flow: such a
+        // station is held to its mass flow alone.
+        const bool heldToMassFlow = nearSonic(k);
         const double miss = std::log(rv.area[k] / At * rv.odkMinArea / computedArea[k]);
         const double lnP = std::log(rv.p[k]);
         answers[k] = {miss, lnP};
@@ -592,12 +589,12 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
             return;
         corrections[k] = d;
         largestPointMiss = std::max(largestPointMiss, std::fabs(miss) / (0.5 * POINT_TOL_ODK));
-        if (!nearSonic)
+        if (!heldToMassFlow)
             largestPointMiss = std::max(largestPointMiss, std::fabs(d) / POINT_TOL_ODK);
-        if ((!nearSonic && std::fabs(d) > POINT_TOL_ODK) || std::fabs(miss) > 0.5 * POINT_TOL_ODK) {
+        if ((!heldToMassFlow && std::fabs(d) > POINT_TOL_ODK) || std::fabs(miss) > 0.5 * POINT_TOL_ODK) {
             exceeded = true;
             missing[k] = 1;
-            plateauMissed = plateauMissed || flatStation;
+            plateauMissed = plateauMissed || onPlateau(k);
         }
     };
     // On a flat throat the plateau's stations settle the flow along it first: until they
