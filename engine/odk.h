@@ -483,7 +483,8 @@ private:
     // Corrections of the given pressures between the switch stations from the areas the
     // last pass reached (d of each corrected station into `corrections`); true when a
     // station misses (its d beyond POINT_TOL_ODK, or its mass flow beyond half of it),
-    // and then the corrections of those stations are applied.
+    // and then the corrections of those stations, and of those that settle with them
+    // (settlesWithTheOthers), are applied.
     bool nearThroatCorrections(std::vector<double>& corrections);
     // G = -d ln A/d ln p of near-throat station k, whose area the last pass missed by
     // `miss` (ln of the ratio) at ln p `lnP`, on the branch its flow is on.
@@ -494,12 +495,24 @@ private:
     // that its area hardly answers to its pressure (the answer grows with the square
     // of the step).
     bool nearSonic(unsigned k) const { return settings.plateauThroat && k <= sonicStation; }
-    // The corrections of the stations that miss applied in the order of the flow, then
-    // the stations past the divergent switch station moved with it.
-    void applyCorrections(const std::vector<double>& corrections, const std::vector<char>& missing);
+    // Off a flat throat, the throat's pressure moves on every pass of a round of the
+    // near-throat points (throatPressureCorrection), and the mass flow with it by a few
+    // millionths a pass: the misses of the subsonic stations drift alike. A station
+    // corrected only once it passes its tolerance saw-tooths just below it, and with a
+    // dozen of them out of step one is always past it, so the round does not end (a
+    // noisy measured bell: ten convergent stations past their tolerance by up to 17 %
+    // in turn until the round's limit, and the way set aside). In a round still going
+    // after SETTLING_ROUND_PASSES, a subsonic station within its tolerance but past half
+    // of it is corrected along with the ones that miss, and they settle together.
+    bool settlesWithTheOthers(unsigned k, double miss) const;
+    // Ten halvings bring a miss from a thousand times the tolerance to it.
+    static constexpr uint32_t SETTLING_ROUND_PASSES = 10;
+    // The corrections of the stations marked `corrected` applied in the order of the
+    // flow, then the stations past the divergent switch station moved with it.
+    void applyCorrections(const std::vector<double>& corrections, const std::vector<char>& corrected);
     // On a flat throat the plateau's stations from the throat to the sonic station: each
     // corrected one carries its step to the stations after it that meet their areas.
-    void correctPlateau(const std::vector<double>& corrections, const std::vector<char>& missing);
+    void correctPlateau(const std::vector<double>& corrections, const std::vector<char>& corrected);
     // p[k] moved by d in ln(pc/p), never above the corrected station upstream.
     void correctPressure(unsigned k, double d);
     // The pressures past the divergent switch station that its given curve reads

@@ -10,23 +10,26 @@
 // smallest area the flow reached is the throat's; the given pressure of each corrected
 // near-throat station, from the miss of its own area, on the branch its flow is on
 // (subsonic before the sonic station, supersonic after it), with the sensitivity its own
-// last step measured where that step left the miss crawling or swinging; the throat,
-// whose pressure is moved until the flow reaches its smallest area there. Stations whose
-// pressure lies within a small step of a corrected neighbour's are interpolated between
-// the corrected ones (their areas cannot tell their pressures apart), but are still
-// judged against their own area and corrected from it where the curve misses them. The
-// sonic station is the throat, or on a flat throat the last station of the plateau: the
-// flow stays subsonic along it and turns sonic past its end, so the plateau's stations
-// are corrected as subsonic and the mass flow is set by the smallest area between that
-// station and the next; their areas hardly tell their pressures, so a step found for one
-// of them carries on to the plateau stations after it that meet their areas. Where the
-// throat region's last interval starts past the sonic point and the wall grows by more
-// than 40 % across it, two station pressures say nothing of the path between them: its
-// given pressure follows the wall (the frozen isentrope's at the wall's area, shifted to
-// meet both stations). When the stages have nothing left to correct, a final pass writes
-// the results; calculateIAC tries its other ways of running only where a run gives no
-// result or has not settled within its first round's passes (a cycle it would not
-// leave), or where the first way's corrections keep missing what they correct.
+// last step measured where that step left the miss crawling or swinging (and, once a
+// round of these corrections has gone on, of the subsonic stations within their
+// tolerance but past half of it, whose misses drift together as the throat moves); the
+// throat, whose pressure is moved until the flow reaches its smallest area there.
+// Stations whose pressure lies within a small step of a corrected neighbour's are
+// interpolated between the corrected ones (their areas cannot tell their pressures
+// apart), but are still judged against their own area and corrected from it where the
+// curve misses them. The sonic station is the throat, or on a flat throat the last
+// station of the plateau: the flow stays subsonic along it and turns sonic past its end,
+// so the plateau's stations are corrected as subsonic and the mass flow is set by the
+// smallest area between that station and the next; their areas hardly tell their
+// pressures, so a step found for one of them carries on to the plateau stations after it
+// that meet their areas. Where the throat region's last interval starts past the sonic
+// point and the wall grows by more than 40 % across it, two station pressures say
+// nothing of the path between them: its given pressure follows the wall (the frozen
+// isentrope's at the wall's area, shifted to meet both stations). When the stages have
+// nothing left to correct, a final pass writes the results; calculateIAC tries its other
+// ways of running only where a run gives no result or has not settled within its first
+// round's passes (a cycle it would not leave), or where the first way's corrections keep
+// missing what they correct.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -546,7 +549,7 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
     const unsigned s2 = rv.divergentSwitchIndex;
     const double At = rv.area[rv.throatIndex];
     corrections.assign(rv.stationCount, 0.0);
-    std::vector<char> missing(rv.stationCount, 0);
+    std::vector<char> corrected(rv.stationCount, 0);
     bool exceeded = false;
     bool plateauMissed = false;
     largestPointMiss = 0.0;
@@ -593,8 +596,10 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
             largestPointMiss = std::max(largestPointMiss, std::fabs(d) / POINT_TOL_ODK);
         if ((!heldToMassFlow && std::fabs(d) > POINT_TOL_ODK) || std::fabs(miss) > 0.5 * POINT_TOL_ODK) {
             exceeded = true;
-            missing[k] = 1;
+            corrected[k] = 1;
             plateauMissed = plateauMissed || onPlateau(k);
+        } else if (settlesWithTheOthers(k, miss)) {
+            corrected[k] = 1;
         }
     };
     // On a flat throat the plateau's stations settle the flow along it first: until they
@@ -617,11 +622,11 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
     for (unsigned k = s1 + 1; k <= s2; ++k) {
         stationResponse.miss[k] = answers[k].miss;
         stationResponse.lnPressure[k] = answers[k].lnP;
-        stationResponse.correction[k] = missing[k] ? corrections[k] : 0.0;
+        stationResponse.correction[k] = exceeded && corrected[k] ? corrections[k] : 0.0;
     }
     if (!exceeded)
         return false;
-    applyCorrections(corrections, missing);
+    applyCorrections(corrections, corrected);
     return true;
 }
 
@@ -639,7 +644,13 @@ double ODK::StationResponse::secant(double lastMiss, double lastLnP, double last
     return std::isfinite(s) && s * G > 0.0 ? s : 0.0;
 }
 
-void ODK::applyCorrections(const std::vector<double>& corrections, const std::vector<char>& missing)
+bool ODK::settlesWithTheOthers(unsigned k, double miss) const
+{
+    return !settings.plateauThroat && k < sonicStation && pointIterations >= SETTLING_ROUND_PASSES
+            && std::fabs(miss) > 0.25 * POINT_TOL_ODK;
+}
+
+void ODK::applyCorrections(const std::vector<double>& corrections, const std::vector<char>& corrected)
 {
     RocketVariables& rv = *rocket;
     const unsigned s1 = rv.convergentSwitchIndex;
@@ -650,16 +661,16 @@ void ODK::applyCorrections(const std::vector<double>& corrections, const std::ve
     const unsigned plateauLast = settings.plateauThroat ? sonicStation : s2;
     for (unsigned k = s1 + 1; k <= s2; ++k) {
         if (k == plateauFirst) {
-            correctPlateau(corrections, missing);
+            correctPlateau(corrections, corrected);
             k = plateauLast;
-        } else if (missing[k]) {
+        } else if (corrected[k]) {
             correctPressure(k, corrections[k]);
         }
     }
     followSwitchStation(pS2);
 }
 
-void ODK::correctPlateau(const std::vector<double>& corrections, const std::vector<char>& missing)
+void ODK::correctPlateau(const std::vector<double>& corrections, const std::vector<char>& corrected)
 {
     // Along a flat throat the subsonic flow is so near sonic that a station's area hardly
     // tells its pressure: within the mass-flow tolerance it may lie anywhere in about a
@@ -675,7 +686,7 @@ void ODK::correctPlateau(const std::vector<double>& corrections, const std::vect
     const unsigned last = sonicStation;
     double carried = 0.0;
     for (unsigned k = first; k <= last; ++k) {
-        if (missing[k])
+        if (corrected[k])
             carried = corrections[k];
         else if (k + 1 >= last)
             carried = 0.0;

@@ -400,22 +400,27 @@ TEST_F(OdkReferenceFlow, AWayThatDoesNotSettleIsGivenUpForOneThatDoes)
     }
 }
 
-TEST_F(OdkReferenceFlow, AStationWhoseCorrectionMissesFollowsItsMeasuredResponse)
+TEST_F(OdkReferenceFlow, NearThroatPointsThatKeepMissingSettleInTheFirstWay)
 {
-    // A station right beside the throat whose estimated sensitivity is far off: its
-    // corrections either barely move its miss or carry it to the other side by as much.
-    // Before the stations were corrected from their measured response, each round of the
-    // near-throat points ended at their limit, and the first way was set aside (84
-    // passes in two ways on the first contour, 73 on the second). The run must now give
-    // the flow the independent integration finds in its first way, well within the
-    // budget.
+    // Near-throat stations whose corrections keep missing what they correct. Before each
+    // cure, every round of the near-throat points ended at its limit and the first way
+    // was set aside (84 passes in two ways on the first contour, 73 on the second, 54 on
+    // the third). The run must now give the flow the independent integration finds in
+    // its first way, well within the budget.
     const MeasuredContour contours[] = {
-            // The station 0.89 mm before the throat: its miss stayed near twice the
-            // tolerance while its sensitivity estimate grew 90-fold.
+            // A station right beside the throat whose estimated sensitivity is far off,
+            // corrected from its measured response: the station 0.89 mm before the throat,
+            // whose miss stayed near twice the tolerance while its sensitivity estimate
+            // grew 90-fold;
             {"dip_contour_stalled_throat_points.txt", "a miss that crawls"},
-            // The station 0.68 mm before the throat: its miss swung between +2.9e-5 and
+            // the station 0.68 mm before the throat, whose miss swung between +2.9e-5 and
             // -2.9e-5, each correction twice the step its area asked for.
             {"noisy_contour_swinging_throat_point.txt", "a miss that swings"},
+            // The throat's pressure creeps towards the flow's smallest area on every pass,
+            // and the convergent stations' misses drift with the mass flow: ten of them
+            // passed their tolerance by up to 17 % in turn until the round's limit; they
+            // are now corrected together once the round goes on.
+            {"noisy_contour_creeping_throat.txt", "misses that drift together"},
     };
     for (const MeasuredContour& c : contours) {
         SCOPED_TRACE(c.why);
