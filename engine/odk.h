@@ -518,6 +518,16 @@ private:
     // The pressures past the divergent switch station that its given curve reads
     // (integrated by the last pass) follow a change of its pressure from `before`.
     void followSwitchStation(double before);
+    // Whether the passes before the final one keep the pressures past the divergent
+    // switch station rather than writing the ones segment 3 integrates. On a flat throat
+    // (or one of no length) the mass flow is set by the area the flow reaches between
+    // the sonic station and the next, on the given curve there. Where the switch station
+    // lies so close that the windows of that curve read the pressures past it, each
+    // pass's mass flow would follow the last pass's flow out of the switch station, a
+    // loop that swings (a wavy measured bell whose switch station is the one after the
+    // throat: its miss swung by 2.3e-3 either way with a period of 12 passes). Those
+    // pressures then follow the switch station's own (followSwitchStation).
+    bool switchPressuresHeld() const;
     bool reinitialise(double x0, N_Vector y);
     // The integrator's initial state from the mixture's amounts and station 0 of the
     // record (area given: the last entry is the pressure).

@@ -22,7 +22,9 @@
 // so the plateau's stations are corrected as subsonic and the mass flow is set by the
 // smallest area between that station and the next; their areas hardly tell their
 // pressures, so a step found for one of them carries on to the plateau stations after it
-// that meet their areas. Where the throat region's last interval starts past the sonic
+// that meet their areas, and where the curve there reads the pressures past the
+// divergent switch station, those follow the switch station's until the final pass, not
+// the last pass's flow. Where the throat region's last interval starts past the sonic
 // point and the wall grows by more than 40 % across it, two station pressures say
 // nothing of the path between them: its given pressure follows the wall (the frozen
 // isentrope's at the wall's area, shifted to meet both stations). When the stages have
@@ -171,6 +173,7 @@ ODK::PassEnd ODK::integrateSegment(unsigned from, unsigned to, int segment, bool
     // from a restart at the station before.
     std::vector<double>& previous = stationStateWork;
     previous.assign(y, y + N + 4);
+    const bool writesPressures = segment != 3 || finalPass || !switchPressuresHeld();
     bool restarted = true; // the integrator starts at x[from]
     for (unsigned k = from + 1; k <= to; ++k) {
         sunrealtype reached = rv.x[from];
@@ -211,7 +214,7 @@ ODK::PassEnd ODK::integrateSegment(unsigned from, unsigned to, int segment, bool
                 rv.odkMinAreaU = u;
                 rv.odkMinAreaRho = rho;
             }
-        } else {
+        } else if (writesPressures) {
             rv.p[k] = Y;
         }
         if (finalPass) {
@@ -512,6 +515,11 @@ void ODK::followSwitchStation(double before)
     const unsigned reach = curveWindowReach();
     for (unsigned k = s2 + 1; k <= s2 + reach && k < rv.stationCount; ++k)
         rv.p[k] *= factor;
+}
+
+bool ODK::switchPressuresHeld() const
+{
+    return settings.plateauThroat && rocket->divergentSwitchIndex + 1 <= sonicStation + curveWindowReach();
 }
 
 double ODK::pointSensitivity(unsigned k, double miss, double lnP) const

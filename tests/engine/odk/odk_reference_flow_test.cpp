@@ -385,8 +385,7 @@ TEST_F(OdkReferenceFlow, AWayThatDoesNotSettleIsGivenUpForOneThatDoes)
             // flow's smallest area, which settles a fraction of a spacing before it.
             {"wavy_contour_steep_throat.txt", "throat miss driven away"},
             // The smallest area jumps between two places as the mass flow is scaled back
-            // and forth onto the throat's area (the rescuing way itself ends with ODK08,
-            // a warning of a result).
+            // and forth onto the throat's area.
             {"noisy_contour_two_smallest_areas.txt", "smallest area in two places"},
             // The first way's pressures near the crowded throat drive its integration to
             // a stop in the convergent (ODK01).
@@ -427,6 +426,28 @@ TEST_F(OdkReferenceFlow, NearThroatPointsThatKeepMissingSettleInTheFirstWay)
         const FlatRun run = expectTheIntegratedFlow(c);
         EXPECT_EQ(run.attempts, 1u);
         EXPECT_EQ(run.codes & code::ODK07, 0u);
+        EXPECT_LT(run.passes, ODK::FIRST_ROUND_PASSES / 2);
+    }
+}
+
+TEST_F(OdkReferenceFlow, ASwitchStationBesideTheThroatOfNoLengthSettles)
+{
+    // Contours whose first way gives no result and whose divergent switch station, the
+    // station after the throat, lies within the windows of the given curve between the throat and the next station,
+    // from which the throat of no length takes its mass flow. Before that way kept the
+    // pressures past the switch station between passes, the mass flow followed the flow
+    // the last pass integrated out of the switch station, and the switch station's miss
+    // swung (63 passes in two ways on the first contour, 53 on the second).
+    const MeasuredContour contours[] = {
+            // The station after the throat lies 1.65 mm past it, 12 % above its area.
+            {"wavy_contour_switch_beside_throat.txt", "a long step out of the throat"},
+            // The wall rises 35 % in the 3.5 mm after the throat.
+            {"noisy_contour_two_smallest_areas.txt", "a steep wall after the throat"},
+    };
+    for (const MeasuredContour& c : contours) {
+        SCOPED_TRACE(c.why);
+        const FlatRun run = expectTheIntegratedFlow(c);
+        EXPECT_GT(run.attempts, 1u);
         EXPECT_LT(run.passes, ODK::FIRST_ROUND_PASSES / 2);
     }
 }
