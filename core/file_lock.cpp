@@ -109,6 +109,26 @@ struct LockLook {
     qint64 pid = 0;
 };
 
+// What stands at a lock file's place, judged from lstat alone: nothing there is opened.
+enum class LockPlace { Empty, RegularFile, Folder, Other };
+
+LockPlace placeAt(const std::string& lockFile)
+{
+    struct stat st { };
+    if (::lstat(lockFile.c_str(), &st) != 0)
+        return LockPlace::Empty;
+    if (S_ISDIR(st.st_mode))
+        return LockPlace::Folder;
+    return S_ISREG(st.st_mode) ? LockPlace::RegularFile : LockPlace::Other;
+}
+
+// A lock file QLockFile may look into: nothing, or a regular file.
+bool openableLockPlace(const std::string& lockFile)
+{
+    const LockPlace place = placeAt(lockFile);
+    return place == LockPlace::Empty || place == LockPlace::RegularFile;
+}
+
 LockLook lookAtLock(const std::string& lockFile)
 {
     LockLook look;
@@ -155,7 +175,11 @@ bool isOld(const LockLook& look)
 // and not yet written itself into it keeps it.
 bool takeOver(const std::string& lockFile, const LockLook& seen)
 {
-    QLockFile guard(QString::fromStdString(lockFile + ".rmlock"));
+    // Qt's guard is a lock file too, read like any other when one is there.
+    const std::string guardFile = lockFile + ".rmlock";
+    if (!openableLockPlace(guardFile))
+        return false;
+    QLockFile guard(QString::fromStdString(guardFile));
     if (!guard.tryLock(0))
         return false;
     const LockLook now = lookAtLock(lockFile);
@@ -278,15 +302,26 @@ FileWriteLock::FileWriteLock(const std::string& path, const LockWait& wait) : st
             }
         }
         for (int look = 0; look < 3; ++look) {
-            if (state_->file->tryLock(0)) {
-                state_->fileHeld = true;
+            // QLockFile reads the owner of a lock file it finds before anything else, and a
+            // FIFO there would block that read for good (a device might never end it): it is
+            // given only nothing or a regular file to look at.
+            const LockPlace place = placeAt(lockFile);
+            if (place == LockPlace::Other) {
+                failure_ = notALockText(lockFile);
                 return true;
             }
-            const QLockFile::LockError error = state_->file->error();
-            if (error == QLockFile::PermissionError || error == QLockFile::UnknownError) {
-                failure_ = "its lock file " + lockFile + " cannot be created"
-                        + (error == QLockFile::PermissionError ? std::string(" (permission denied)") : std::string());
-                return true;
+            if (place != LockPlace::Folder) {
+                if (state_->file->tryLock(0)) {
+                    state_->fileHeld = true;
+                    return true;
+                }
+                const QLockFile::LockError error = state_->file->error();
+                if (error == QLockFile::PermissionError || error == QLockFile::UnknownError) {
+                    failure_ = "its lock file " + lockFile + " cannot be created"
+                            + (error == QLockFile::PermissionError ? std::string(" (permission denied)")
+                                                                   : std::string());
+                    return true;
+                }
             }
             last = lookAtLock(lockFile);
             switch (last.owner) {
@@ -305,6 +340,10 @@ FileWriteLock::FileWriteLock(const std::string& path, const LockWait& wait) : st
             case LockOwner::Folder:
                 if (!isOld(last))
                     return false;
+                if (const std::string guardFile = lockFile + ".rmlock"; !openableLockPlace(guardFile)) {
+                    failure_ = notALockText(guardFile);
+                    return true;
+                }
                 if (takeOver(lockFile, last))
                     continue;
                 if (last.owner == LockOwner::Folder && lookAtLock(lockFile).owner == LockOwner::Folder) {

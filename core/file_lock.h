@@ -10,7 +10,10 @@
 // kill between its creation and its owner's write leaves it, garbage, or an empty folder
 // of that name) once it is older than staleUnreadableLockAge. The lock of another computer
 // cannot be judged from here: a save fails at once (an old lock) or after its wait (a
-// recent one) with a reason that names the computer and says how to clear it.
+// recent one) with a reason that names the computer and says how to clear it. Whatever
+// else stands where the lock file goes (a link, a FIFO, a socket, a device) is looked at
+// with lstat only and never opened, since QLockFile reads a lock file's owner first and a
+// FIFO would block that read for good: the lock fails at once, naming it.
 //
 // While a save waits for a live lock, the window's watcher (installed by the widget
 // layer, setLockWaitWatcher) is called every few milliseconds: it keeps the window

@@ -16,6 +16,7 @@
 #include "core/file_lock.h"
 #include "core/json_file.h"
 #include "support/child_process.h"
+#include "support/foreign_lock.h"
 #include "support/temp_app_dir.h"
 
 using nlohmann::json;
@@ -127,6 +128,29 @@ TEST(FileLock, ALeftLockWithoutReadableOwnerIsTakenOverOnceOld)
             EXPECT_LT(secondsSince(start), 1.5);
         }
         EXPECT_FALSE(std::filesystem::exists(FileWriteLock::lockPath(path)));
+    }
+}
+
+// A live window writes its owner into its lock file within microseconds of making it, so a
+// lock file left a few seconds ago without a readable owner is left behind: it is taken
+// over at once, not waited for until the save gives up. An old lock of another computer
+// is named at once for the same reason.
+TEST(FileLock, ALockLeftAFewSecondsAgoIsJudgedAtOnce)
+{
+    for (const LeftLock kind : {LeftLock::Empty, LeftLock::Garbage, LeftLock::EmptyFolder, LeftLock::OtherComputer}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TempAppDir app;
+        const std::string path = app.dataFile("Grains.json");
+        leaveLock(path, kind, 5s);
+        const Clock::time_point start = Clock::now();
+        const FileWriteLock lock(path, fiveSeconds);
+        EXPECT_LT(secondsSince(start), 1.5);
+        if (kind == LeftLock::OtherComputer) {
+            EXPECT_FALSE(lock.held());
+            EXPECT_NE(lock.failure().find("\"another-computer\""), std::string::npos) << lock.failure();
+        } else {
+            EXPECT_TRUE(lock.held()) << lock.failure();
+        }
     }
 }
 
@@ -275,4 +299,71 @@ TEST(FileLock, ASecondLockOfTheSameFileOnTheHoldingThreadFailsAtOnce)
     EXPECT_FALSE(second.held());
     EXPECT_LT(secondsSince(start), 1.5);
     EXPECT_NE(second.failure().find("not finished"), std::string::npos) << second.failure();
+}
+
+// A FIFO, a socket or a link where the lock file goes is not the program's: the lock library
+// would read it as an owner, and the read of a FIFO waits for a writer that never comes. It
+// is looked at, never opened: the lock and the save fail at once, naming it, and it stays.
+// The same holds for the library's own guard file beside an old lock left without owner.
+TEST(FileLock, WhatIsNotALockFileIsNamedAtOnceAndNeverOpened)
+{
+    struct Case {
+        const char* what;
+        ForeignLock kind;
+        bool atGuard; // at the guard file of an old ownerless lock, not at the lock file
+    };
+    const Case cases[] = {
+            {"FIFO", ForeignLock::Fifo, false},
+            {"socket", ForeignLock::Socket, false},
+            {"link to a FIFO", ForeignLock::LinkToFifo, false},
+            {"FIFO at the guard", ForeignLock::Fifo, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempAppDir app;
+        const std::string path = app.dataFile("Grains.json");
+        std::string foreign = FileWriteLock::lockPath(path);
+        if (c.atGuard) {
+            leaveLock(path, LeftLock::Empty, 60s);
+            foreign += ".rmlock";
+        }
+        const std::vector<std::string> fifos = putForeignLock(foreign, c.kind);
+        bool held = true;
+        std::string failure;
+        const bool ended = endsWithin(
+                3000ms,
+                [&] {
+                    const FileWriteLock lock(path, fiveSeconds);
+                    held = lock.held();
+                    failure = lock.failure();
+                },
+                fifos);
+        ASSERT_TRUE(ended) << "the lock blocked on what stands where its lock file goes";
+        EXPECT_FALSE(held);
+        EXPECT_NE(failure.find(foreign + ","), std::string::npos) << failure;
+        EXPECT_NE(failure.find("is not a lock file of the program"), std::string::npos) << failure;
+        std::error_code ec;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(foreign, ec)));
+    }
+
+    // A save over the file says the same, and writes nothing.
+    TempAppDir app;
+    const std::string path = app.dataFile("Grains.json");
+    app.write("Data/Grains.json", "{}\n");
+    const std::vector<std::string> fifos = putForeignLock(FileWriteLock::lockPath(path), ForeignLock::Fifo);
+    bool saved = true;
+    std::string error;
+    ASSERT_TRUE(endsWithin(
+            3000ms,
+            [&] {
+                const json grain = {{"Tube", {{"Points", 100}}}};
+                saved = writeJsonFileOver(
+                        path,
+                        {std::make_shared<const std::string>("{}\n"), std::make_shared<const json>(json::object())},
+                        grain, &error);
+            },
+            fifos));
+    EXPECT_FALSE(saved);
+    EXPECT_NE(error.find(FileWriteLock::lockPath(path)), std::string::npos) << error;
+    EXPECT_EQ(app.read("Data/Grains.json"), "{}\n");
 }
