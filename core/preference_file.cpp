@@ -399,7 +399,11 @@ Reported<bool> loadPreferences()
     // (its code is raised), anything else is written back complete.
     // A Data folder that could not be created is reported once: as the reason why the
     // default file could not be written, or on its own when another file is in use.
-    const bool written = unparsable || writePreferences(PREFERENCES, base, document, result.messages, folderError);
+    // Nothing is written when the file already holds what would be written: a start then
+    // neither takes the file's lock (another window may hold it) nor changes its date.
+    const bool unchanged = base.bytes && *base.bytes == serializeJson(document);
+    const bool written
+            = unparsable || unchanged || writePreferences(PREFERENCES, base, document, result.messages, folderError);
     baseline() = document; // every value in force is what this window read
     if (!folderReady && written)
         result.messages.push_back(preferencesFileBox(QStringLiteral("The data folder could not be created"),

@@ -34,10 +34,12 @@ bool writePreferencesOver(const std::string& path, const JsonBase& base, const n
                           std::string* error = nullptr);
 
 // Creates the Data folder beside the executable when it is missing (only a failure to
-// create it is reported), fills all preference values and rewrites the file in use
-// (unless it is unparsable: then the values are the defaults and the file is left
-// alone). The value is false only when an existing preferences file cannot be opened
-// for reading (then nothing else changes except PREFERENCES, which names that file).
+// create it is reported), fills all preference values and rewrites the file in use when
+// its text is not what would be written (unless it is unparsable: then the values are
+// the defaults and the file is left alone); a file that needs no change is neither
+// locked nor written. The value is false only when an existing preferences file cannot
+// be opened for reading (then nothing else changes except PREFERENCES, which names that
+// file).
 // Raises F15/F31 for the default file and F14/F30 for a redirect; a member that is
 // missing, of the wrong JSON type, out of range of its type or outside its limits
 // (preference_limits.h) takes its default, as do both values of a pair out of order.

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -7,10 +8,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/file_lock.h"
 #include "core/flags.h"
 #include "core/json_file.h"
 #include "core/preference_file.h"
 #include "core/preferences.h"
+#include "support/child_process.h"
+#include "support/foreign_lock.h"
 #include "support/message_recorder.h"
 #include "support/scoped_preference.h"
 #include "support/temp_app_dir.h"
@@ -966,4 +970,88 @@ TEST_F(PreferenceFile, StoringOneValueForTheDialog)
     EXPECT_TRUE(document["Nozzletab"]["OPT_MAX_ITER"].is_number_float());
     EXPECT_FALSE(storePreference(document, "SPECIES"));
     EXPECT_FALSE(storePreference(document, "NO_SUCH_KEY"));
+}
+
+// A start that finds the file as it would write it writes nothing: its date stays (set an
+// hour back here), and a lock another window holds on it costs no wait and no box. Only
+// what must change in it (a member filled in) is written, and then a held lock is said.
+TEST_F(PreferenceFile, AStartWritesTheFileOnlyWhenSomethingInItMustChange)
+{
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(load());
+    ASSERT_EQ(readText(defaultFile()), golden());
+    const auto hourAgo = std::filesystem::file_time_type::clock::now() - 1h;
+    std::filesystem::last_write_time(defaultFile(), hourAgo);
+
+    freshProcessValues();
+    flagsF = 0;
+    ASSERT_TRUE(load());
+    EXPECT_EQ(std::filesystem::last_write_time(defaultFile()), hourAgo);
+    EXPECT_EQ(readText(defaultFile()), golden());
+    EXPECT_EQ(flagsF.load(), 0u);
+
+    // Another window holds the file's lock (a save of its own under way).
+    ChildProcess other(KAVRO_STORE_HARNESS, {"hold-lock", defaultFile()});
+    ASSERT_EQ(other.readLine(), "held");
+    const LockWaitScope startWait(startLockWait);
+    freshProcessValues();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(load());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms); // no wait for the lock
+    EXPECT_TRUE(handed.empty()) << handed.front().box.text.toStdString();
+    EXPECT_EQ(std::filesystem::last_write_time(defaultFile()), hourAgo);
+    EXPECT_EQ(DIG_OUT, 16);
+
+    // A member missing: the file must change, and the held lock keeps it from being written.
+    json lacking = goldenDocument();
+    lacking["General"].erase("DIG_OUT");
+    app.write("Data/Preferences.json", serializeJson(lacking));
+    freshProcessValues();
+    ASSERT_TRUE(load());
+    EXPECT_EQ(DIG_OUT, 16);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_TRUE(handed[0].box.informativeText.contains(QString::fromStdString(FileWriteLock::lockPath(defaultFile()))))
+            << handed[0].box.informativeText.toStdString();
+    EXPECT_EQ(readText(defaultFile()), serializeJson(lacking));
+    other.kill();
+}
+
+// A FIFO where the file's lock goes is never read: a start reaches its end at once (with
+// nothing to write it says nothing; with something to write it names the FIFO), and so
+// does the record of the data-file paths.
+TEST_F(PreferenceFile, AStartWithAFifoWhereTheLockGoesEnds)
+{
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(load());
+    const std::string lock = FileWriteLock::lockPath(defaultFile());
+    const std::vector<std::string> fifos = putForeignLock(lock, ForeignLock::Fifo);
+    flagsF = 0;
+
+    bool loaded = false;
+    freshProcessValues();
+    ASSERT_TRUE(endsWithin(
+            3000ms, [&] { loaded = load(); }, fifos));
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(handed.empty());
+    EXPECT_EQ(readText(defaultFile()), golden());
+
+    json lacking = goldenDocument();
+    lacking["ODK"].erase("REL_TOL");
+    app.write("Data/Preferences.json", serializeJson(lacking));
+    freshProcessValues();
+    ASSERT_TRUE(endsWithin(
+            3000ms, [&] { loaded = load(); }, fifos));
+    EXPECT_TRUE(loaded);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_TRUE(handed[0].box.informativeText.contains(QString::fromStdString(lock) + ", where its lock file goes"))
+            << handed[0].box.informativeText.toStdString();
+
+    bool saved = true;
+    SPECIES = "/new/Species.json";
+    ASSERT_TRUE(endsWithin(
+            3000ms, [&] { saved = savePaths(); }, fifos));
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_TRUE(handed[1].box.informativeText.contains(QString::fromStdString(lock)));
+    EXPECT_EQ(readText(defaultFile()), serializeJson(lacking));
 }
