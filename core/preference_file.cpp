@@ -9,7 +9,9 @@
 #include <type_traits>
 
 #include <QString>
+#include <QStringList>
 
+#include "core/file_lock.h"
 #include "core/flags.h"
 #include "core/preference_limits.h"
 #include "core/preferences.h"
@@ -34,6 +36,18 @@ std::string defaultPreferencesPath()
 std::string defaultExportPath()
 {
     return appDirectory + "/Exports";
+}
+
+// The value a key takes when the file gives none it can hold: its default (the export
+// folder is formed from appDirectory).
+template <typename T, typename D>
+T defaultOf(const T& variable, const D& fallback)
+{
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (&variable == &PATH_EXPORT)
+            return defaultExportPath();
+    }
+    return T(fallback);
 }
 
 enum class ValueState { Ok, Missing, Mistyped };
@@ -443,33 +457,142 @@ bool readFileInUse(json& document, JsonBase& base, ViewMessages& messages)
 
 } // namespace
 
-Reported<bool> saveDataFilePaths()
+namespace {
+
+// A key an operation writes into the file in use, with the value it writes there.
+struct WantedKey {
+    const char* section;
+    std::string key;
+    json value;
+};
+
+// The baseline of every key `document` holds.
+void rememberAll(const json& document)
 {
-    Reported<bool> result;
-    json document;
-    JsonBase base;
-    if (!readFileInUse(document, base, result.messages))
+    for (auto section = document.begin(); section != document.end(); ++section)
+        if (section->is_object())
+            for (auto key = section->begin(); key != section->end(); ++key)
+                sectionOf(baseline(), section.key().c_str())[key.key()] = key.value();
+}
+
+// Writes the `wanted` keys into the file in use as it is now. The file is read, compared
+// and written under its lock, so no other window writes in between: saves of different
+// keys never meet, whichever section they share. A key whose value in the file differs
+// from this window's baseline and from the value wanted was changed by another window
+// too: nothing is written, the keys are named with the file's values, and their
+// baseline becomes the file's value (asked again, this window's value goes in). A missing
+// file (F14) is made from `whenMissing` with the wanted keys; an unparsable one (F30) is
+// left alone. Nothing wanted and a readable file: nothing is written.
+PreferenceKeysWrite writeKeysOverFile(const std::vector<WantedKey>& wanted, const json& whenMissing)
+{
+    PreferenceKeysWrite result;
+    const FileWriteLock lock(PREFERENCES);
+    if (!lock.held()) {
+        result.status = PreferenceKeysWriteStatus::WriteFailed;
+        result.error = lock.failure();
         return result;
+    }
+    JsonReadResult read = readPreferencesFile(PREFERENCES);
+    const bool missing = read.status == JsonReadStatus::Missing;
+    json document;
+    if (read.status == JsonReadStatus::CannotOpen) {
+        result.status = PreferenceKeysWriteStatus::CannotOpen;
+        return result;
+    }
+    if (missing) {
+        raiseFlag(flagsF, code::fileMissing(code::PreferencesFile));
+        document = whenMissing;
+    } else if (!documentUsable(read)) {
+        raiseFlag(flagsF, code::fileCorrupt(code::PreferencesFile));
+        result.status = PreferenceKeysWriteStatus::Unparsable;
+        return result;
+    } else {
+        document = std::move(read.document);
+    }
+
+    // A key is another window's change when the file no longer holds what this window
+    // read or wrote; it conflicts when this window wants another value there.
+    for (const WantedKey& w : wanted) {
+        const json* now = missing ? nullptr : valueIn(document, w.section, w.key);
+        if (isMissing(now))
+            continue; // no other window's value to undo
+        const json* before = valueIn(baseline(), w.section, w.key);
+        if (!(before && *now == *before) && *now != w.value) {
+            result.conflicts.push_back(w.key);
+            sectionOf(result.theirs, w.section)[w.key] = *now;
+            remember(document, w.section, w.key); // told once: asked again, this window's value goes in
+        }
+    }
+    if (!result.conflicts.empty()) {
+        result.status = PreferenceKeysWriteStatus::Conflict;
+        return result;
+    }
+    if (wanted.empty() && !missing)
+        return result; // nothing of this window's to write
+
+    for (const WantedKey& w : wanted)
+        sectionOf(document, w.section)[w.key] = w.value;
+    if (!writeJsonFile(PREFERENCES, document, &result.error)) {
+        result.status = PreferenceKeysWriteStatus::WriteFailed;
+        return result;
+    }
+    if (missing)
+        rememberAll(document);
+    for (const WantedKey& w : wanted)
+        remember(document, w.section, w.key);
+    return result;
+}
+
+} // namespace
+
+Reported<PreferenceKeysWrite> writeDataFilePaths()
+{
     // Only the paths this window changed (a data-file switch, a file that fell back to its
     // default place): another window's switch of another file stays. A file made anew
     // gets all seven.
-    const bool created = !base.bytes;
-    const auto changedHere = [created](const char* key, const std::string& value) {
-        const json* known = valueIn(baseline(), "Files", key);
-        return created || !known || *known != json(value);
-    };
-    std::vector<const char*> written;
-#define KAVRO_STORE_PATH(key, suffix)                                                                                  \
-    if (std::string_view(#key) != "PREFERENCES" && changedHere(#key, key)) {                                           \
-        store(document, "Files", #key, key);                                                                           \
-        written.push_back(#key);                                                                                       \
+    std::vector<WantedKey> wanted;
+    json whenMissing = json::object();
+#define KAVRO_WANT_PATH(key, suffix)                                                                                   \
+    if (std::string_view(#key) != "PREFERENCES") {                                                                     \
+        const json* known = valueIn(baseline(), "Files", #key);                                                        \
+        if (!known || *known != json(key))                                                                             \
+            wanted.push_back({"Files", #key, json(key)});                                                              \
+        store(whenMissing, "Files", #key, key);                                                                        \
     }
-    KAVRO_PATH_PREFERENCES(KAVRO_STORE_PATH)
-#undef KAVRO_STORE_PATH
-    result.value = writePreferences(PREFERENCES, base, document, result.messages);
-    if (result.value)
-        for (const char* key : written)
-            remember(document, "Files", key);
+    KAVRO_PATH_PREFERENCES(KAVRO_WANT_PATH)
+#undef KAVRO_WANT_PATH
+    Reported<PreferenceKeysWrite> result;
+    result.value = writeKeysOverFile(wanted, whenMissing);
+    switch (result.value.status) {
+    case PreferenceKeysWriteStatus::Written:
+    case PreferenceKeysWriteStatus::Conflict: break; // the caller says what it means
+    case PreferenceKeysWriteStatus::CannotOpen:
+        result.messages.push_back(preferencesFileBox(QString::fromUtf8(preferencesOpenFailed)));
+        break;
+    case PreferenceKeysWriteStatus::Unparsable: result.messages.push_back(unparsableLeftUnchanged(PREFERENCES)); break;
+    case PreferenceKeysWriteStatus::WriteFailed:
+        result.messages.push_back(preferencesFileBox(QStringLiteral("The preferences file could not be written: ")
+                                                             + QString::fromStdString(PREFERENCES),
+                                                     QString::fromStdString(result.value.error)));
+        break;
+    }
+    return result;
+}
+
+Reported<bool> saveDataFilePaths()
+{
+    Reported<PreferenceKeysWrite> written = writeDataFilePaths();
+    Reported<bool> result{written.value.status == PreferenceKeysWriteStatus::Written, std::move(written.messages)};
+    if (written.value.status == PreferenceKeysWriteStatus::Conflict) {
+        QStringList keys;
+        for (const std::string& key : written.value.conflicts)
+            keys << QString::fromStdString(key);
+        result.messages.push_back(preferencesFileBox(
+                QStringLiteral("Another window of the program changed %1 in the preferences file since this window "
+                               "read it, so the data files this window uses were not recorded")
+                        .arg(keys.join(QStringLiteral(", "))),
+                QStringLiteral("This window goes on with its files; the next start uses the other window's.")));
+    }
     return result;
 }
 
@@ -527,85 +650,35 @@ json completeDocument()
     return document;
 }
 
-bool sameText(const std::shared_ptr<const std::string>& a, const std::shared_ptr<const std::string>& b)
-{
-    return a == b || (a && b && *a == *b);
-}
-
-// A few tries: a write refused because another window wrote the file between this
-// read and this write is done again over what that window left.
-constexpr int keysWriteAttempts = 3;
-
 } // namespace
 
 PreferenceKeysWrite writeChangedPreferences(const std::vector<std::string_view>& keys)
 {
-    PreferenceKeysWrite result;
-    for (int attempt = 0; attempt < keysWriteAttempts; ++attempt) {
-        JsonReadResult read = readPreferencesFile(PREFERENCES);
-        const JsonBase base = preferencesBase(read);
-        const bool missing = read.status == JsonReadStatus::Missing;
-        json document;
-        if (read.status == JsonReadStatus::CannotOpen) {
-            result.status = PreferenceKeysWriteStatus::CannotOpen;
-            return result;
-        }
-        if (missing) {
-            raiseFlag(flagsF, code::fileMissing(code::PreferencesFile));
-            document = completeDocument();
-        } else if (!documentUsable(read)) {
-            raiseFlag(flagsF, code::fileCorrupt(code::PreferencesFile));
-            result.status = PreferenceKeysWriteStatus::Unparsable;
-            return result;
-        } else {
-            document = std::move(read.document);
-        }
-
-        // A key is another window's change when the file no longer holds what this window
-        // read or wrote; it conflicts when this window wants another value there.
-        json wanted = json::object();
-        std::vector<std::string> conflicts;
-        for (std::string_view key : keys) {
-            const char* section = sectionOfKey(key);
-            if (!section || !storePreference(wanted, key))
-                continue;
-            const json* now = valueIn(document, section, key);
-            if (missing || isMissing(now))
-                continue; // no other window's value to undo
-            const json* before = valueIn(baseline(), section, key);
-            const json* mine = valueIn(wanted, section, key);
-            if (!(before && *now == *before) && !(mine && *now == *mine))
-                conflicts.emplace_back(key);
-        }
-        if (!conflicts.empty()) {
-            // Told once: asked again, this window's values go in.
-            for (const std::string& key : conflicts)
-                remember(document, sectionOfKey(key), key);
-            result.status = PreferenceKeysWriteStatus::Conflict;
-            result.conflicts = std::move(conflicts);
-            return result;
-        }
-
-        for (std::string_view key : keys)
-            storePreference(document, key);
-        std::string error;
-        if (writePreferencesOver(PREFERENCES, base, document, &error)) {
-            if (missing) {
-                baseline() = document;
-            } else {
-                for (std::string_view key : keys)
-                    if (const char* section = sectionOfKey(key))
-                        remember(document, section, key);
-            }
-            result.status = PreferenceKeysWriteStatus::Written;
-            return result;
-        }
-        result.status = PreferenceKeysWriteStatus::WriteFailed;
-        result.error = error;
-        if (sameText(readPreferencesFile(PREFERENCES).bytes, base.bytes))
-            return result; // not another window's write: the reason stands
+    std::vector<WantedKey> wanted;
+    for (std::string_view key : keys) {
+        const char* section = sectionOfKey(key);
+        json one = json::object();
+        if (section && storePreference(one, key))
+            wanted.push_back({section, std::string(key), one[section][std::string(key)]});
     }
-    return result;
+    return writeKeysOverFile(wanted, completeDocument());
+}
+
+bool takePreferenceValue(std::string_view key, const json& value)
+{
+    // As a load takes a member: one of the wrong type or outside the dialog's limits gives
+    // the default.
+#define KAVRO_TAKE_ONE(section, name, type, def)                                                                       \
+    if (key == #name) {                                                                                                \
+        type taken = name;                                                                                             \
+        if (isMissing(&value) || convert(value, taken) != ValueState::Ok || !preferenceValueAllowed(#name, taken))     \
+            taken = defaultOf(name, def);                                                                              \
+        name = taken;                                                                                                  \
+        return true;                                                                                                   \
+    }
+    KAVRO_VALUE_PREFERENCES(KAVRO_TAKE_ONE)
+#undef KAVRO_TAKE_ONE
+    return false;
 }
 
 bool storePreference(json& document, std::string_view key)

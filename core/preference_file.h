@@ -45,9 +45,11 @@ bool writePreferencesOver(const std::string& path, const JsonBase& base, const n
 // (preference_limits.h) takes its default, as do both values of a pair out of order.
 Reported<bool> loadPreferences();
 
-// Writes the seven data-file paths into "Files" of the file in use. The value is true
-// when the file was written. An existing file that cannot be opened is reported and left
-// alone; a missing one raises F14; an unparsable one raises F30, is reported and left alone.
+// Writes the data-file paths this window changed into "Files" of the file in use (all
+// seven into a file made anew). The value is true when the paths are recorded. An
+// existing file that cannot be opened is reported and left alone; a missing one raises
+// F14; an unparsable one raises F30, is reported and left alone; a path another window
+// changed too is not written (writeDataFilePaths) and is reported.
 Reported<bool> saveDataFilePaths();
 
 // The Preferences dialog's reset: every value back to its default except the "Files"
@@ -75,17 +77,30 @@ enum class PreferenceKeysWriteStatus {
 struct PreferenceKeysWrite {
     PreferenceKeysWriteStatus status = PreferenceKeysWriteStatus::Written;
     std::vector<std::string> conflicts; // the keys of a Conflict, in the order given
+    nlohmann::json theirs = nlohmann::json::object(); // a Conflict's keys as the file holds them, by section
     std::string error; // why a WriteFailed wrote nothing
 };
 
 // Writes the values in force of `keys` (keys of the value table: the ones this window
 // changed) into the file in use, each over the file as it is now: every other key keeps
-// what the file holds, whichever window wrote it. A key whose value in the file differs
-// both from this window's baseline and from the value in force was changed by another
-// window as well: nothing is written, the keys are named, and the baseline of each
-// becomes the file's value, so that the same write asked again puts this window's value
-// in. A missing file (F14) is created with every value in force.
+// what the file holds, whichever window wrote it. The file is read and written under its
+// lock, so saves of different keys from several windows never refuse each other. A key
+// whose value in the file differs both from this window's baseline and from the value in
+// force was changed by another window as well: nothing is written, the keys are named
+// (with the file's values in `theirs`), and the baseline of each becomes the file's
+// value, so that the same write asked again puts this window's value in. A missing file
+// (F14) is created with every value in force.
 PreferenceKeysWrite writeChangedPreferences(const std::vector<std::string_view>& keys);
+
+// The data-file paths this window changed, written as writeChangedPreferences writes keys
+// ("Files" keys: "SPECIES" ... "CONFIGURATIONS"); a path another window changed too is a
+// Conflict, and asked again this window's path goes in. The boxes of a file that cannot
+// be opened, read or written come with it; a Conflict has none (the caller says it).
+Reported<PreferenceKeysWrite> writeDataFilePaths();
+
+// Puts the file's value `value` of the preference `key` into force, as a load takes a
+// member (of the wrong type or outside its limits: the default). False for an unknown key.
+bool takePreferenceValue(std::string_view key, const nlohmann::json& value);
 
 // Puts the current value of the preference `key` into its section of `document`, in
 // the file's value form. Returns false for an unknown key or a "Files" key.

@@ -112,15 +112,20 @@ Reported<SwitchOutcome> switchDataFile(const DataFileSwitch& sw, const std::stri
     }
     const std::string previous = *sw.preference;
     *sw.preference = chosen;
-    Reported<bool> saved = saveDataFilePaths();
+    Reported<PreferenceKeysWrite> saved = writeDataFilePaths();
     ViewMessages messages = std::move(checked.messages);
     messages.insert(messages.end(), saved.messages.begin(), saved.messages.end());
-    if (!saved.value) {
-        // Not recorded: the file in use stays what the preferences file says it is.
-        *sw.preference = previous;
-        return {SwitchOutcome::SaveFailed, std::move(messages)};
+    switch (saved.value.status) {
+    case PreferenceKeysWriteStatus::Written: return {SwitchOutcome::Changed, std::move(messages)};
+    case PreferenceKeysWriteStatus::Conflict:
+        // Another window chose another file since: this window keeps its choice, as a
+        // Preferences save keeps the form; choosing again records it.
+        return {SwitchOutcome::NotRecorded, std::move(messages)};
+    default: break;
     }
-    return {SwitchOutcome::Changed, std::move(messages)};
+    // Not recorded: the file in use stays what the preferences file says it is.
+    *sw.preference = previous;
+    return {SwitchOutcome::SaveFailed, std::move(messages)};
 }
 
 Reported<PreferencesSwitchOutcome> switchPreferencesFile(const std::string& chosen, Reported<bool> (*load)())
@@ -183,6 +188,18 @@ SwitchMessage switchMessage(const DataFileSwitch& sw, SwitchOutcome outcome)
     case SwitchOutcome::Changed: return {Msg::Information, QString::fromUtf8(sw.successText), true, {}};
     case SwitchOutcome::Missing: return {Msg::Critical, QString::fromUtf8(switchFileMissingText), false, {}};
     case SwitchOutcome::Invalid: return {Msg::Critical, QString::fromUtf8(switchFileInvalidText), false, {}};
+    case SwitchOutcome::NotRecorded: {
+        // "Nozzles" of "Nozzles file changed successfully"
+        const QString word = QString::fromUtf8(sw.successText).section(QLatin1Char(' '), 0, 0);
+        return {Msg::Warning,
+                QStringLiteral("Another window of the program changed the %1 file in the preferences file since this "
+                               "window read it, so this window's choice was not recorded")
+                        .arg(word),
+                true,
+                QStringLiteral("This window uses %1; the next start uses the file the other window chose. Change the "
+                               "%2 file again to record this window's choice.")
+                        .arg(QString::fromStdString(*sw.preference), word)};
+    }
     case SwitchOutcome::SaveFailed: break; // the preferences service has said why
     }
     return {};

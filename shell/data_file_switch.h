@@ -52,10 +52,14 @@ enum class SwitchOutcome {
     Missing, // "File does not exist"
     Invalid, // "File is invalid"
     SaveFailed, // the path could not be recorded (its boxes say why): the previous file stays in use
+    // Another window changed the same path in the preferences file since this window read
+    // it: the chosen file is in use in this window, the file keeps the other window's path
+    // until this window records its choice again.
+    NotRecorded,
 };
 
 // Steps after the file dialog: existence, check (refuseUnparsable), preference set,
-// saveDataFilePaths. Only Changed leaves the chosen file in use. The boxes of the check
+// writeDataFilePaths. Changed and NotRecorded leave the chosen file in use. The boxes of the check
 // and of the preferences file come with the outcome, for the window to show before the
 // box of the outcome.
 Reported<SwitchOutcome> switchDataFile(const DataFileSwitch& sw, const std::string& chosen);

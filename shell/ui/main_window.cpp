@@ -500,7 +500,7 @@ void MainWindow::changeDataFile(int index)
     // The boxes of the check and of the preferences file come before the lists are
     // refreshed and the outcome is told.
     const SwitchOutcome outcome = showReported(this, switchDataFile(sw, chosen.toStdString()));
-    if (outcome == SwitchOutcome::Changed) {
+    if (outcome == SwitchOutcome::Changed || outcome == SwitchOutcome::NotRecorded) {
         switch (sw.refresh) {
         case SwitchRefresh::Reactants:
             ui->PropWin->updateReactantList();

@@ -11,6 +11,7 @@
 #include "core/preference_file.h"
 #include "core/preferences.h"
 #include "shell/data_file_switch.h"
+#include "support/child_process.h"
 #include "support/message_recorder.h"
 #include "support/scoped_preference.h"
 #include "support/temp_app_dir.h"
@@ -399,4 +400,70 @@ TEST_F(DataFileSwitching, RedirectThatCannotBeWrittenSwitchesNothing)
     const SwitchMessage message = switchMessage(outcome);
     EXPECT_EQ(message.icon, Msg::Critical);
     EXPECT_FALSE(message.text.isEmpty());
+}
+
+namespace {
+
+// Another window of the program, on the same application folder, switches data file
+// `index` (as the File menu lists them) to `path`; what it was told.
+std::string otherWindowSwitches(const std::string& folder, int index, const std::string& path)
+{
+    ChildProcess other(KAVRO_PREFERENCES_HARNESS, {"switch", folder, std::to_string(index), path});
+    EXPECT_TRUE(other.started());
+    const std::string said = other.readLine();
+    EXPECT_EQ(other.wait(), 0);
+    return said;
+}
+
+} // namespace
+
+// Two windows switch the same data file, one after the other: the second is told, goes on
+// with its own choice, and records it when it switches again; the first window's choice is
+// never silently replaced. Switches of different files both stay.
+TEST_F(DataFileSwitching, TheSameFileSwitchedInTwoWindows)
+{
+    const int nozzles = 5, grains = 4, propellants = 3;
+    const DataFileSwitch& sw = dataFileSwitches()[nozzles];
+    app.write("theirs/Nozzles.json", "{}\n");
+    app.write("mine/Nozzles.json", "{}\n");
+    const std::string theirs = app.path() + "/theirs/Nozzles.json";
+    const std::string mine = app.path() + "/mine/Nozzles.json";
+
+    ASSERT_EQ(otherWindowSwitches(app.path(), nozzles, theirs), "changed");
+    Reported<SwitchOutcome> switched = switchDataFile(sw, mine);
+    EXPECT_EQ(switched.value, SwitchOutcome::NotRecorded);
+    EXPECT_TRUE(switched.messages.empty());
+    EXPECT_EQ(NOZZLE, mine); // this window goes on with its choice
+    EXPECT_EQ(readJson(defaultPreferences())["Files"]["NOZZLE"], theirs);
+    const SwitchMessage told = switchMessage(sw, switched.value);
+    EXPECT_EQ(told.icon, Msg::Warning);
+    EXPECT_TRUE(told.childOfWindow);
+    EXPECT_EQ(told.text.toStdString(),
+              "Another window of the program changed the Nozzles file in the preferences file since this window read "
+              "it, so this window's choice was not recorded");
+    EXPECT_EQ(told.informativeText.toStdString(),
+              "This window uses " + mine
+                      + "; the next start uses the file the other window chose. Change the Nozzles file again to "
+                        "record this window's choice.");
+
+    // As the box says: switched again, this window's choice is recorded.
+    EXPECT_EQ(switchDataFile(sw, mine).value, SwitchOutcome::Changed);
+    EXPECT_EQ(readJson(defaultPreferences())["Files"]["NOZZLE"], mine);
+    // And this window's own switch is no other window's change the next time.
+    EXPECT_EQ(switchDataFile(sw, theirs).value, SwitchOutcome::Changed);
+    EXPECT_EQ(readJson(defaultPreferences())["Files"]["NOZZLE"], theirs);
+    EXPECT_EQ(switchDataFile(sw, mine).value, SwitchOutcome::Changed);
+    EXPECT_EQ(readJson(defaultPreferences())["Files"]["NOZZLE"], mine);
+
+    // Different files: both windows' choices stay.
+    app.write("theirs/Grains.json", "{}\n");
+    app.write("mine/Propellants.json", "{}\n");
+    ASSERT_EQ(otherWindowSwitches(app.path(), grains, app.path() + "/theirs/Grains.json"), "changed");
+    EXPECT_EQ(switchDataFile(dataFileSwitches()[propellants], app.path() + "/mine/Propellants.json").value,
+              SwitchOutcome::Changed);
+    const json files = readJson(defaultPreferences())["Files"];
+    EXPECT_EQ(files["GRAIN"], app.path() + "/theirs/Grains.json");
+    EXPECT_EQ(files["PROPELLANT"], app.path() + "/mine/Propellants.json");
+    EXPECT_EQ(files["NOZZLE"], mine);
+    EXPECT_TRUE(boxes.messages().empty());
 }

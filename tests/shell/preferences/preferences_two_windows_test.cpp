@@ -1,7 +1,9 @@
 // Two windows of the program saving their preferences into one file: this test process is
 // one window, the preferences harness (another process) the other. A save writes only
 // the keys its window changed, over the file as it is now.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -111,4 +113,44 @@ TEST_F(PreferencesTwoWindows, EveryConflictingKeyIsNamed)
     EXPECT_EQ(general()["IMG_WIDTH"], 1000);
     EXPECT_EQ(general()["DIG_OUT"], 8);
     EXPECT_EQ(fileDocument()["PropTab"]["CS_PLOT_POINTS"], 200);
+}
+
+// One window saving the same key again and again, with no other window about: each save
+// is its own, never another window's change to be told of.
+TEST_F(PreferencesTwoWindows, ThisWindowsOwnEarlierSaveIsNoOtherWindowsChange)
+{
+    for (const char* width : {"1000", "1100", "800", "1100"}) {
+        SCOPED_TRACE(width);
+        const auto refusal = thisWindowSaves("IMG_WIDTH", width);
+        EXPECT_FALSE(refusal.has_value()) << refusal->text.toStdString();
+        EXPECT_EQ(general()["IMG_WIDTH"], std::stoi(width));
+        EXPECT_EQ(IMG_WIDTH, static_cast<uint32_t>(std::stoi(width)));
+    }
+}
+
+// Three windows each saving a key of their own, all in one section, as fast as they can:
+// no save is refused, and each key ends as its window left it.
+TEST_F(PreferencesTwoWindows, ThreeWindowsSavingThreeKeysAreNeverRefused)
+{
+    struct Window {
+        const char* key;
+        const char* text;
+        int value;
+    };
+    const std::vector<Window> windows = {{"IMG_WIDTH", "1024", 1024}, {"IMG_HEIGHT", "600", 600}, {"DIG_OUT", "9", 9}};
+    constexpr const char* saves = "61"; // odd: the last save types the text
+    std::vector<std::unique_ptr<ChildProcess>> running;
+    for (const Window& w : windows)
+        running.push_back(std::make_unique<ChildProcess>(KAVRO_PREFERENCES_HARNESS,
+                                                         std::vector<std::string>{app.path(), w.key, w.text, saves}));
+    for (size_t i = 0; i < windows.size(); ++i) {
+        SCOPED_TRACE(windows[i].key);
+        ASSERT_TRUE(running[i]->started());
+        const std::string refused = running[i]->readLine();
+        const std::string first = running[i]->readLine();
+        EXPECT_EQ(refused, "0") << first;
+        EXPECT_EQ(running[i]->wait(), 0);
+    }
+    for (const Window& w : windows)
+        EXPECT_EQ(general()[w.key], w.value) << w.key;
 }
