@@ -280,6 +280,13 @@ std::optional<PreferenceRefusal> savePreferences(const PreferenceEntries& entrie
         for (const StagedPreference& s : previous)
             assign(s.key, s.value);
     }
+    if (written.status == PreferenceKeysWriteStatus::Conflict) {
+        // Another window's value is what the file holds: this window takes it now, so that
+        // Discard leaves the window on it; Save again puts the form's value in.
+        for (const auto& section : written.theirs.items())
+            for (const auto& key : section.value().items())
+                takePreferenceValue(key.key(), key.value());
+    }
     const QString path = QString::fromStdString(PREFERENCES);
     switch (written.status) {
     case PreferenceKeysWriteStatus::Written: return std::nullopt;

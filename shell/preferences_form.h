@@ -82,8 +82,9 @@ using PreferenceCaption = std::function<QString(std::string_view key)>;
 // written meanwhile is a race) and writes only those into the preferences file in use,
 // each over the file as it is now (writeChangedPreferences), so that no other window's
 // change is undone. Nothing changed: nothing is written. A key another window changed
-// too refuses the save naming it (by `caption`), with the values not put into force;
-// the same save asked again puts this window's values in. A missing file raises F14 and
+// too refuses the save naming it (by `caption`), with the form's values not put into
+// force: the window takes the file's value of each such key (what Discard then leaves
+// in force), and the same save asked again puts this window's values in. A missing file raises F14 and
 // is created; one that cannot be opened or parsed (F30) is left alone and refuses the
 // save; a failed write puts the earlier values back. Returns the refusal, or nothing
 // when the preferences were saved.

@@ -65,6 +65,7 @@ void Preferences::fillForm()
         ui->check_BabyMode->setEnabled(false);
     }
     filled = readForm();
+    shownInForce = entriesInForce();
 }
 
 void Preferences::setValidators()
@@ -137,6 +138,13 @@ void Preferences::save()
 {
     const PreferenceCaption named = [this](std::string_view key) { return caption(key); };
     if (const auto refusal = savePreferences(readForm(), filled, setPreferenceValue, named)) {
+        // A value another window saved is now the one in force: a field showing it no
+        // longer counts as left as filled, so typing the old value back saves it.
+        const PreferenceEntries inForce = entriesInForce();
+        for (size_t i = 0; i < inForce.size() && i < shownInForce.size(); ++i)
+            if (inForce[i] != shownInForce[i])
+                filled[i] = inForce[i];
+        shownInForce = inForce;
         showRefusal(*refusal); // the dialog stays open on the page the user is on
         return;
     }

@@ -47,4 +47,5 @@ private:
     Ui_Preferences* ui;
     int resultFlags = 0;
     PreferenceEntries filled; // what fillForm showed: a field still showing it keeps its value
+    PreferenceEntries shownInForce; // the values in force as fields would show them, when last looked at
 };

@@ -74,7 +74,7 @@ TEST_F(PreferencesTwoWindows, SameKeyTellsTheSecondWindowAndSaveAgainPutsItsValu
     EXPECT_TRUE(refusal->text.startsWith("Another window of the program changed")) << refusal->text.toStdString();
     EXPECT_TRUE(refusal->informativeText.contains("Press Save again")) << refusal->informativeText.toStdString();
     EXPECT_EQ(general()["IMG_HEIGHT"], 500); // nothing written
-    EXPECT_EQ(IMG_HEIGHT, 450u); // nothing put into force
+    EXPECT_EQ(IMG_HEIGHT, 500u); // the form's value is not put into force: the file's is
 
     // Asked again, this window's value goes in.
     refusal = thisWindowSaves("IMG_HEIGHT", "600");
@@ -126,6 +126,40 @@ TEST_F(PreferencesTwoWindows, ThisWindowsOwnEarlierSaveIsNoOtherWindowsChange)
         EXPECT_EQ(general()["IMG_WIDTH"], std::stoi(width));
         EXPECT_EQ(IMG_WIDTH, static_cast<uint32_t>(std::stoi(width)));
     }
+}
+
+// This window saved 700, the other window then 660; this window types 720 and is told.
+// The file holds 660, and so does this window from then on: Discard leaves it there (the
+// next dialog shows it, the exports use it), Save again puts 720 in, and typing back the
+// 700 this window had before is a change of its own too.
+TEST_F(PreferencesTwoWindows, AfterTheConflictTheWindowHoldsTheFilesValue)
+{
+    ASSERT_FALSE(thisWindowSaves("IMG_HEIGHT", "700").has_value());
+    ASSERT_EQ(otherWindowSaves("IMG_HEIGHT", "660"), "saved");
+
+    const PreferenceEntries filled = entriesInForce();
+    PreferenceEntries entries = filled;
+    entries[fieldIndex("IMG_HEIGHT")].text = "720";
+    ASSERT_TRUE(savePreferences(entries, filled).has_value());
+    EXPECT_EQ(general()["IMG_HEIGHT"], 660);
+    EXPECT_EQ(IMG_HEIGHT, 660u); // what Discard leaves in force
+    EXPECT_EQ(entriesInForce()[fieldIndex("IMG_HEIGHT")].text, "660"); // what the next dialog shows
+
+    // The dialog still open: 700 typed where 660 is now in force goes in as this window's.
+    PreferenceEntries shown = entriesInForce();
+    PreferenceEntries typed = shown;
+    typed[fieldIndex("IMG_HEIGHT")].text = "700";
+    EXPECT_FALSE(savePreferences(typed, shown).has_value());
+    EXPECT_EQ(general()["IMG_HEIGHT"], 700);
+    EXPECT_EQ(IMG_HEIGHT, 700u);
+
+    // A value the other window saved that no dialog accepts is taken as a start would
+    // take it: the default.
+    nlohmann::json document = fileDocument();
+    document["General"]["IMG_HEIGHT"] = 3; // by hand, under the dialog's least of 10
+    app.write("Data/Preferences.json", document.dump(4));
+    EXPECT_TRUE(thisWindowSaves("IMG_HEIGHT", "720").has_value());
+    EXPECT_EQ(IMG_HEIGHT, 450u);
 }
 
 // Three windows each saving a key of their own, all in one section, as fast as they can:

@@ -677,4 +677,38 @@ TEST_F(PreferencesDialog, SameKeySavedByAnotherWindowIsNamedAndSaveAgainPutsOurs
     EXPECT_EQ(fileDocument()["General"]["NUM_DIS_PREC"], 8);
 }
 
+// This window saved 700, another window then 660; this window types 720 and is told.
+// Discard leaves this window on the file's 660: in force, and in the next dialog.
+TEST_F(PreferencesDialog, DiscardAfterAnotherWindowsSaveTakesTheFilesValue)
+{
+    {
+        Preferences first;
+        EXPECT_EQ(runModal(first,
+                           [&] {
+                               child<QLineEdit>(first, "line_IMG_HEIGHT")->setText("700");
+                               child<QPushButton>(first, "but_save")->click();
+                           }),
+                  0);
+    }
+    ASSERT_EQ(IMG_HEIGHT, 700u);
+    {
+        ChildProcess other(KAVRO_PREFERENCES_HARNESS, {app.path(), "IMG_HEIGHT", "660"});
+        ASSERT_EQ(other.readLine(), "saved");
+        other.wait();
+    }
+    Preferences dialog;
+    const int result = runModal(dialog, [&] {
+        child<QLineEdit>(dialog, "line_IMG_HEIGHT")->setText("720");
+        child<QPushButton>(dialog, "but_save")->click();
+        EXPECT_EQ(messages.messages().size(), 1u);
+        EXPECT_TRUE(messages.lastText().startsWith("Another window of the program changed"));
+        child<QPushButton>(dialog, "but_discard")->click();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(IMG_HEIGHT, 660u);
+    EXPECT_EQ(fileDocument()["General"]["IMG_HEIGHT"], 660);
+    Preferences next;
+    EXPECT_EQ(child<QLineEdit>(next, "line_IMG_HEIGHT")->text(), "660");
+}
+
 #include "preferences_dialog_test.moc"
