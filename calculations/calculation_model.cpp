@@ -172,6 +172,10 @@ ViewMessages CalculationModel::selectPropellant(const std::string& name, bool un
     if (!mixture)
         mixture = std::make_shared<Mixture>(); // raises L07: nothing can be computed with it
     noteSelectionCodes(before);
+    if (flagRaised(flagsL, code::propellantLoadCodes))
+        loadedPropellant_.reset();
+    else
+        loadedPropellant_ = name;
     if (uniformTemperatureOn)
         reapplyUniformTemperature();
     return messages;
@@ -204,8 +208,15 @@ NozzleSelection CalculationModel::selectNozzle(const std::string& name)
     noteSelectionCodes(before);
     if (!out.loaded || rv.x.empty() || rv.area.size() != rv.x.size()) {
         out.loaded = false;
+        // The stations of an earlier load are not this choice's: no run may use them.
+        rv.x.clear();
+        rv.area.clear();
+        rv.stationCount = 0;
+        rv.throatIndex = 0;
+        loadedNozzle_.reset();
         return out;
     }
+    loadedNozzle_ = name;
     rv.throatIndex = nozzle::throatStation(rv.x);
     rv.stationCount = static_cast<uint32_t>(rv.x.size());
     rv.resizeStations();
@@ -227,8 +238,15 @@ Reported<bool> CalculationModel::selectGrain(const std::string& name)
             ? providers_.loadGrainBurnback(name, rv.burnDistance, rv.burnArea, &out.messages)
             : -1.0;
     noteSelectionCodes(before);
-    if (rv.combustionArea < 0.0)
+    if (rv.combustionArea < 0.0) {
+        // As the nozzle's stations: an earlier curve is not this choice's.
+        rv.burnDistance.clear();
+        rv.burnArea.clear();
+        rv.burnPoints = 0;
+        loadedGrain_.reset();
         return out;
+    }
+    loadedGrain_ = name;
     rv.burnPoints = static_cast<uint32_t>(rv.burnDistance.size());
     for (const RocketVariables::Series& s : RocketVariables::burnSeries())
         (rv.*s.values).resize(rv.burnPoints, 0.0);
@@ -422,12 +440,17 @@ bool CalculationModel::takePropellant(const RunRequest& request, RunStart& start
     if (request.propellantIndex < 0 || !mixture)
         return refuseStart(start, text::noPropellant);
     // A run never uses data older than its files: a propellant whose files changed since
-    // it was chosen is chosen again, as the user would (the uniform temperature follows
-    // later), and its loader's boxes and codes are those of that choice.
-    if (providers_.propellantSources && providers_.propellantSources() != mixtureSources_) {
+    // it was chosen, or whose last load failed, is chosen again, as the user would (the
+    // uniform temperature follows later), and its loader's boxes and codes are those of
+    // that choice. A load its loader refused with a box saying why needs no second box.
+    if (loadedPropellant_ != request.propellant
+        || (providers_.propellantSources && providers_.propellantSources() != mixtureSources_)) {
         ViewMessages loaded = selectPropellant(request.propellant, false);
+        const bool told = !loaded.empty();
         start.messages.insert(start.messages.end(), loaded.begin(), loaded.end());
         start.propellantReloaded = true;
+        if (told && flagRaised(flagsL, code::propellantLoadCodes))
+            return false;
     }
     if (flagRaised(flagsL, code::propellantLoadCodes))
         return refuseStart(start, "Calculations can not be performed with a critical error in propellant definition",
@@ -459,7 +482,8 @@ bool CalculationModel::takeNozzle(const RunRequest& request, RunStart& start)
     // "Current" is whatever the nozzle tab shows now; a stored nozzle is read again when
     // its file changed since it was chosen. One the loader refuses with a box that says why
     // refuses the run without a second box; one that is gone without a word is no choice.
-    if (request.nozzleIndex == 0 || fileChanged(providers_.nozzleSource, nozzleSource_)) {
+    if (request.nozzleIndex == 0 || loadedNozzle_ != request.nozzle
+        || fileChanged(providers_.nozzleSource, nozzleSource_)) {
         NozzleSelection reread = selectNozzle(request.nozzle);
         const bool told = !reread.messages.empty();
         start.messages.insert(start.messages.end(), reread.messages.begin(), reread.messages.end());
@@ -491,7 +515,7 @@ bool CalculationModel::takeGrain(const RunRequest& request, RunStart& start)
     // One the grain tab shows but no run can take (out of the grain limits) raises L09 and
     // is refused as every grain with that code is.
     bool loaded = true;
-    if (request.grainIndex == 0 || fileChanged(providers_.grainSource, grainSource_)) {
+    if (request.grainIndex == 0 || loadedGrain_ != request.grain || fileChanged(providers_.grainSource, grainSource_)) {
         Reported<bool> reread = selectGrain(request.grain);
         start.grainReread = true;
         start.messages.insert(start.messages.end(), reread.messages.begin(), reread.messages.end());

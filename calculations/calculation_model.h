@@ -254,10 +254,12 @@ public:
     // loader's box is the refusal), then the run's own copies of the record and the
     // mixture, the solver and its worker. A run never uses data older than its files: a
     // propellant whose files changed since it was chosen is loaded again, and so is a
-    // stored nozzle or grain whose file changed, and "Current" (the item another tab shows
-    // now) is always read again, each as the user's choice would load it (its loader's
-    // boxes come before any refusal, and one that refuses with a box that says why ends the
-    // start without a box of its own). The lists keep their choice.
+    // stored nozzle or grain whose file changed, one whose last load failed (a damaged
+    // file, an entry gone: named at every start, whatever codes were cleared meanwhile),
+    // and "Current" (the item another tab shows now) is always read again, each as the
+    // user's choice would load it (its loader's boxes come before any refusal, and one
+    // that refuses with a box that says why ends the start without a box of its own). The
+    // lists keep their choice.
     RunStart prepareRun(const TabForm& form, const FormActions& actions);
     // Puts the run's record before the record being edited, notes the codes raised so
     // far and starts the worker; `onFinished` runs in the context's thread.
@@ -334,6 +336,13 @@ private:
     MixtureSources mixtureSources_; // what the mixture was built from
     std::uint64_t nozzleSource_ = 0; // the nozzles file's version the nozzle was loaded from
     std::uint64_t grainSource_ = 0; // the grains file's version the grain was loaded from
+    // The item each last choice loaded into the record being edited; empty when that load
+    // failed (the record then holds no stations, curve or mixture to run on). A run start
+    // loads a chosen item again unless it is the one loaded, so that an item no readable
+    // file holds is named at every start, also after the codes were cleared.
+    std::optional<std::string> loadedPropellant_;
+    std::optional<std::string> loadedNozzle_;
+    std::optional<std::string> loadedGrain_;
     uint32_t loadCodesAtStart_ = 0;
     FlagSet lastChoiceCodes_;
     uint32_t loadCodesBySelections_ = 0; // L codes the input choices raised during the run

@@ -247,11 +247,8 @@ Reported<bool> storeConfiguration(QObject* questionParent, const std::string& na
     ConfigurationFile& file = *read.value;
     if (!file.writable()) {
         // Writing the one new entry would replace every configuration the file holds.
-        return {false,
-                {tabViewMessage(Msg::Critical,
-                                "Save aborted because the configurations file " + qs(file.path)
-                                        + " could not be read (it is not a valid configurations "
-                                          "file); it was left unchanged")}};
+        const Refusal damaged = damagedFileRefusal(saveAborted(), code::Configurations, file).value_or(Refusal{});
+        return {false, {tabViewMessage(Msg::Critical, damaged.message, damaged.rule)}};
     }
     if (!absent(file.document, name.c_str())) {
         MessageRequest ask;

@@ -121,37 +121,105 @@ std::optional<ItemNames> readItemNames(const std::string& path, code::DataFile f
     return out;
 }
 
-std::optional<Refusal> unusableFileRefusal(const DataFileWords& words, const std::string& name, const std::string& path,
-                                           JsonReadStatus status, const std::vector<DuplicateName>& duplicates)
+namespace {
+
+QString qs(const char* text)
 {
-    const QString failed = QString::fromUtf8(words.item) + QStringLiteral(" load failed for '")
-            + QString::fromStdString(name) + QStringLiteral("': the ") + QString::fromUtf8(words.file)
-            + QStringLiteral(" file ") + QString::fromStdString(path);
-    const QString another = QStringLiteral("choose another ") + QString::fromUtf8(words.file)
-            + QStringLiteral(" file with File, Change data files, ") + QString::fromUtf8(words.menuEntry)
-            + QStringLiteral(".");
+    return QString::fromUtf8(text);
+}
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// "choose another nozzle file with File, Change data files, Nozzle file."
+QString chooseAnotherFile(const DataFileWords& words)
+{
+    return QStringLiteral("choose another ") + qs(words.file) + QStringLiteral(" file with File, Change data files, ")
+            + qs(words.menuEntry) + QStringLiteral(".");
+}
+
+} // namespace
+
+std::optional<Refusal> damagedFileRefusal(const QString& action, code::DataFile file, const std::string& path,
+                                          JsonReadStatus status, const std::vector<DuplicateName>& duplicates)
+{
+    const DataFileWords words = dataFileWords(file);
+    const QString theFile = action + QStringLiteral(": the ") + qs(words.file) + QStringLiteral(" file ") + qs(path);
+    const QString another = chooseAnotherFile(words);
     switch (status) {
     case JsonReadStatus::Ok:
     case JsonReadStatus::CannotOpen: return std::nullopt;
     case JsonReadStatus::Missing:
-        return Refusal{failed + QStringLiteral(" was not found"),
+        return Refusal{theFile + QStringLiteral(" was not found"),
                        QStringLiteral("Put the file back at that place, or ") + another};
     case JsonReadStatus::Unparsable: break;
     }
     // Nothing is ever written over a file that cannot be read: the user's items in it are
     // still there to be repaired.
     if (!duplicates.empty())
-        return Refusal{failed + QStringLiteral(" could not be read (it gives the name ")
-                               + QString::fromStdString(describeDuplicateNames(duplicates))
-                               + QStringLiteral(" more than once)"),
+        return Refusal{theFile + QStringLiteral(" could not be read (it gives the name ")
+                               + qs(describeDuplicateNames(duplicates)) + QStringLiteral(" more than once)"),
                        QStringLiteral("The file was left unchanged. Rename or remove the extra entries with a text "
                                       "editor, or ")
                                + another};
-    return Refusal{failed + QStringLiteral(" could not be read (it is not a valid ") + QString::fromUtf8(words.file)
+    return Refusal{theFile + QStringLiteral(" could not be read (it is not a valid ") + qs(words.file)
                            + QStringLiteral(" file)"),
                    QStringLiteral("The file was left unchanged. Repair it with a text editor or put a good copy of "
                                   "it in its place, or ")
                            + another};
+}
+
+std::optional<Refusal> damagedFileRefusal(const QString& action, code::DataFile file, const HeldDataFile& held)
+{
+    return damagedFileRefusal(action, file, held.path, held.status, held.duplicates);
+}
+
+std::optional<Refusal> damagedFileRefusal(const QString& action, code::DataFile file, const DataFileDocument& doc)
+{
+    return damagedFileRefusal(action, file, doc.path, doc.status, doc.duplicates);
+}
+
+QString saveAborted()
+{
+    return QStringLiteral("Save aborted");
+}
+
+QString loadFailedFor(code::DataFile file, const std::string& name)
+{
+    return qs(dataFileWords(file).item) + QStringLiteral(" load failed for '") + qs(name) + QStringLiteral("'");
+}
+
+Refusal missingItemRefusal(code::DataFile file, const std::string& name, const std::string& path)
+{
+    const DataFileWords words = dataFileWords(file);
+    return Refusal{loadFailedFor(file, name) + QStringLiteral(": it is not in the ") + qs(words.file)
+                           + QStringLiteral(" file ") + qs(path),
+                   QStringLiteral("It was removed or renamed since it was chosen. Choose another ")
+                           + qs(words.item).toLower() + QStringLiteral(", or choose the ") + qs(words.file)
+                           + QStringLiteral(" file that holds it with File, Change data files, ") + qs(words.menuEntry)
+                           + QStringLiteral(".")};
+}
+
+Refusal missingListedEntryRefusal(const QString& action, code::DataFile file, const std::string& name,
+                                  const std::string& path)
+{
+    const DataFileWords words = dataFileWords(file);
+    const QString kind = qs(words.item).toLower();
+    return Refusal{action + QStringLiteral(": the ") + kind + QStringLiteral(" '") + qs(name)
+                           + QStringLiteral("' it lists is not in the ") + qs(words.file) + QStringLiteral(" file ")
+                           + qs(path),
+                   QStringLiteral("Add the ") + kind + QStringLiteral(" to the ") + qs(words.file)
+                           + QStringLiteral(" file again, or choose the ") + qs(words.file)
+                           + QStringLiteral(" file that holds it with File, Change data files, ") + qs(words.menuEntry)
+                           + QStringLiteral(".")};
+}
+
+std::optional<Refusal> unusableFileRefusal(code::DataFile file, const std::string& name, const std::string& path,
+                                           JsonReadStatus status, const std::vector<DuplicateName>& duplicates)
+{
+    return damagedFileRefusal(loadFailedFor(file, name), file, path, status, duplicates);
 }
 
 DataFileWords dataFileWords(code::DataFile file)
@@ -172,8 +240,7 @@ DataFileWords dataFileWords(code::DataFile file)
 bool appendUnusableFileBox(const std::string& name, const std::string& path, code::DataFile file, ViewMessages* boxes)
 {
     const HeldDataFile held = holdDataFile(path, file);
-    const std::optional<Refusal> refusal
-            = unusableFileRefusal(dataFileWords(file), name, path, held.status, held.duplicates);
+    const std::optional<Refusal> refusal = unusableFileRefusal(file, name, path, held.status, held.duplicates);
     if (!refusal)
         return false;
     boxes->push_back(ViewMessage{untitledRequest(Msg::Critical, refusal->message, refusal->rule), true});

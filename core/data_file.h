@@ -106,13 +106,39 @@ struct DataFileWords {
 // Those of `file` (the preferences file has none: it holds no items).
 DataFileWords dataFileWords(code::DataFile file);
 
+// The one text of a data file met damaged or gone, wherever it is met (a run, a choice, a
+// save, an import, a database window): `action` says what stopped in the user's words
+// ("Nozzle load failed for 'Conical 25'", "Save aborted"), then the file with its path and
+// what is wrong with it ("...: the nozzle file /d/Nozzles.json could not be read (it is
+// not a valid nozzle file)", "... was not found"); the rule says what to do. Nothing for a
+// file that was read or that cannot be opened (the caller says so in its own words).
+std::optional<Refusal> damagedFileRefusal(const QString& action, code::DataFile file, const std::string& path,
+                                          JsonReadStatus status, const std::vector<DuplicateName>& duplicates = {});
+// The same for the held copy `held` of the file, or for a copy an operation read.
+std::optional<Refusal> damagedFileRefusal(const QString& action, code::DataFile file, const HeldDataFile& held);
+std::optional<Refusal> damagedFileRefusal(const QString& action, code::DataFile file, const DataFileDocument& doc);
+// The action of a save that found its file damaged: "Save aborted".
+QString saveAborted();
+
+// "<Item> load failed for '<name>'": the action of a run or a choice that loads stored
+// item `name` of `file` (a propellant, nozzle or grain).
+QString loadFailedFor(code::DataFile file, const std::string& name);
+
+// Stored item `name` of `file` (a propellant, nozzle or grain the user chose) is no
+// longer in its file at `path`, removed or renamed by another window or by hand:
+// "<Item> load failed for '<name>': it is not in the <file> file <path>", with what to do.
+Refusal missingItemRefusal(code::DataFile file, const std::string& name, const std::string& path);
+// An entry of a chemical database (`file`: species, reactants or kinetics) that the item
+// being loaded names is no longer in its file: "<action>: the species 'OH' it lists is not
+// in the species file <path>", with what to do.
+Refusal missingListedEntryRefusal(const QString& action, code::DataFile file, const std::string& name,
+                                  const std::string& path);
+
 // Why stored item `name` could not be loaded when its data file at `path` is missing or
-// cannot be read as a document of items (`status` Missing or Unparsable, with the names
-// it gives twice): the item, the file and its problem ("Nozzle load failed for 'Conical
-// 25': the nozzle file /d/Nozzles.json could not be read (it is not a valid nozzle
-// file)"), with what to do as the rule. Nothing for a file that was read or that cannot
-// be opened (the loader's own box says so).
-std::optional<Refusal> unusableFileRefusal(const DataFileWords& words, const std::string& name, const std::string& path,
+// cannot be read as a document of items: damagedFileRefusal with the action
+// loadFailedFor(file, name) ("Nozzle load failed for 'Conical 25': the nozzle file
+// /d/Nozzles.json could not be read (it is not a valid nozzle file)").
+std::optional<Refusal> unusableFileRefusal(code::DataFile file, const std::string& name, const std::string& path,
                                            JsonReadStatus status, const std::vector<DuplicateName>& duplicates);
 // The box of unusableFileRefusal for `file` at `path` as it is now (a critical box
 // without title or parent, as the loaders' own), appended to `boxes`: what a caller adds

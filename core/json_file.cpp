@@ -167,6 +167,14 @@ JsonReadResult readJsonFile(const std::string& path, const JsonReadOptions& opti
 JsonReadResult parseJsonText(const std::string& text, const JsonReadOptions& options)
 {
     JsonReadResult result;
+    // The library's parser takes a NUL byte for the end of the input, so a document
+    // followed by a NUL and anything else would read as sound and a save would drop the
+    // rest. JSON allows no NUL anywhere (not even inside a string), so such a text is
+    // refused whole, as any other that is not one document.
+    if (text.find('\0') != std::string::npos) {
+        result.status = JsonReadStatus::Unparsable;
+        return result;
+    }
     nlohmann::json parsed;
     DocumentBuilder builder(parsed);
     if (!nlohmann::json::sax_parse(text, &builder)) {

@@ -51,8 +51,5 @@ inline QString cannotOpenFileMessage(const QString& which)
             + QStringLiteral(" file could not be opened, it may be opened by another software or have accesibility "
                              "restrictions");
 }
-// "<Which> file was corrupted, <operation> process aborted".
-inline QString corruptedFileMessage(const QString& which, const QString& operation)
-{
-    return which + QStringLiteral(" file was corrupted, ") + operation + QStringLiteral(" process aborted");
-}
+// A data file that exists but cannot be read as a document, or is gone, is named by one
+// text wherever an action meets it: damagedFileRefusal (core/data_file.h).

@@ -58,16 +58,23 @@ bool readForUpdate(ChemicalDatabase db, HeldDatabase& held, bool* missing, ViewM
     QString kind = db == ChemicalDatabase::Species ? QStringLiteral("Species")
             : db == ChemicalDatabase::Reactants    ? QStringLiteral("Reactants")
                                                    : QStringLiteral("Kinetics");
-    auto refuse = [&refusals](const QString& text) {
+    auto refuse = [&refusals](const QString& text, const QString& rule = QString()) {
         MessageRequest box;
         box.icon = Msg::Critical;
         box.text = text;
+        box.informativeText = rule;
         refusals.push_back(ViewMessage{box, true});
         return false;
     };
     switch (doc.status) {
     case JsonReadStatus::CannotOpen: return refuse(cannotOpenFileMessage(kind));
-    case JsonReadStatus::Unparsable: return refuse(corruptedFileMessage(kind, QStringLiteral("save")));
+    case JsonReadStatus::Unparsable: {
+        // A rebuild of the lists saves nothing: its own words.
+        const Refusal r = damagedFileRefusal(QStringLiteral("The compatible species and reactions could not be listed"),
+                                             dataFileOf(db), doc)
+                                  .value_or(Refusal{});
+        return refuse(r.message, r.rule);
+    }
     case JsonReadStatus::Missing:
         if (missing)
             *missing = true;

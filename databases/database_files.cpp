@@ -42,10 +42,13 @@ bool writeDatabase(const DatabaseDocument& doc, std::string* error)
     return writeDataFile(doc, error);
 }
 
-std::string corruptDatabaseMessage(ChemicalDatabase db, const std::string& operation, const std::string& path)
+Refusal corruptDatabaseRefusal(ChemicalDatabase db, const std::string& operation, const DatabaseDocument& doc)
 {
-    return operation + " aborted because the " + databaseWord(db) + " file " + path
-            + " could not be read (it is not a valid database); it was left unchanged";
+    // Asked for a file whose text could not be read as a document (with the names it
+    // gives twice, if that is why).
+    return damagedFileRefusal(QString::fromStdString(operation) + QStringLiteral(" aborted"), dataFileOf(db), doc.path,
+                              JsonReadStatus::Unparsable, doc.duplicates)
+            .value_or(Refusal{});
 }
 
 std::string writeFailedMessage(ChemicalDatabase db, const std::string& path, const std::string& error)

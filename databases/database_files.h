@@ -54,9 +54,11 @@ DatabaseDocument readDatabaseAt(ChemicalDatabase db, const std::string& path);
 // when nothing could be written; the previous file is then intact.
 bool writeDatabase(const DatabaseDocument& doc, std::string* error = nullptr);
 
-// The message shown when an operation that must modify the file refuses because the
-// file exists but cannot be parsed, e.g. "Save aborted because the species file ...".
-std::string corruptDatabaseMessage(ChemicalDatabase db, const std::string& operation, const std::string& path);
+// The box of an operation that must modify the file and refuses because the file exists
+// but cannot be read as a document (damagedFileRefusal, core/data_file.h): "Save aborted:
+// the species file <path> could not be read (...)" with what to do. `operation` is the
+// action's word: "Save", "Delete", "Import".
+Refusal corruptDatabaseRefusal(ChemicalDatabase db, const std::string& operation, const DatabaseDocument& doc);
 // The message shown when the final write failed.
 std::string writeFailedMessage(ChemicalDatabase db, const std::string& path, const std::string& error);
 

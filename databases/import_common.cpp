@@ -357,12 +357,9 @@ bool loadDatabaseForImport(ChemicalDatabase db, const std::string& path, const I
         return false;
     }
     if (!doc.writable()) {
-        // A file giving a name twice is named with it: the rest of the message does not
-        // say what to repair.
-        reportTo(callbacks, corruptDatabaseMessage(db, "Import", doc.path),
-                 doc.duplicates.empty()
-                         ? std::string()
-                         : "It gives the same name more than once: " + describeDuplicateNames(doc.duplicates));
+        // A file giving a name twice is named with it, and what to repair.
+        const Refusal refusal = corruptDatabaseRefusal(db, "Import", doc);
+        reportTo(callbacks, refusal.message.toStdString(), refusal.rule.toStdString());
         return false;
     }
     return true;

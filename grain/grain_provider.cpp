@@ -141,8 +141,11 @@ double loadGrainBurnback(const std::string& name, std::vector<double>* y, std::v
     }
 
     const auto found = doc.document.find(name);
-    if (found == doc.document.end())
-        return refuse(failedFor(name) + QStringLiteral(": it is not in the grains file"), QString(), refusals);
+    if (found == doc.document.end()) {
+        // Removed or renamed since it was chosen: the file with its path, and what to do.
+        const Refusal gone = missingItemRefusal(code::Grains, name, doc.path);
+        return refuse(gone.message, gone.rule, refusals);
+    }
     const std::optional<GrainEntry> entry = parseGrainEntry(*found);
     if (!entry)
         return refuse(failedFor(name) + QStringLiteral(": its stored data are incomplete or invalid"), QString(),

@@ -134,10 +134,9 @@ bool writeGrainFile(const GrainDocument& doc, std::string* error)
     return writeDataFile(doc, error);
 }
 
-QString grainFileCorruptMessage(const std::string& path)
+Refusal grainFileCorruptRefusal(const GrainDocument& doc)
 {
-    return QString::fromStdString("Save aborted because the grain file " + path
-                                  + " could not be read (it is not a valid grain file); it was left unchanged");
+    return damagedFileRefusal(saveAborted(), code::Grains, doc).value_or(Refusal{});
 }
 
 QString grainFileWriteFailedMessage(const std::string& path, const std::string& error)
@@ -166,8 +165,8 @@ bool isEmptyValue(const nlohmann::json& value)
 
 Reported<SaveOutcome> saveGrainEntry(QObject* parent, const std::string& name, const GrainEntry& entry)
 {
-    auto refused = [](const QString& text) {
-        return Reported<SaveOutcome>{SaveOutcome::Refused, {tabViewMessage(Msg::Critical, text)}};
+    auto refused = [](const QString& text, const QString& rule = QString()) {
+        return Reported<SaveOutcome>{SaveOutcome::Refused, {tabViewMessage(Msg::Critical, text, rule)}};
     };
     // A grain every run would refuse is not saved: the field's refusal with its limit, then
     // the tab's closing refusal, as for a field the calculation refused.
@@ -180,8 +179,10 @@ Reported<SaveOutcome> saveGrainEntry(QObject* parent, const std::string& name, c
     if (!doc.opened())
         return refused(kGrainFileCannotOpen);
     // Writing now would replace every grain stored in the unreadable file.
-    if (!doc.writable())
-        return refused(grainFileCorruptMessage(doc.path));
+    if (!doc.writable()) {
+        const Refusal damaged = grainFileCorruptRefusal(doc);
+        return refused(damaged.message, damaged.rule);
+    }
     const auto existing = doc.document.find(name);
     if (existing != doc.document.end() && !isEmptyValue(*existing)) {
         MessageRequest ask = grainTabMessage(Msg::Warning, text::overwriteSave);

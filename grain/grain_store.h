@@ -63,7 +63,8 @@ bool writeGrainFile(const GrainDocument& doc, std::string* error = nullptr);
 
 // Texts of the messages of the store.
 extern const QString kGrainFileCannotOpen;
-QString grainFileCorruptMessage(const std::string& path);
+// The refusal of a save into a grains file that could not be read (damagedFileRefusal).
+Refusal grainFileCorruptRefusal(const GrainDocument& doc);
 QString grainFileWriteFailedMessage(const std::string& path, const std::string& error);
 
 // ---- What the tab's save and delete do with the file ---------------------------------

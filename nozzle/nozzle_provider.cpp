@@ -85,8 +85,11 @@ bool loadNozzle(const std::string& name, std::vector<double>& x, std::vector<dou
         return false;
     }
     auto it = doc.document.find(name);
-    if (it == doc.document.end())
-        return refuse(failedFor(name) + QStringLiteral(": it is not in the nozzles file"), QString(), refusals);
+    if (it == doc.document.end()) {
+        // Removed or renamed since it was chosen: the file with its path, and what to do.
+        const Refusal gone = missingItemRefusal(code::Nozzles, name, doc.path);
+        return refuse(gone.message, gone.rule, refusals);
+    }
     NozzleEntry entry;
     if (!parseNozzleEntry(*it, entry))
         return refuse(failedFor(name) + QStringLiteral(": its stored entry is incomplete or damaged"), QString(),

@@ -102,12 +102,6 @@ std::optional<NozzleEntry> entryTheFormShows(const json& value)
 
 namespace {
 
-QString corruptMessage(const std::string& path)
-{
-    return QString::fromStdString("Save aborted because the nozzle file " + path
-                                  + " could not be read (it is not a valid nozzle file); it was left unchanged");
-}
-
 // The refusal of a failed write, or nothing when the file was written.
 std::optional<ViewMessage> write(const NozzleDocument& doc)
 {
@@ -128,8 +122,10 @@ Reported<StoreResult> saveNozzleEntry(QObject* parent, const std::string& name, 
     if (!doc.opened())
         return {StoreResult::Refused, {tabViewMessage(Msg::Critical, nozzleFileCannotOpenMessage)}};
     // Writing would replace the nozzles stored in the unreadable file by this one.
-    if (!doc.writable())
-        return {StoreResult::Refused, {tabViewMessage(Msg::Critical, corruptMessage(doc.path))}};
+    if (!doc.writable()) {
+        const Refusal damaged = damagedFileRefusal(saveAborted(), code::Nozzles, doc).value_or(Refusal{});
+        return {StoreResult::Refused, {tabViewMessage(Msg::Critical, damaged.message, damaged.rule)}};
+    }
     auto it = doc.document.find(name);
     if (it != doc.document.end() && !(it->is_null() || ((it->is_object() || it->is_array()) && it->empty()))) {
         MessageRequest question = tabRequest(Msg::Warning, text::overwriteSave);

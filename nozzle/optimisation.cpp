@@ -83,8 +83,14 @@ Reported<GrainSelection> selectOptimisationGrain(const std::string& name, Rocket
     const double initial
             = optimisationProviders().grainBurnback(name, &record.burnDistance, &record.burnArea, &out.messages);
     out.value = GrainSelection::Deselect;
-    if (initial < 0.0)
+    if (initial < 0.0) {
+        // The curve of an earlier choice is not this one's: no start may size for it.
+        record.burnDistance.clear();
+        record.burnArea.clear();
+        record.burnPoints = 0;
+        record.combustionArea = 0.0;
         return out;
+    }
     record.combustionArea = initial;
     record.burnPoints = static_cast<uint32_t>(record.burnDistance.size());
     for (const RocketVariables::Series& series : RocketVariables::burnSeries())

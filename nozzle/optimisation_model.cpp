@@ -39,13 +39,17 @@ Reported<bool> OptimisationModel::selectPropellant(const std::string& name)
     optMixtureSources = sources ? sources() : MixtureSources{};
     PropellantSelection selection = selectOptimisationPropellant(name);
     optMixture = selection.mixture;
+    if (selection.critical)
+        optLoadedPropellant.reset();
+    else
+        optLoadedPropellant = name;
     return {selection.critical, std::move(selection.messages)};
 }
 
 ViewMessages OptimisationModel::reloadChangedPropellant(const std::string& name)
 {
     const auto& sources = optimisationProviders().propellantSources;
-    if (!optMixture || !sources || sources() == optMixtureSources)
+    if (optLoadedPropellant == name && (!sources || sources() == optMixtureSources))
         return {};
     return selectPropellant(name).messages;
 }
@@ -55,7 +59,12 @@ Reported<GrainSelection> OptimisationModel::selectGrain(const std::string& name)
     const auto& source = optimisationProviders().grainSource;
     optGrainName = name;
     optGrainSource = source ? source() : 0;
-    return selectOptimisationGrain(name, *optRecord);
+    Reported<GrainSelection> selection = selectOptimisationGrain(name, *optRecord);
+    if (selection.value == GrainSelection::Loaded)
+        optLoadedGrain = name;
+    else
+        optLoadedGrain.reset();
+    return selection;
 }
 
 void OptimisationModel::targetChanged()
@@ -99,10 +108,18 @@ PreparedOptimisation OptimisationModel::prepareRun(const OptimisationForm& form,
     // A stored grain (the grain tab's "Current" has no file) chosen again as its selection
     // does; a choice it then refuses stays, and the checks below refuse the start.
     ViewMessages reloaded;
-    if (form.propellantIndex >= 0)
+    if (form.propellantIndex >= 0) {
         reloaded = reloadChangedPropellant(form.propellant);
+        // The loader's box has said why the propellant cannot be used: no second box.
+        if (!reloaded.empty() && !optLoadedPropellant) {
+            PreparedOptimisation refused;
+            refused.start.silent = true;
+            refused.start.messages = std::move(reloaded);
+            return refused;
+        }
+    }
     const auto& grainSource = optimisationProviders().grainSource;
-    if (form.grainIndex > 0 && grainSource && grainSource() != optGrainSource) {
+    if (form.grainIndex > 0 && (optLoadedGrain != optGrainName || (grainSource && grainSource() != optGrainSource))) {
         const Reported<GrainSelection> reread = selectGrain(optGrainName);
         reloaded.insert(reloaded.end(), reread.messages.begin(), reread.messages.end());
         // The loader's box has said why the grain cannot be used (its file named, say):

@@ -98,9 +98,10 @@ public:
     // replaced all the same). Both selections hand back the loader's boxes, for the view
     // to show before its own.
     Reported<bool> selectPropellant(const std::string& name);
-    // Before a start: a propellant whose files changed since it was chosen is chosen
-    // again, so that a run never uses a copy older than its file; the loader's boxes come
-    // back (the start's checks then refuse a propellant with a load code).
+    // Before a start: a propellant whose files changed since it was chosen, or whose last
+    // load failed, is chosen again, so that a run never uses a copy older than its file
+    // and a damaged one is named at every press; the loader's boxes come back (the
+    // start's checks then refuse a propellant with a load code).
     ViewMessages reloadChangedPropellant(const std::string& name);
     // Grain selection; as for the propellant, the grains file's version is taken before
     // the load, so that a start loads a stored grain again once its file changed.
@@ -148,6 +149,11 @@ private:
     MixtureSources optMixtureSources; // what optMixture was built from
     std::string optGrainName; // the grain last chosen, and the grains file's version then
     std::uint64_t optGrainSource = 0;
+    // The propellant and the grain the last choices loaded; empty when that load failed:
+    // a start then loads them again (an item no readable file holds is named at every
+    // press, whatever codes were cleared meanwhile).
+    std::optional<std::string> optLoadedPropellant;
+    std::optional<std::string> optLoadedGrain;
     std::shared_ptr<SizingVerdict> optVerdict; // the running run's verdict, filled by its worker
     bool optRunning = false;
     bool optAbortRequested = false; // this panel set the abort byte for its run

@@ -51,7 +51,7 @@ QString databaseLabel(ChemicalDatabase db)
     return {};
 }
 
-Reported<std::optional<HeldDatabase>> readDatabaseForTab(ChemicalDatabase db, const char* operation)
+Reported<std::optional<HeldDatabase>> readDatabaseForTab(ChemicalDatabase db, const QString& action)
 {
     HeldDatabase doc = holdDatabase(db);
     switch (doc.status) {
@@ -59,21 +59,21 @@ Reported<std::optional<HeldDatabase>> readDatabaseForTab(ChemicalDatabase db, co
     case JsonReadStatus::Missing: return {std::move(doc), {}};
     case JsonReadStatus::CannotOpen:
         return {std::nullopt, {tabViewMessage(Msg::Critical, cannotOpenFileMessage(databaseLabel(db)))}};
-    case JsonReadStatus::Unparsable:
-        return {std::nullopt,
-                {tabViewMessage(Msg::Critical,
-                                corruptedFileMessage(databaseLabel(db), QString::fromLatin1(operation)))}};
+    case JsonReadStatus::Unparsable: {
+        const Refusal r = damagedFileRefusal(action, dataFileOf(db), doc).value_or(Refusal{});
+        return {std::nullopt, {tabViewMessage(Msg::Critical, r.message, r.rule)}};
+    }
     }
     return {};
 }
 
 Reported<std::optional<std::pair<HeldDatabase, HeldDatabase>>>
-readDatabasesForTab(ChemicalDatabase first, ChemicalDatabase second, const char* operation)
+readDatabasesForTab(ChemicalDatabase first, ChemicalDatabase second, const QString& action)
 {
-    Reported<std::optional<HeldDatabase>> a = readDatabaseForTab(first, operation);
+    Reported<std::optional<HeldDatabase>> a = readDatabaseForTab(first, action);
     if (!a.value)
         return {std::nullopt, a.messages};
-    Reported<std::optional<HeldDatabase>> b = readDatabaseForTab(second, operation);
+    Reported<std::optional<HeldDatabase>> b = readDatabaseForTab(second, action);
     if (!b.value)
         return {std::nullopt, b.messages};
     return {std::make_pair(std::move(*a.value), std::move(*b.value)), {}};
@@ -83,10 +83,12 @@ ViewMessages updateCompatibleSpeciesFor(const std::vector<std::string>& reactant
 {
     compatibleSpecies.clear();
     propellantElements.clear();
-    Reported<std::optional<HeldDatabase>> reactants = readDatabaseForTab(ChemicalDatabase::Reactants, "save");
+    // A rebuild of the lists saves nothing: its own words.
+    const QString action = QStringLiteral("The species compatible with the reactants could not be listed");
+    Reported<std::optional<HeldDatabase>> reactants = readDatabaseForTab(ChemicalDatabase::Reactants, action);
     if (!reactants.value || reactants.value->status == JsonReadStatus::Missing)
         return reactants.messages;
-    Reported<std::optional<HeldDatabase>> species = readDatabaseForTab(ChemicalDatabase::Species, "save");
+    Reported<std::optional<HeldDatabase>> species = readDatabaseForTab(ChemicalDatabase::Species, action);
     if (!species.value || species.value->status == JsonReadStatus::Missing)
         return species.messages;
     propellantElements = collectPropellantElements(reactantRows, reactants.value->document());
@@ -98,7 +100,8 @@ Reported<bool> updateCompatibleReactionsFor(bool check)
 {
     if (!check)
         compatibleReactions.clear();
-    auto docs = readDatabasesForTab(ChemicalDatabase::Species, ChemicalDatabase::Kinetics, "save");
+    auto docs = readDatabasesForTab(ChemicalDatabase::Species, ChemicalDatabase::Kinetics,
+                                    QStringLiteral("The reactions compatible with the reactants could not be listed"));
     if (!docs.value)
         return {false, docs.messages};
     const json& species = docs.value->first.document();

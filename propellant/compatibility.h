@@ -47,14 +47,15 @@ std::vector<std::string> activeNames(const std::vector<std::string>& names, cons
 
 // Takes a database (its held copy) for an operation of the tab: a missing file gives its
 // empty document (code raised); one that cannot be opened or parsed gives nullopt and the
-// refusal ("<operation> process aborted" for the latter).
-Reported<std::optional<HeldDatabase>> readDatabaseForTab(ChemicalDatabase db, const char* operation);
+// refusal (for the latter the file's box, damagedFileRefusal, after `action`: the
+// operation's own words, "Save aborted", "Load aborted" ...).
+Reported<std::optional<HeldDatabase>> readDatabaseForTab(ChemicalDatabase db, const QString& action);
 
 // Takes `first`, then `second`, for an operation of the tab as readDatabaseForTab takes
 // each: nullopt with the refusal of the first that cannot be opened or parsed (the
 // second is then not taken).
 Reported<std::optional<std::pair<HeldDatabase, HeldDatabase>>>
-readDatabasesForTab(ChemicalDatabase first, ChemicalDatabase second, const char* operation);
+readDatabasesForTab(ChemicalDatabase first, ChemicalDatabase second, const QString& action);
 
 // "Species", "Reactants" or "Kinetics": the file's word in the tab's messages.
 QString databaseLabel(ChemicalDatabase db);

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "core/data_file.h"
 #include "core/flags.h"
 #include "core/held_file.h"
 #include "databases/database_files.h"
@@ -151,14 +152,27 @@ std::shared_ptr<Mixture> assemblePropellantMixture(const json& entry, const Mixt
         || elements.size() > maxMixtureItems)
         return refusedMixture(code::L07);
 
+    // An entry the propellant names that its database no longer holds (removed or renamed
+    // since the propellant was saved): named with its file when the origin is known.
+    auto missing = [&db, refusals](const nlohmann::json& doc, const std::string& name, code::DataFile file,
+                                   const std::string& path, uint32_t lcode) {
+        if (db.origin && !(doc.is_object() && doc.contains(name))) {
+            const Refusal r = missingListedEntryRefusal(loadFailedFor(code::Propellants, db.origin->propellant), file,
+                                                        name, path);
+            refusals->push_back(providerViewMessage(r.message, r.rule));
+        }
+        return refusedMixture(lcode);
+    };
     std::vector<std::shared_ptr<Species>> species, reactants;
     if (const std::optional<UnusableEntry> unusable = buildSpeciesRecords(propellant.species, db.species, species))
-        return unusable->brokenRule.empty() ? refusedMixture(code::L04)
-                                            : refusedEntry(QStringLiteral("specie"), QStringLiteral("species"),
-                                                           unusable->name, unusable->brokenRule, refusals);
+        return unusable->brokenRule.empty()
+                ? missing(db.species, unusable->name, code::Species, db.origin ? db.origin->speciesPath : "", code::L04)
+                : refusedEntry(QStringLiteral("specie"), QStringLiteral("species"), unusable->name,
+                               unusable->brokenRule, refusals);
     if (const std::optional<UnusableEntry> unusable
         = buildReactantRecords(propellant.composition, db.reactants, reactants))
-        return unusable->brokenRule.empty() ? refusedMixture(code::L05)
+        return unusable->brokenRule.empty() ? missing(db.reactants, unusable->name, code::Reactants,
+                                                      db.origin ? db.origin->reactantsPath : "", code::L05)
                                             : refusedEntry(QStringLiteral("reactant"), QStringLiteral("reactants"),
                                                            unusable->name, unusable->brokenRule, refusals);
 
@@ -170,7 +184,8 @@ std::shared_ptr<Mixture> assemblePropellantMixture(const json& entry, const Mixt
         switch (buildReaction(key, db.kinetics, propellant.species, reaction, &broken, refusals)) {
         case ReactionOutcome::Built: reactions.push_back(std::move(reaction)); break;
         case ReactionOutcome::Skipped: break;
-        case ReactionOutcome::Refused: return refusedMixture(code::L06);
+        case ReactionOutcome::Refused:
+            return missing(db.kinetics, key, code::Kinetics, db.origin ? db.origin->kineticsPath : "", code::L06);
         case ReactionOutcome::Broken:
             return refusedEntry(QStringLiteral("reaction"), QStringLiteral("kinetics"), key, broken, refusals);
         }
@@ -186,17 +201,22 @@ std::shared_ptr<Mixture> assemblePropellantMixture(const json& entry, const Mixt
 namespace {
 
 // Hands back the box of a file that exists but cannot be used; true when the load can go on.
-bool usable(JsonReadStatus status, const QString& which, ViewMessages* refusals)
+bool usable(const HeldDataFile& held, code::DataFile file, const std::string& name, const QString& which,
+            ViewMessages* refusals)
 {
-    switch (status) {
+    switch (held.status) {
     case JsonReadStatus::Ok: return true;
     case JsonReadStatus::Missing: return false; // its code is raised; no message
     case JsonReadStatus::CannotOpen:
         refusals->push_back(providerViewMessage(cannotOpenFileMessage(which)));
         return false;
-    case JsonReadStatus::Unparsable:
-        refusals->push_back(providerViewMessage(corruptedFileMessage(which, QStringLiteral("save"))));
+    case JsonReadStatus::Unparsable: {
+        // The propellant, the file with its path, what is wrong and what to do: a load
+        // (a choice or a run) saves nothing.
+        const Refusal r = damagedFileRefusal(loadFailedFor(code::Propellants, name), file, held).value_or(Refusal{});
+        refusals->push_back(providerViewMessage(r.message, r.rule));
         return false;
+    }
     }
     return false;
 }
@@ -207,22 +227,31 @@ std::shared_ptr<Mixture> loadPropellantMixture(const std::string& name, ViewMess
                                                std::vector<std::string>* speciesOut)
 {
     const HeldDataFile propellants = holdPropellantFile();
-    if (!usable(propellants.status, QStringLiteral("Propellant"), refusals))
+    if (!usable(propellants, code::Propellants, name, QStringLiteral("Propellant"), refusals))
         return std::make_shared<Mixture>();
     const HeldDatabase reactants = holdDatabase(ChemicalDatabase::Reactants);
-    if (!usable(reactants.status, QStringLiteral("Reactants"), refusals))
+    if (!usable(reactants, code::Reactants, name, QStringLiteral("Reactants"), refusals))
         return std::make_shared<Mixture>();
     const HeldDatabase species = holdDatabase(ChemicalDatabase::Species);
-    if (!usable(species.status, QStringLiteral("Species"), refusals))
+    if (!usable(species, code::Species, name, QStringLiteral("Species"), refusals))
         return std::make_shared<Mixture>();
     const HeldDatabase kinetics = holdDatabase(ChemicalDatabase::Kinetics);
-    if (!usable(kinetics.status, QStringLiteral("Kinetics"), refusals))
+    if (!usable(kinetics, code::Kinetics, name, QStringLiteral("Kinetics"), refusals))
         return std::make_shared<Mixture>();
 
     auto it = propellants.document().find(name);
-    const json entry = it == propellants.document().end() ? json() : *it;
-    return assemblePropellantMixture(entry, {reactants.document(), species.document(), kinetics.document()}, refusals,
-                                     speciesOut);
+    if (it == propellants.document().end()) {
+        // Removed or renamed since it was chosen: said to be missing, not built from empty
+        // lists (whose box would blame its species selection).
+        const Refusal r = missingItemRefusal(code::Propellants, name, propellants.path);
+        refusals->push_back(providerViewMessage(r.message, r.rule));
+        if (speciesOut)
+            speciesOut->clear();
+        return refusedMixture(code::L07);
+    }
+    const MixtureOrigin origin{name, reactants.path, species.path, kinetics.path};
+    return assemblePropellantMixture(*it, {reactants.document(), species.document(), kinetics.document(), &origin},
+                                     refusals, speciesOut);
 }
 
 MixtureSources currentMixtureSources()

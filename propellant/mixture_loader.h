@@ -13,11 +13,22 @@
 #include "engine/mixture.h"
 #include "propellant/mixture_sources.h"
 
+// Where the databases of a mixture were read from, and the propellant being loaded: with
+// it, an entry the propellant names that its database no longer holds gets a box naming
+// the entry and the file (missingListedEntryRefusal, core/data_file.h).
+struct MixtureOrigin {
+    std::string propellant;
+    std::string reactantsPath;
+    std::string speciesPath;
+    std::string kineticsPath;
+};
+
 // The three chemical databases a mixture is built from, as read.
 struct MixtureDatabases {
     const nlohmann::json& reactants;
     const nlohmann::json& species;
     const nlohmann::json& kinetics;
+    const MixtureOrigin* origin = nullptr; // none: such an entry raises its code without a box
 };
 
 // Builds the mixture of one propellant entry (null or absent: a mixture of empty lists,
@@ -36,7 +47,8 @@ struct MixtureDatabases {
 //   third bodies keeps its third body [M] even when none of them is kept (every species
 //   then counts with efficiency 1). Ea stored in J/mol is converted to cal/mol.
 // - A species, reactant or reaction that its database lacks, holds as null or cannot
-//   read raises L04, L05 or L06 and gives the empty mixture; so do counts that would not
+//   read raises L04, L05 or L06 and gives the empty mixture (one it lacks gets a box naming
+//   it and its file when the databases' origin is given); so do counts that would not
 //   fit the records (L04 to L06 by kind, L07 for the mixture's own counts). An entry that
 //   cannot be read gives the empty mixture with L07.
 // - A species or reactant entry that breaks a rule of the species and reactant editor
@@ -52,7 +64,9 @@ std::shared_ptr<Mixture> assemblePropellantMixture(const nlohmann::json& entry, 
 // and builds the mixture of the propellant `name`. Never empty: on a file problem the
 // empty mixture, which carries L07. A missing file raises its F code silently (a missing
 // Kinetics.json fails even a propellant without reactions); one that cannot be opened or
-// parsed gets a box without parent (parsing failures also raise their F code). The boxes,
+// parsed gets a box without parent (parsing failures also raise their F code; the box
+// names the propellant, the file with its path, what is wrong and what to do). A
+// propellant its file no longer holds gets a box saying it is missing (L07). The boxes,
 // the file's and those of the build, are appended to `refusals` (never null) for the
 // caller's view to show; the loader shows nothing.
 // The caller clears the propellant's L bits before the call and reads them afterwards.

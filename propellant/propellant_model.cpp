@@ -26,6 +26,9 @@ std::vector<std::string> documentKeys(const json& doc)
 
 namespace {
 
+// The words of the tab's operations that read the databases to show or build a propellant.
+const QString loadAborted = QStringLiteral("Load aborted");
+
 Reported<bool> refuse(const QString& text, Msg::Icon icon = Msg::Critical, const QString& informativeText = {})
 {
     return {false, {tabViewMessage(icon, text, informativeText)}};
@@ -179,7 +182,7 @@ Reported<bool> PropellantModel::buildMixture(const QString& name, const std::vec
 {
     if (name.isEmpty())
         return refuse(QStringLiteral("Please enter a name for the propellant"), Msg::Warning);
-    auto docs = readDatabasesForTab(ChemicalDatabase::Species, ChemicalDatabase::Reactants, "load");
+    auto docs = readDatabasesForTab(ChemicalDatabase::Species, ChemicalDatabase::Reactants, loadAborted);
     if (!docs.value)
         return {false, docs.messages};
     const json& speciesDoc = docs.value->first.document();
@@ -234,9 +237,11 @@ Reported<bool> PropellantModel::save(const QString& name, const std::vector<Reac
     if (propellants.status == JsonReadStatus::CannotOpen)
         return refuse(cannotOpenFileMessage(QStringLiteral("Propellant")));
     // Writing would replace every propellant the unreadable file holds.
-    if (propellants.status == JsonReadStatus::Unparsable)
-        return refuse(corruptedFileMessage(QStringLiteral("Propellant"), QStringLiteral("save")));
-    auto docs = readDatabasesForTab(ChemicalDatabase::Species, ChemicalDatabase::Kinetics, "save");
+    if (propellants.status == JsonReadStatus::Unparsable) {
+        const Refusal r = damagedFileRefusal(saveAborted(), code::Propellants, propellants).value_or(Refusal{});
+        return refuse(r.message, Msg::Critical, r.rule);
+    }
+    auto docs = readDatabasesForTab(ChemicalDatabase::Species, ChemicalDatabase::Kinetics, saveAborted());
     if (!docs.value)
         return {false, docs.messages};
 
@@ -280,7 +285,7 @@ Reported<std::optional<LoadDocuments>> PropellantModel::readLoadDocuments()
     Reported<std::optional<PropellantDocument>> propellants = readPropellants();
     if (!propellants.value)
         return {std::nullopt, propellants.messages};
-    auto docs = readDatabasesForTab(ChemicalDatabase::Species, ChemicalDatabase::Kinetics, "load");
+    auto docs = readDatabasesForTab(ChemicalDatabase::Species, ChemicalDatabase::Kinetics, loadAborted);
     if (!docs.value)
         return {std::nullopt, docs.messages};
     return {LoadDocuments{std::move(*propellants.value), std::move(docs.value->first), std::move(docs.value->second)},

@@ -3,7 +3,8 @@
 // with the critical icon and the program's window icon, without a title.
 #include <QString>
 
-#include "core/message_texts.h" // cannotOpenFileMessage, corruptedFileMessage
+#include "core/data_file.h" // damagedFileRefusal, the one text of a damaged data file
+#include "core/message_texts.h" // cannotOpenFileMessage
 #include "core/view_message.h"
 
 // The providers show nothing themselves: they hand this box to their caller, whose view

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "core/data_file.h"
 #include "core/units.h"
 #include "propellant/propellant_entry.h"
 #include "propellant/propellant_file.h"
@@ -121,13 +122,20 @@ bool loadVielleParameters(const std::string& name, double& density, std::vector<
     case JsonReadStatus::Ok: break;
     case JsonReadStatus::Missing: return false;
     case JsonReadStatus::CannotOpen: return refuse(cannotOpenFileMessage(QStringLiteral("Propellants")));
-    case JsonReadStatus::Unparsable:
-        return refuse(corruptedFileMessage(QStringLiteral("Propellant"), QStringLiteral("save")));
+    case JsonReadStatus::Unparsable: {
+        const Refusal r = damagedFileRefusal(loadFailedFor(code::Propellants, name), code::Propellants, doc)
+                                  .value_or(Refusal{});
+        return refuse(r.message, r.rule);
+    }
     }
 
     std::optional<SolidPropellantData> solid;
     auto it = doc.document().find(name);
-    if (it == doc.document().end() || !solidDataFromJson(*it, solid) || !solid)
+    if (it == doc.document().end()) {
+        const Refusal r = missingItemRefusal(code::Propellants, name, doc.path);
+        return refuse(r.message, r.rule);
+    }
+    if (!solidDataFromJson(*it, solid) || !solid)
         return refuse(emptyVielleParametersMessage());
     BurnLawSI si = burnLawInSI(*solid);
     const std::vector<BurnLawFault> faults = faultsOf(*solid, si);

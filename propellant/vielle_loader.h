@@ -66,10 +66,11 @@ std::vector<BurnLawFault> burnLawFaults(const SolidPropellantData& law);
 // propellant providers' box, parentless: providerViewMessage) appended to `refusals` for
 // the caller's view to show; the loader itself shows nothing:
 //   - the file missing (F06, no box), unopenable ("Propellants file could not be
-//     opened, ...") or unparsable (F22, "Propellant file was corrupted, save process
-//     aborted");
+//     opened, ...") or unparsable (F22, the file's box naming the propellant, the file
+//     with its path, what is wrong and what to do: damagedFileRefusal);
+//   - the propellant no longer in the file: it is said to be missing (missingItemRefusal);
 //   - no usable burn law: "Empty Vielle parameters for propellant, grain combustion
-//     cannot be calculated", for an entry that is missing or saved without solid data,
+//     cannot be calculated", for an entry saved without solid data,
 //     holds a value of the wrong type, or has no interval;
 //   - a law no grain run can use: "Invalid Vielle parameters for propellant, grain
 //     combustion cannot be calculated", with the interval and the rule in the informative

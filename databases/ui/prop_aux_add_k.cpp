@@ -182,8 +182,8 @@ void PropAuxAddK::save()
     }
     // Writing into an unreadable file would replace every reaction stored in it.
     if (!kinetics.writable()) {
-        showCritical(this,
-                     QString::fromStdString(corruptDatabaseMessage(ChemicalDatabase::Kinetics, "Save", kinetics.path)));
+        const Refusal refusal = corruptDatabaseRefusal(ChemicalDatabase::Kinetics, "Save", kinetics);
+        showCritical(this, refusal.message, refusal.rule);
         return;
     }
 

@@ -463,7 +463,8 @@ void PropAuxAddSP::save()
     }
     if (!doc.writable()) {
         // Going on would replace every stored entry by this one.
-        showCritical(this, qs(corruptDatabaseMessage(database(), "Save", doc.path)));
+        const Refusal refusal = corruptDatabaseRefusal(database(), "Save", doc);
+        showCritical(this, refusal.message, refusal.rule);
         return;
     }
     if (holdsEntry(doc.document, name)

@@ -59,6 +59,18 @@ uint8_t cannotOpenStatus(BrowserMode mode)
     return 2;
 }
 
+// The action of a window opened on a file it could not list: "The species could not be
+// listed".
+QString listingAborted(ChemicalDatabase db)
+{
+    switch (db) {
+    case ChemicalDatabase::Kinetics: return QStringLiteral("The reactions could not be listed");
+    case ChemicalDatabase::Reactants: return QStringLiteral("The reactants could not be listed");
+    case ChemicalDatabase::Species: break;
+    }
+    return QStringLiteral("The species could not be listed");
+}
+
 QString word(ChemicalDatabase db)
 {
     return QString::fromStdString(databaseWord(db));
@@ -113,9 +125,19 @@ PropAuxData::PropAuxData(int mode, QWidget* parent, CompatibleListsUpdater* list
                              + QStringLiteral(" File could not be opened, it could be because it is opened by a "
                                               "different software or it has restricted acccess"));
         QTimer::singleShot(500, this, &QDialog::close);
-    } else if (this->mode != BrowserMode::Reactants) {
-        onCheck();
+        return;
     }
+    if (this->mode != BrowserMode::Reactants)
+        onCheck();
+    // A file that could not be read lists nothing: said at once, rather than an empty
+    // list that looks like an empty database. The window stays open (an import or an
+    // edit refuses the file with the same words).
+    const ChemicalDatabase db = databaseOf(this->mode);
+    const HeldDatabase held = holdDatabase(db);
+    if (held.status != JsonReadStatus::Unparsable)
+        return;
+    if (const std::optional<Refusal> damaged = damagedFileRefusal(listingAborted(db), dataFileOf(db), held))
+        showCritical(this, damaged->message, damaged->rule);
 }
 
 PropAuxData::~PropAuxData()
@@ -269,9 +291,11 @@ void PropAuxData::save()
                              + QStringLiteral(" file could not be opened, close it or change its accesibility "
                                               "restrictions"));
         return;
-    case ActiveChoicesSaveStatus::Unparsable:
-        showCritical(this, QString::fromStdString(corruptDatabaseMessage(db, "Save", path)));
+    case ActiveChoicesSaveStatus::Unparsable: {
+        const Refusal refusal = corruptDatabaseRefusal(db, "Save", readDatabase(db));
+        showCritical(this, refusal.message, refusal.rule);
         return;
+    }
     case ActiveChoicesSaveStatus::WriteFailed:
         showCritical(this, QString::fromStdString(writeFailedMessage(db, path, saved.error)));
         return;
@@ -292,7 +316,8 @@ void PropAuxData::del()
         return;
     }
     if (doc.status == JsonReadStatus::Unparsable) {
-        showCritical(this, QString::fromStdString(corruptDatabaseMessage(db, "Delete", doc.path)));
+        const Refusal refusal = corruptDatabaseRefusal(db, "Delete", doc);
+        showCritical(this, refusal.message, refusal.rule);
         return;
     }
 

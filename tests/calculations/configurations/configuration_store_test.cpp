@@ -224,7 +224,7 @@ TEST_F(ConfigurationStore, AnUnparsableFileIsKeptAndTheSaveRefused)
     EXPECT_EQ(file(), "{ \"A\": [1, 2");
     EXPECT_TRUE(flagRaised(flagsF, code::fileCorrupt(code::Configurations)));
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_TRUE(messages.lastText().startsWith("Save aborted because the configurations file"));
+    EXPECT_TRUE(messages.lastText().startsWith("Save aborted: the configurations file"));
     EXPECT_FALSE(messages.texts().contains("Successful save"));
 
     // Deleting from it writes nothing either; it lists no name.

@@ -131,7 +131,9 @@ TEST_F(ChangedDatabases, TheNextRunAndTheNextChoiceSeeEveryChange)
              },
              0,
              all,
-             {QString::fromStdString(critical)},
+             // The loader's box names the species and the file: no second box.
+             {"Propellant load failed for 'P': the species 'OH' it lists is not in the species file "
+              + QString::fromStdString(SPECIES)},
              0,
              code::L04},
             {"the file removed",
@@ -145,7 +147,9 @@ TEST_F(ChangedDatabases, TheNextRunAndTheNextChoiceSeeEveryChange)
              [&] { writeInPlace(SPECIES, "{\"H2\": "); },
              0,
              all,
-             {"Species file was corrupted, save process aborted", QString::fromStdString(critical)},
+             // One box, in the words of a load: the file with its path and what is wrong.
+             {"Propellant load failed for 'P': the species file " + QString::fromStdString(SPECIES)
+              + " could not be read (it is not a valid species file)"},
              code::F(16),
              code::L07},
             {"the data file switched",

@@ -153,11 +153,12 @@ TEST_F(ChangedNozzleAndGrain, AnItemGoneFromItsFileRefusesTheStartWithItsLoaders
     writeInPlace(NOZZLE, R"({"Other": {}})");
     RunStart refused = start();
     EXPECT_FALSE(refused.run.has_value());
-    EXPECT_EQ(boxes.texts(), QStringList{"Nozzle load failed for 'Cone': it is not in the nozzles file"});
+    const QString gone
+            = "Nozzle load failed for 'Cone': it is not in the nozzle file " + QString::fromStdString(NOZZLE);
+    EXPECT_EQ(boxes.texts(), QStringList{gone});
     EXPECT_TRUE(flagRaised(flagsL, code::L08));
     EXPECT_TRUE(refused.reloaded());
-    EXPECT_EQ(refused.refusedStatus(),
-              "Calculation not started: Nozzle load failed for 'Cone': it is not in the nozzles file");
+    EXPECT_EQ(refused.refusedStatus(), "Calculation not started: " + gone);
 
     writeInPlace(NOZZLE, cone(500));
     replaceByRename(GRAIN, "{}");

@@ -148,11 +148,14 @@ TEST_F(RunDriver, ChecksComeInTheirOrderAndStopAtTheFirstRefusal)
                  t.stores.grainRefusalBox = "the grain's reason";
              },
              "the grain's reason"},
+            // The grain chosen and loaded, its code raised since (the codes are the
+            // process's): refused. A grain never loaded is loaded at the start instead.
             {"grain code",
              [](RunDriver& t) {
                  t.form.grainMode = true;
                  t.form.grainIndex = 1;
                  t.form.grain = "G1";
+                 showViewMessages(nullptr, t.model->selectGrain("G1").messages);
                  raiseFlag(flagsL, code::L09);
              },
              "Calculations can not be performed with a critical error in grain geometry definition", flagsInfo},

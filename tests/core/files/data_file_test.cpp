@@ -151,7 +151,7 @@ TEST(ItemNames, NamesCodesAndTheVersionTheyWereReadFrom)
 // be opened (its loader says so in its own words).
 TEST(UnusableFile, TheBoxNamesTheItemTheFileItsProblemAndWhatToDo)
 {
-    const DataFileWords nozzle = dataFileWords(code::Nozzles);
+    const code::DataFile nozzle = code::Nozzles;
     const std::string path = "/d/Nozzles.json";
     struct Case {
         const char* what;
@@ -197,8 +197,58 @@ TEST(UnusableFile, TheBoxNamesTheItemTheFileItsProblemAndWhatToDo)
     }
     // The grains file's own words and menu entry.
     const std::optional<Refusal> grain
-            = unusableFileRefusal(dataFileWords(code::Grains), "Slab", "/d/G.json", JsonReadStatus::Missing, {});
+            = unusableFileRefusal(code::Grains, "Slab", "/d/G.json", JsonReadStatus::Missing, {});
     ASSERT_TRUE(grain);
     EXPECT_EQ(grain->message.toStdString(), "Grain load failed for 'Slab': the grain file /d/G.json was not found");
     EXPECT_TRUE(grain->rule.endsWith("File, Change data files, Grain geometry file."));
+}
+
+// Every data file is named alike wherever an action meets it damaged: the action's own
+// words first (never a save where none was tried), then the file with its path and what
+// is wrong, and as the rule what to do, with the file's own entry of the Change data
+// files menu.
+TEST(UnusableFile, EveryDataFileIsNamedAlikeInTheWordsOfTheAction)
+{
+    struct Case {
+        code::DataFile file;
+        const char* word; // the file as the box names it
+        const char* menuEntry;
+    };
+    const Case files[] = {
+            {code::Species, "species", "Species file"},
+            {code::Reactants, "reactants", "Reactants file"},
+            {code::Kinetics, "kinetics", "Kinetics file"},
+            {code::Propellants, "propellant", "Propellants file"},
+            {code::Nozzles, "nozzle", "Nozzle file"},
+            {code::Grains, "grain", "Grain geometry file"},
+            {code::Configurations, "configurations", "Configurations file"},
+    };
+    for (const Case& c : files) {
+        SCOPED_TRACE(c.word);
+        for (const QString action : {QStringLiteral("Propellant load failed for 'P'"), QStringLiteral("Save aborted"),
+                                     QStringLiteral("The list could not be shown")}) {
+            const std::optional<Refusal> r
+                    = damagedFileRefusal(action, c.file, "/d/F.json", JsonReadStatus::Unparsable, {});
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->message,
+                      action + ": the " + c.word + " file /d/F.json could not be read (it is not a valid " + c.word
+                              + " file)");
+            EXPECT_TRUE(r->rule.startsWith("The file was left unchanged."));
+            EXPECT_TRUE(r->rule.endsWith(QString("File, Change data files, ") + c.menuEntry + "."))
+                    << r->rule.toStdString();
+            EXPECT_FALSE(r->message.contains("save", Qt::CaseInsensitive) && !action.startsWith("Save"));
+        }
+    }
+    // An item the user chose that its file no longer holds is said to be missing, with the
+    // file; an entry such an item names, with its kind.
+    const Refusal gone = missingItemRefusal(code::Propellants, "LOX/LH2", "/d/Propellants.json");
+    EXPECT_EQ(gone.message,
+              "Propellant load failed for 'LOX/LH2': it is not in the propellant file /d/Propellants.json");
+    EXPECT_TRUE(gone.rule.contains("Choose another propellant")) << gone.rule.toStdString();
+    EXPECT_TRUE(gone.rule.endsWith("File, Change data files, Propellants file."));
+    const Refusal listed
+            = missingListedEntryRefusal(loadFailedFor(code::Propellants, "P"), code::Species, "OH", "/d/Species.json");
+    EXPECT_EQ(listed.message,
+              "Propellant load failed for 'P': the species 'OH' it lists is not in the species file /d/Species.json");
+    EXPECT_TRUE(listed.rule.endsWith("File, Change data files, Species file."));
 }

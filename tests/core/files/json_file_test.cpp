@@ -50,6 +50,24 @@ TEST(JsonFile, ReadStates)
     }
 }
 
+// The library's parser stops at a NUL byte as at the end of the input; JSON has no place
+// for one, so a text holding a NUL anywhere is not one document, whatever follows it.
+TEST(JsonFile, ANulByteAnywhereMakesTheTextUnparsable)
+{
+    const std::string nul(1, '\0');
+    const std::string cases[] = {
+            "{}" + nul, "{\"a\": 1}" + nul + "{\"lost\": 1}", "{\"a\": 1}\n" + nul + "\n", "{\"a\": \"x" + nul + "y\"}",
+            nul + "{}",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.size());
+        const JsonReadResult r = parseJsonText(text);
+        EXPECT_EQ(r.status, JsonReadStatus::Unparsable);
+        EXPECT_EQ(r.document, json::object());
+    }
+    EXPECT_EQ(parseJsonText("{\"a\": \"\\u0000\"}").status, JsonReadStatus::Ok); // an escaped NUL is text
+}
+
 // A name given twice in one object (two items "Tube" typed by hand) would be kept only
 // once by a JSON parser, and writing the document back would lose the other: such a text
 // is unparsable, and the names are reported where they stand. The same name in two

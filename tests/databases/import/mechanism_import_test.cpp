@@ -265,5 +265,7 @@ TEST_F(MechanismImport, UnparsableDatabaseIsNotOverwritten)
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(readBytes(kinetics()), twice);
     ASSERT_EQ(rec.reports.size(), 1u);
-    EXPECT_NE(rec.reports[0].second.find("\"H + O2 = OH + O\""), std::string::npos) << rec.reports[0].second;
+    // The box names the repeated name, and says what to do.
+    EXPECT_NE(rec.reports[0].first.find("\"H + O2 = OH + O\""), std::string::npos) << rec.reports[0].first;
+    EXPECT_NE(rec.reports[0].second.find("Rename or remove the extra entries"), std::string::npos);
 }

@@ -478,7 +478,9 @@ TEST_F(ThermoImport, DatabaseGivingANameTwiceIsNeverRewritten)
         EXPECT_EQ(readBytes(species()), twice);
         EXPECT_TRUE(flagRaised(flagsF, code::fileCorrupt(code::Species)));
         ASSERT_EQ(rec.reports.size(), 1u);
-        EXPECT_NE(rec.reports[0].second.find("\"Tube\""), std::string::npos) << rec.reports[0].second;
+        // The box names the repeated name, and says what to do.
+        EXPECT_NE(rec.reports[0].first.find("\"Tube\""), std::string::npos) << rec.reports[0].first;
+        EXPECT_NE(rec.reports[0].second.find("Rename or remove the extra entries"), std::string::npos);
     }
 }
 

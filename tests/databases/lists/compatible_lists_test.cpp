@@ -157,6 +157,14 @@ TEST_F(PlainListsFixture, MissingKineticsGivesEmptyReactionsAndSucceeds)
     EXPECT_TRUE(flagRaised(flagsF, code::fileMissing(code::Kinetics)));
 }
 
+// A rebuild of the lists saves nothing: its box says what stopped, the file with its path
+// and what is wrong.
+static QString unlistedSpeciesFile()
+{
+    return "The compatible species and reactions could not be listed: the species file "
+            + QString::fromStdString(SPECIES) + " could not be read (it is not a valid species file)";
+}
+
 TEST_F(PlainListsFixture, UnreadableFilesAreReported)
 {
     writeAll();
@@ -166,7 +174,7 @@ TEST_F(PlainListsFixture, UnreadableFilesAreReported)
     EXPECT_TRUE(compatibleSpecies.empty());
     EXPECT_TRUE(propellantElements.empty());
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_EQ(messages.lastText(), "Species file was corrupted, save process aborted");
+    EXPECT_EQ(messages.lastText(), unlistedSpeciesFile());
     EXPECT_EQ(messages.messages().back().icon, Msg::Critical);
     EXPECT_TRUE(flagRaised(flagsF, code::fileCorrupt(code::Species)));
 
@@ -175,7 +183,7 @@ TEST_F(PlainListsFixture, UnreadableFilesAreReported)
     std::filesystem::create_directory(KINETICS); // exists, cannot be opened as a file
     EXPECT_FALSE(updateReactions(lists, false));
     EXPECT_TRUE(compatibleReactions.empty());
-    EXPECT_EQ(messages.lastText(), "Species file was corrupted, save process aborted");
+    EXPECT_EQ(messages.lastText(), unlistedSpeciesFile());
 
     messages.clear();
     writeAll();
@@ -195,7 +203,7 @@ TEST_F(PlainListsFixture, TheStandInsRefusalsComeBackToTheDialog)
     const ViewMessages refusals = rebuildCompatibleLists(nullptr);
     ASSERT_EQ(refusals.size(), 2u);
     for (const ViewMessage& m : refusals) {
-        EXPECT_EQ(m.box.text, "Species file was corrupted, save process aborted");
+        EXPECT_EQ(m.box.text, unlistedSpeciesFile());
         EXPECT_EQ(m.box.icon, Msg::Critical);
         EXPECT_TRUE(m.parentless);
     }

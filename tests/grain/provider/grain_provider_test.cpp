@@ -182,7 +182,7 @@ TEST_F(GrainProviderTest, FailuresRaiseTheirCodes)
             {"no file", nullptr, F10, nullptr},
             {"not JSON", "{\"Grain_1\": ", F26, nullptr},
             {"not an object", "[1]", F26, nullptr},
-            {"name not stored", "{}", 0, "it is not in the grains file"},
+            {"name not stored", "{}", 0, "it is not in the grain file "},
             {"entry not an object", R"({"Grain_1": 5})", 0, damaged},
             {"key missing", R"({"Grain_1": {"Comb_type": 0, "Geo_type": 0, "Points": 100, "Units": 0}})", 0, damaged},
             {"wrong type",
@@ -230,8 +230,10 @@ TEST_F(GrainProviderTest, FailuresRaiseTheirCodes)
         EXPECT_EQ(load("Grain_1", &y, &A), -1.0);
         expectRefused();
         EXPECT_EQ(flagsF.load(), k.fileCodes);
+        // A grain gone from its file is named with the file's path.
+        const QString path = std::string(k.what) == "name not stored" ? QString::fromStdString(GRAIN) : QString();
         if (k.reason)
-            EXPECT_EQ(recorder.texts(), QStringList{QString("Grain load failed for 'Grain_1': ") + k.reason});
+            EXPECT_EQ(recorder.texts(), QStringList{QString("Grain load failed for 'Grain_1': ") + k.reason + path});
         else
             EXPECT_TRUE(recorder.messages().empty());
     }

@@ -223,7 +223,11 @@ TEST_F(GrainStoreTest, UnreadableFilesAreNeverReplaced)
         EXPECT_TRUE(flagRaised(flagsF, code::F(26)));
         EXPECT_EQ(refreshFlag.load(), 0);
         ASSERT_EQ(recorder.messages().size(), 1u);
-        EXPECT_EQ(recorder.lastText(), grainFileCorruptMessage(GRAIN));
+        // The save's words, the file with its path, what is wrong and what to do.
+        EXPECT_EQ(recorder.lastText().toStdString(),
+                  "Save aborted: the grain file " + GRAIN + " could not be read (it is not a valid grain file)");
+        EXPECT_TRUE(recorder.messages()[0].informativeText.startsWith("The file was left unchanged."));
+        EXPECT_TRUE(recorder.messages()[0].informativeText.endsWith("File, Change data files, Grain geometry file."));
         EXPECT_EQ(recorder.messages()[0].icon, Msg::Critical);
 
         GrainDocument doc = readGrainFile();
@@ -239,6 +243,35 @@ TEST_F(GrainStoreTest, UnreadableFilesAreNeverReplaced)
     EXPECT_EQ(save("New", initialGrain()), SaveOutcome::Refused);
     EXPECT_EQ(recorder.texts(), QStringList({kGrainFileCannotOpen}));
     EXPECT_FALSE(readGrainFile().opened());
+}
+
+// A NUL byte ends the library's reading of a text early: a sound document followed by a
+// NUL and more bytes must not read as sound, or the next save would drop those bytes and
+// say it succeeded. Such a file is refused and left byte for byte as it was, like any
+// other text that is not one document.
+TEST_F(GrainStoreTest, AFileWithBytesAfterANulIsRefusedAndKept)
+{
+    const std::string sound = R"({"Tube": {"Comb_type": 0, "Geo_type": 0, "Parameters": [50.0, 20.0, 100.0, 1],)"
+                              R"( "Points": 100, "Units": 0}})";
+    const std::string nul(1, '\0');
+    for (const std::string& tail : {nul + R"({"lost": 1})", nul, nul + "\n"}) {
+        SCOPED_TRACE(tail.size());
+        dir.write("Data/Grains.json", sound + tail);
+        recorder.clear();
+        flagsF = 0;
+        EXPECT_EQ(readGrainFile().status, JsonReadStatus::Unparsable);
+        EXPECT_EQ(save("New", initialGrain()), SaveOutcome::Refused);
+        EXPECT_EQ(fileText(), sound + tail);
+        EXPECT_TRUE(flagRaised(flagsF, code::F(26)));
+        ASSERT_EQ(recorder.messages().size(), 1u);
+        EXPECT_NE(recorder.lastText(), "Successful save");
+        EXPECT_TRUE(recorder.lastText().contains(QString::fromStdString(GRAIN))) << recorder.lastText().toStdString();
+    }
+    // Without the NUL the text is the sound document and saves.
+    dir.write("Data/Grains.json", sound);
+    recorder.clear();
+    EXPECT_EQ(save("New", initialGrain()), SaveOutcome::Saved);
+    EXPECT_TRUE(nlohmann::json::parse(fileText()).contains("Tube"));
 }
 
 TEST_F(GrainStoreTest, FailedWriteIsReportedNotConfirmed)

@@ -334,7 +334,10 @@ TEST_F(ProviderTest, EntriesThatCannotGiveAContourRaiseL08)
                          {"Inverted", "Entrance diameter must be greater than throat", ""},
                          {"NoUnits", damaged, ""},
                          {"Null", damaged, ""},
-                         {"Gone", "it is not in the nozzles file", ""}});
+                         // Gone from the file: the file with its path, and what to do.
+                         {"Gone", "it is not in the nozzle file " + QString::fromStdString(NOZZLE),
+                          "It was removed or renamed since it was chosen. Choose another nozzle, or choose the nozzle "
+                          "file that holds it with File, Change data files, Nozzle file."}});
     EXPECT_TRUE(messages.messages().empty()); // handed back, not shown
     // A good load never clears an L08 raised earlier: the caller does.
     flagsL = code::L08;

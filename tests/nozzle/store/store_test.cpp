@@ -179,7 +179,8 @@ TEST_F(NozzleStoreTest, UnreadableFilesAreNeverOverwritten)
         EXPECT_TRUE(flagRaised(flagsF, code::F(24)));
         ASSERT_EQ(messages.messages().size(), 1u);
         EXPECT_EQ(messages.messages()[0].icon, Msg::Critical);
-        EXPECT_TRUE(messages.lastText().contains("left unchanged"));
+        // What to do, with the promise that the file was left as it is.
+        EXPECT_TRUE(messages.messages().back().informativeText.contains("left unchanged"));
         EXPECT_EQ(refreshFlag, 0);
     }
     // Something at the path that cannot be opened as a file.

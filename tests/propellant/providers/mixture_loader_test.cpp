@@ -156,7 +156,11 @@ TEST_F(MixtureLoader, BoxesAreHandedBackNotShown)
     dir.write(std::string("Data/") + KINETICS_FILE, "{");
     ASSERT_TRUE(loadPropellantMixture("Plain", &handed));
     ASSERT_EQ(handed.size(), 3u);
-    EXPECT_EQ(handed[2].box.text, "Kinetics file was corrupted, save process aborted");
+    // In the words of a load: the propellant, the file with its path, what is wrong.
+    EXPECT_EQ(handed[2].box.text,
+              "Propellant load failed for 'Plain': the kinetics file "
+                      + QString::fromStdString(dir.dataFile(KINETICS_FILE))
+                      + " could not be read (it is not a valid kinetics file)");
     for (const ViewMessage& m : handed) {
         EXPECT_TRUE(m.parentless);
         EXPECT_EQ(m.box.icon, Msg::Critical);
@@ -522,16 +526,22 @@ TEST_F(MixtureLoader, StoredEntriesOutsideTheWrittenLayoutLoad)
     unitFlag = 0;
 }
 
-TEST_F(MixtureLoader, NameThatIsNoKeyGivesTheEmptyListsMixture)
+// A propellant that is no longer in its file (removed or renamed by another window) is
+// said to be missing, with the file: not built from empty lists, whose own check would
+// blame its species selection.
+TEST_F(MixtureLoader, NameThatIsNoKeyIsSaidToBeMissing)
 {
     std::vector<std::string> names{"left over"};
     auto m = load("Nobody", &names);
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(m->nSpecies, 0);
-    // The mixture's own check reports it.
-    EXPECT_TRUE(flagRaised(flagsL, code::L02));
-    ASSERT_FALSE(engineMessages.empty());
-    EXPECT_EQ(engineMessages.back(), "At least one specie in gaseous phase needs to be selected");
+    EXPECT_EQ(flagsL.load(), code::L07);
+    EXPECT_TRUE(engineMessages.empty());
+    ASSERT_EQ(boxes.messages().size(), 1u);
+    EXPECT_EQ(boxes.lastText(),
+              "Propellant load failed for 'Nobody': it is not in the propellant file "
+                      + QString::fromStdString(dir.dataFile(PROPELLANTS_FILE)));
+    EXPECT_TRUE(boxes.messages()[0].informativeText.contains("Choose another propellant"));
 }
 
 TEST_F(MixtureLoader, StoredElementsGetTheElectronOnceAndLast)
@@ -594,7 +604,12 @@ TEST_F(MixtureLoader, FileStates)
             case Unparsable:
             case NotAnObject:
                 EXPECT_EQ(flagsF.load(), f.corrupt);
-                EXPECT_EQ(boxes.texts(), QStringList{word + " file was corrupted, save process aborted"});
+                // In the words of a load, with the file's path, what is wrong and what to do.
+                EXPECT_EQ(boxes.texts(),
+                          QStringList{"Propellant load failed for 'Plain': the " + word.toLower() + " file "
+                                      + QString::fromStdString(path) + " could not be read (it is not a valid "
+                                      + word.toLower() + " file)"});
+                EXPECT_TRUE(boxes.messages()[0].informativeText.startsWith("The file was left unchanged."));
                 break;
             }
             for (std::size_t k = 0; k < boxes.messages().size(); ++k) {
@@ -614,7 +629,9 @@ TEST_F(MixtureLoader, NullFileReadsAsEmpty)
     auto m = load("Plain");
     EXPECT_EQ(m->nSpecies, 0);
     EXPECT_FALSE(flagRaised(flagsF, code::F(22)));
-    EXPECT_TRUE(flagRaised(flagsL, code::L02));
+    // An empty document: the propellant is not in it.
+    EXPECT_TRUE(flagRaised(flagsL, code::L07));
+    EXPECT_TRUE(boxes.lastText().startsWith("Propellant load failed for 'Plain': it is not in the propellant file"));
 }
 
 } // namespace

@@ -269,7 +269,11 @@ TEST_F(VielleLoader, FileStates)
     dir.write("Data/Propellants.json", "{\"P\": ");
     EXPECT_FALSE(load());
     EXPECT_EQ(flagsF.load(), code::F(22));
-    EXPECT_EQ(boxes.texts(), QStringList{"Propellant file was corrupted, save process aborted"});
+    // In the words of a load, with the file's path, what is wrong and what to do.
+    EXPECT_EQ(boxes.texts(),
+              QStringList{"Propellant load failed for 'P': the propellant file " + QString::fromStdString(path)
+                          + " could not be read (it is not a valid propellant file)"});
+    EXPECT_TRUE(boxes.messages()[0].informativeText.endsWith("File, Change data files, Propellants file."));
 
     flagsF = 0;
     boxes.clear();

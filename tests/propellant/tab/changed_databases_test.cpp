@@ -94,7 +94,8 @@ TEST_F(ChangedDatabasesClick, TheNextClickSeesTheFilesAsTheyAre)
              false,
              1.0,
              true,
-             {"Species file was corrupted, load process aborted"},
+             {"Load aborted: the species file " + QString::fromStdString(species)
+              + " could not be read (it is not a valid species file)"},
              code::F(16)},
             {"the file removed", [&] { std::filesystem::remove(species); }, true, 0.0, false, {}, code::F(0)},
             {"the data file switched",

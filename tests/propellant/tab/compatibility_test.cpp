@@ -83,6 +83,13 @@ TEST_F(Compatibility, FileFailures)
     EXPECT_TRUE(compatibleReactions.empty());
     EXPECT_EQ(flagsF.load(), code::F(4));
 
+    // A rebuild of the lists saves nothing: the box says what stopped, the file with its
+    // path and what is wrong.
+    auto unlisted = [this](const char* what, const char* word, const char* file) {
+        return QString("The ") + what + " compatible with the reactants could not be listed: the " + word + " file "
+                + QString::fromStdString(dir.dataFile(file)) + " could not be read (it is not a valid " + word
+                + " file)";
+    };
     const struct {
         const char* file;
         bool unparsable;
@@ -90,15 +97,15 @@ TEST_F(Compatibility, FileFailures)
         uint32_t flag;
         QString message;
     } cases[] = {
-            {"Reactants.json", true, true, code::F(18), "Reactants file was corrupted, save process aborted"},
+            {"Reactants.json", true, true, code::F(18), unlisted("species", "reactants", "Reactants.json")},
             {"Reactants.json", false, true, 0,
              "Reactants file could not be opened, it may be opened by another software or have accesibility "
              "restrictions"},
-            {"Species.json", true, true, code::F(16), "Species file was corrupted, save process aborted"},
+            {"Species.json", true, true, code::F(16), unlisted("species", "species", "Species.json")},
             {"Species.json", false, true, 0,
              "Species file could not be opened, it may be opened by another software or have accesibility "
              "restrictions"},
-            {"Kinetics.json", true, false, code::F(20), "Kinetics file was corrupted, save process aborted"},
+            {"Kinetics.json", true, false, code::F(20), unlisted("reactions", "kinetics", "Kinetics.json")},
             {"Kinetics.json", false, false, 0,
              "Kinetics file could not be opened, it may be opened by another software or have accesibility "
              "restrictions"},

@@ -218,7 +218,9 @@ TEST_F(TabMixture, RefusalsKeepThePreviousMixture)
 
     boxes.clear();
     EXPECT_FALSE(showReported(&tab, model.buildMixture("P", {{"Fuel", "1"}})));
-    EXPECT_EQ(boxes.texts(), QStringList{"Species file was corrupted, load process aborted"});
+    EXPECT_EQ(boxes.texts(),
+              QStringList{"Load aborted: the species file " + QString::fromStdString(dir.dataFile("Species.json"))
+                          + " could not be read (it is not a valid species file)"});
     EXPECT_EQ(boxes.messages()[0].icon, Msg::Critical);
     EXPECT_EQ(flagsF.load(), code::F(16));
     write("Species.json", tab_fixture::speciesDoc());
@@ -226,7 +228,9 @@ TEST_F(TabMixture, RefusalsKeepThePreviousMixture)
     boxes.clear();
     dir.write("Data/Reactants.json", "[");
     EXPECT_FALSE(showReported(&tab, model.buildMixture("P", {{"Fuel", "1"}})));
-    EXPECT_EQ(boxes.texts(), QStringList{"Reactants file was corrupted, load process aborted"});
+    EXPECT_EQ(boxes.texts(),
+              QStringList{"Load aborted: the reactants file " + QString::fromStdString(dir.dataFile("Reactants.json"))
+                          + " could not be read (it is not a valid reactants file)"});
     write("Reactants.json", tab_fixture::reactantsDoc());
 
     boxes.clear();

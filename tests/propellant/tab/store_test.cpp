@@ -156,6 +156,11 @@ TEST_F(Store, BurnLawsNoGrainRunCanUseAreNotStored)
 
 TEST_F(Store, UnreadableFilesAreNeverWrittenOver)
 {
+    // In the words of the save: the file with its path and what is wrong.
+    auto damaged = [this](const char* word, const char* file) {
+        return QString("Save aborted: the ") + word + " file " + QString::fromStdString(dir.dataFile(file))
+                + " could not be read (it is not a valid " + word + " file)";
+    };
     const struct {
         const char* file;
         const char* content; // null: a folder in its place
@@ -163,12 +168,12 @@ TEST_F(Store, UnreadableFilesAreNeverWrittenOver)
         QString message;
     } cases[] = {
             {"Propellants.json", "{\"A\": {\"Composition\": [[\"Fuel\", 1.0]]", code::F(22),
-             "Propellant file was corrupted, save process aborted"},
+             damaged("propellant", "Propellants.json")},
             {"Propellants.json", nullptr, 0,
              "Propellant file could not be opened, it may be opened by another software or have accesibility "
              "restrictions"},
-            {"Species.json", "not json", code::F(16), "Species file was corrupted, save process aborted"},
-            {"Kinetics.json", "[1,", code::F(20), "Kinetics file was corrupted, save process aborted"},
+            {"Species.json", "not json", code::F(16), damaged("species", "Species.json")},
+            {"Kinetics.json", "[1,", code::F(20), damaged("kinetics", "Kinetics.json")},
             {"Kinetics.json", nullptr, 0,
              "Kinetics file could not be opened, it may be opened by another software or have accesibility "
              "restrictions"},
@@ -242,12 +247,16 @@ TEST_F(Store, LoadStopsAtUnusableFilesAndCreatesNoDatabase)
 {
     dir.write("Data/Species.json", "{");
     EXPECT_FALSE(showReported(&tab, PropellantModel::readLoadDocuments()));
-    EXPECT_EQ(boxes.texts(), QStringList{"Species file was corrupted, load process aborted"});
+    EXPECT_EQ(boxes.texts(),
+              QStringList{"Load aborted: the species file " + QString::fromStdString(dir.dataFile("Species.json"))
+                          + " could not be read (it is not a valid species file)"});
     boxes.clear();
     write("Species.json", tab_fixture::speciesDoc());
     dir.write("Data/Kinetics.json", "{");
     EXPECT_FALSE(showReported(&tab, PropellantModel::readLoadDocuments()));
-    EXPECT_EQ(boxes.texts(), QStringList{"Kinetics file was corrupted, load process aborted"});
+    EXPECT_EQ(boxes.texts(),
+              QStringList{"Load aborted: the kinetics file " + QString::fromStdString(dir.dataFile("Kinetics.json"))
+                          + " could not be read (it is not a valid kinetics file)"});
 
     // A missing kinetics database stays missing after the load.
     std::filesystem::remove(dir.dataFile("Kinetics.json"));

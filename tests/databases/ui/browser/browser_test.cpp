@@ -316,8 +316,7 @@ TEST_F(Browser, LoadSelectedNeverInventsOrWipesEntries)
     messages.clear();
     click(second, "But_save");
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_TRUE(messages.lastText().startsWith("Save aborted because the species file"))
-            << messages.lastText().toStdString();
+    EXPECT_TRUE(messages.lastText().startsWith("Save aborted: the species file")) << messages.lastText().toStdString();
     EXPECT_NE(second.result(), 1);
     EXPECT_TRUE(second.isVisible());
     EXPECT_EQ(app.read("Data/Species.json"), "{ broken");
@@ -489,7 +488,7 @@ TEST_F(Browser, DeleteRefusesAnUnreadableFile)
     messages.clear();
     click(browser, "but_del");
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_TRUE(messages.lastText().startsWith("Delete aborted because the kinetics file"))
+    EXPECT_TRUE(messages.lastText().startsWith("Delete aborted: the kinetics file"))
             << messages.lastText().toStdString();
     EXPECT_EQ(app.read("Data/Kinetics.json"), "[1, 2");
     EXPECT_TRUE(flagRaised(flagsF, code::fileCorrupt(code::Kinetics)));
@@ -594,4 +593,53 @@ TEST_F(Browser, NamesAreShownAsTheyAre)
     EXPECT_FALSE(listed(browser)[0]->isHidden());
     click(browser, "But_save");
     EXPECT_EQ(file(SPECIES)["A&B"]["isActive"], true);
+}
+
+// A window opened on a database file that is cut, garbage, of the wrong type or empty
+// says so at once, with the file's path, what is wrong and what to do, in the words of
+// listing (nothing was saved), instead of showing an empty list as if the database held
+// nothing; the window stays open and the file is left as it is.
+TEST_F(Browser, AWindowOpenedOnADamagedFileSaysSo)
+{
+    struct Mode {
+        int mode;
+        const char* file;
+        std::string* path;
+        const char* action;
+        const char* word;
+        const char* menuEntry;
+    };
+    const Mode modes[] = {
+            {1, "Species.json", &SPECIES, "The species could not be listed", "species", "Species file"},
+            {2, "Reactants.json", &REACTANTS, "The reactants could not be listed", "reactants", "Reactants file"},
+            {0, "Kinetics.json", &KINETICS, "The reactions could not be listed", "kinetics", "Kinetics file"},
+    };
+    for (const Mode& m : modes) {
+        for (const std::string damaged : {std::string("{\"H2O\": {\"Composition\": [[2.0, "), std::string("garbage"),
+                                          std::string("[1, 2, 3]"), std::string()}) {
+            SCOPED_TRACE(std::string(m.file) + ": " + damaged);
+            SetUp();
+            app.write(std::string("Data/") + m.file, damaged);
+            messages.clear();
+            PropAuxData browser(m.mode);
+            showAndSettle(browser);
+            ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
+            const MessageRequest& box = messages.messages()[0];
+            EXPECT_EQ(box.icon, Msg::Critical);
+            EXPECT_EQ(box.text,
+                      QString(m.action) + ": the " + m.word + " file " + QString::fromStdString(*m.path)
+                              + " could not be read (it is not a valid " + m.word + " file)");
+            EXPECT_TRUE(box.informativeText.endsWith(QString("File, Change data files, ") + m.menuEntry + "."));
+            EXPECT_FALSE((box.text + box.informativeText).contains("save", Qt::CaseInsensitive));
+            EXPECT_TRUE(listed(browser).empty());
+            EXPECT_TRUE(browser.isVisible());
+            EXPECT_EQ(app.read(std::string("Data/") + m.file), damaged);
+        }
+    }
+    // A sound file opens without a box.
+    SetUp();
+    messages.clear();
+    PropAuxData sound(1);
+    showAndSettle(sound);
+    EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
 }

@@ -448,7 +448,7 @@ TEST_F(ReactionEditor, KineticsFileStates)
         fill(editor, "O + O = O2");
         clickSave(editor);
         ASSERT_EQ(messages.messages().size(), 1u);
-        EXPECT_TRUE(messages.lastText().startsWith("Save aborted because the kinetics file"))
+        EXPECT_TRUE(messages.lastText().startsWith("Save aborted: the kinetics file"))
                 << messages.lastText().toStdString();
         EXPECT_EQ(messages.messages().back().icon, Msg::Critical);
         EXPECT_NE(editor.result(), QDialog::Accepted);

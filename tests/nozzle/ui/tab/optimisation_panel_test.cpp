@@ -633,3 +633,68 @@ TEST_F(PanelTest, AVerdictIsReadWholeInABox)
                                  + formatNumber(line("line_opt_target")->text().toDouble(), numberDigits::verdict)))
             << optimum.toStdString();
 }
+
+// Grains.json damaged in every way while a stored grain is chosen (cut, garbage, valid
+// JSON of the wrong type, emptied, or the grain's entry removed): every press is refused
+// with the one box that names the grain and the file, the second press too and one after
+// Clear critical errors, so that no press ever sizes for a curve no readable file holds;
+// repaired, the press is no longer refused for the grain.
+TEST_F(PanelTest, EveryPressNamesADamagedGrainsFileAlsoAfterTheCodesWereCleared)
+{
+    const OptimisationProviders standard = standardOptimisationProviders();
+    optimisationProviders().grainBurnback = standard.grainBurnback;
+    optimisationProviders().grainSource = standard.grainSource;
+    const std::string sound
+            = R"({"Slab": {"Comb_type": 2, "Geo_type": 1, "Parameters": [100.0, 50.0], "Points": 2, "Units": 0}})";
+    const std::string path = app.dataFile("Grains.json");
+    const QString unreadable = QString::fromStdString("Grain load failed for 'Slab': the grain file " + path)
+            + " could not be read (it is not a valid grain file)";
+    const QString gone = QString::fromStdString("Grain load failed for 'Slab': it is not in the grain file " + path);
+    const struct {
+        const char* what;
+        std::string text;
+        QString box;
+    } cases[] = {
+            {"cut", sound.substr(0, sound.size() / 2), unreadable},
+            {"garbage", "garbage", unreadable},
+            {"wrong type", "[1, 2, 3]", unreadable},
+            {"emptied", "", unreadable},
+            {"entry removed", R"({"Other": {}})", gone},
+    };
+    app.write("Data/Propellants.json", R"({"PG": {}})");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.write("Data/Grains.json", sound);
+        flagsL = 0;
+        TestTab& t = make();
+        w<QComboBox>("comb_prop")->setCurrentIndex(0);
+        w<QComboBox>("comb_grain")->setCurrentIndex(1);
+        ASSERT_EQ(w<QComboBox>("comb_grain")->currentText(), "Slab");
+        setTarget(0, "3", 0);
+        const QString idle = button()->text();
+        app.write("Data/Grains.json", c.text);
+        for (const char* when : {"first press", "second press", "after clearing the codes"}) {
+            SCOPED_TRACE(when);
+            if (std::string(when) == "after clearing the codes")
+                flagsL = 0;
+            messages.clear();
+            t.OptimizeODE();
+            ASSERT_EQ(messages.texts(), QStringList{c.box});
+            EXPECT_TRUE(
+                    messages.messages()[0].informativeText.endsWith("File, Change data files, Grain geometry file."));
+            EXPECT_EQ(button()->text(), idle); // nothing started
+            EXPECT_EQ(app.read("Data/Grains.json"), c.text);
+        }
+        // Repaired: the grain is taken again and the press is not refused for it (the
+        // stand-in burn law then ends the start, so that nothing runs).
+        app.write("Data/Grains.json", sound);
+        flagsL = 0;
+        burnLawAvailable = false;
+        messages.clear();
+        t.OptimizeODE();
+        EXPECT_FALSE(messages.texts().join(" ").contains("Grain")) << messages.texts().join(" | ").toStdString();
+        EXPECT_FALSE(flagRaised(flagsL, code::L09));
+        EXPECT_EQ(button()->text(), idle);
+        burnLawAvailable = true;
+    }
+}
