@@ -256,3 +256,35 @@ TEST_F(TabNozzleRun, AShortDivergentPartGivesAKineticFlow)
         EXPECT_LT(vacuumIsp(r), vacuumIsp(*equilibrium.record));
     }
 }
+
+// The equilibrium flow frozen from the first station of the same short-divergent nozzles:
+// a frozen flow whose first station barely moves (Mach 0.02 at a contraction of 25), so
+// that its mass flux answers a hundred times as strongly to its pressure, and its
+// velocity to its enthalpy, as a station near the throat.
+TEST_F(TabNozzleRun, FrozenFromTheFirstStationIsAResult)
+{
+    struct Case {
+        TabNozzle nozzle;
+        const char* bar;
+    };
+    const std::vector<Case> cases{
+            {{"contraction 25, 100 points, 20 bar", cone("100", "40", "8", "11.3137085", "10", "20"), {}}, "20"},
+            {{"contraction 25, 50 points, 20 bar", cone("50", "40", "8", "11.3137085", "10", "20"), {}}, "20"},
+            {{"contraction 25, 400 points, 53.3172 bar", cone("400", "40", "8", "11.3137085", "10", "20"), {}},
+             "53.3172"},
+            {{"contraction 16, 100 points, 20 bar", cone("100", "32", "8", "11.3137085", "10", "20"), {}}, "20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nozzle.name);
+        const Outcome equilibrium = run(c.nozzle, Model::Equilibrium, c.bar, "0");
+        ASSERT_TRUE(equilibrium.record) << describe(equilibrium);
+        const Outcome frozen = run(c.nozzle, Model::FrozenAtEntrance, c.bar, "0");
+        ASSERT_TRUE(frozen.record) << describe(frozen);
+        const RocketVariables& r = *frozen.record;
+        EXPECT_EQ(r.frozenIndex, 0u);
+        std::printf("%s: worst %g, Isp %.4f\n", c.nozzle.name, worstMassFlowMiss(r), vacuumIsp(r));
+        EXPECT_LT(worstMassFlowMiss(r), 1e-3);
+        // No recombination after the chamber: less impulse than the equilibrium flow.
+        EXPECT_LT(vacuumIsp(r), vacuumIsp(*equilibrium.record));
+    }
+}
