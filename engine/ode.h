@@ -149,6 +149,13 @@ private:
     // keeps the throat and freezing station of its frozen-throat balance. False when a
     // station found no bracket or an equilibrium failed.
     bool solveStationsPrecisely(bool infiniteArea);
+    // For an infinite-area run that freezes ahead of the throat where those solves leave
+    // no flow: the chamber, the equilibrium throat and the frozen-throat balance solved
+    // again with equilibria converged closer, then the stations by bracketing against
+    // them. A freezing station near the chamber barely moves: its velocity comes from an
+    // enthalpy difference a millionth of the enthalpy, which the balance's own solves
+    // leave a thousandth off in mass flux. False as solveStationsPrecisely.
+    bool solveFrozenBalancePrecisely();
     // Station j by bracketing ln(pc/p) on its side of the throat; false when no bracket
     // was found or the miss stays above flow::stationSolveTolerance (the station is then
     // put back as it was), or an equilibrium failed (`solveFailed`).

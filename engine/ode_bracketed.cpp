@@ -456,3 +456,45 @@ bool ODE::solveStationsPrecisely(bool infiniteArea)
     }
     return true;
 }
+
+bool ODE::solveFrozenBalancePrecisely()
+{
+    RocketVariables& rv = *rocket;
+    const unsigned t = rv.throatIndex;
+    const unsigned e = rv.stationCount - 1;
+    const unsigned f = frozenIndex;
+    if (!(f < t))
+        return false;
+    const PreciseSolves precise(*mixture);
+    mixture->reset();
+    if (!mixture->solveEquilibrium(rv.chamberT, rv.chamberPressure, true))
+        return false;
+    chamberOutputs();
+    // The balance starts from the equilibrium throat.
+    if (!sonicThroat(false))
+        return false;
+    lnPressureRatio = std::log(rv.chamberPressure / rv.p[t]);
+    if (frozenThroatBalance(false) != FreezingStation::Held)
+        return false;
+    bool solveFailed = false;
+    for (unsigned j = 0; j < f; ++j) {
+        if (!bracketStation(j, false, solveFailed))
+            return false;
+        stationOutputs(j, false);
+    }
+    // The freezing station's composition for the frozen stations, and the throat frozen
+    // with it, as the balance placed them.
+    if (!stateAtPressure(f, false))
+        return false;
+    stationOutputs(f, false);
+    stateAtPressure(t, true);
+    stationOutputs(t, true);
+    for (unsigned j = f + 1; j <= e; ++j) {
+        if (j == t)
+            continue;
+        if (!bracketStation(j, true, solveFailed))
+            return false;
+        stationOutputs(j, true);
+    }
+    return true;
+}

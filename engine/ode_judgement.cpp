@@ -59,6 +59,19 @@ bool ODE::judgeFlow(uint32_t speciesCodes, bool infiniteArea)
     *mixture = sweptMixture;
     flagsSP.store(spSwept);
     flagsODE.store(odeSwept);
+    if (fault.any() && infiniteArea && frozenIndex < rocket->throatIndex) {
+        flagsSP.store(speciesCodes);
+        if (solveFrozenBalancePrecisely() && !judge(flow::massFlowTolerance, flow::throatMachTolerance).any()) {
+            failed = false;
+            if (sweptFailed)
+                raiseFlag(flagsODE, code::ODE01);
+            return true;
+        }
+        *rocket = swept;
+        *mixture = sweptMixture;
+        flagsSP.store(spSwept);
+        flagsODE.store(odeSwept);
+    }
     if (!fault.any())
         return true; // (a station whose equilibrium failed keeps `failed` and its SP10)
     flowFailed(fault);

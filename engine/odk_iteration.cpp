@@ -250,7 +250,10 @@ ODK::PassEnd ODK::integrationPass(bool finalPass)
     const std::size_t N = m.nSpecies;
     const unsigned s1 = rv.convergentSwitchIndex;
     const unsigned s2 = rv.divergentSwitchIndex;
-    const unsigned last = finalPass ? rv.stationCount - 1 : s2 + DER_PREC + 1;
+    // The passes before the final one integrate past s2 only as far as the windows of
+    // the given curve around it read (a short divergent part: to its exit).
+    const unsigned exit = rv.stationCount - 1;
+    const unsigned last = finalPass ? exit : std::min<unsigned>(s2 + DER_PREC + 1, exit);
 
     rv.odkMinArea = rv.area[0];
     rv.odkMinAreaX = rv.x[0];

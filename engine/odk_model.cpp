@@ -199,8 +199,7 @@ bool ODK::nozzleSupported() const
         return false;
     if (s1 >= t || s2 <= t)
         return false;
-    // Segment 3 of every pass integrates DER_PREC + 1 stations past s2.
-    if (s2 + static_cast<std::size_t>(DER_PREC) + 1 > n - 1)
+    if (s2 > n - 1)
         return false;
     for (std::size_t k = 0; k < n; ++k) {
         if (!(rv.area[k] > 0.0) || !std::isfinite(rv.area[k]) || !std::isfinite(rv.x[k]))

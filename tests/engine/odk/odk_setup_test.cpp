@@ -100,11 +100,9 @@ struct RefusedCase {
 
 TEST_F(OdkSetup, NozzlesTheIterationCannotHandleAreRefusedBeforeAnyWork)
 {
-    // With DER_PREC 2 segment 3 needs three stations past the divergent switch station.
     const RefusedCase cases[] = {
             {"throat at the first station", {1.0, 1.02, 1.05, 1.1, 1.2, 1.5, 2, 3, 4, 5}, 0},
             {"throat at the last station", {5, 4, 3, 2, 1.5, 1.2, 1.1, 1.05, 1.0}, 8},
-            {"too few stations after the switch", {4, 3, 2, 1.5, 1.05, 1.0, 1.2, 1.5, 2}, 5},
             {"fewer stations than the derivative window", {2, 1.05, 1.0, 1.2, 1.5, 2}, 2},
             // Contours whose area does not fall to the declared throat and rise after it.
             {"area still falling after the declared throat", {1.5, 1.0, 0.5, 0.25, 0.5, 1.0, 1.5, 2, 3, 4, 5}, 1},
@@ -144,6 +142,10 @@ TEST_F(OdkSetup, NozzlesTheIterationCannotHandleAreRefusedBeforeAnyWork)
     ODK waving(hydrogenOxygenKinetic(1.0, true), nozzle({4, 3, 2, 1.5, 1.05, 1.0, 1.2, 1.1, 1.5, 2, 3, 4}, 5), false,
                false);
     EXPECT_TRUE(waving.nozzleSupported());
+    // Fewer stations after the divergent switch station than the curve windows span
+    // (DER_PREC 2): the passes integrate to the exit.
+    ODK few(hydrogenOxygenKinetic(1.0, true), nozzle({4, 3, 2, 1.5, 1.05, 1.0, 1.2, 1.5, 2}, 5), false, false);
+    EXPECT_TRUE(few.nozzleSupported());
 
     // Stations added to the record after the solver was built: its station vectors
     // and switch stations belong to the old contour, and the run would write past them.

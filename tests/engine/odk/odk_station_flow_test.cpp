@@ -114,6 +114,13 @@ TEST_F(OdkStationFlow, ANarrowingBackToTheThroatAreaIsRefusedAtItsNarrowestStati
     ODK odk(hydrogenOxygenKinetic(), rv, false, false);
     odk.calculateIAC();
     ASSERT_TRUE(odk.failed);
+    // No way finds a flow, and the near-throat points of the first ways stall at their
+    // limit in the first round: those ways are set aside there, before their pass budget
+    // ends, and only the second round runs them to the end. The whole run takes 208
+    // passes under the FMA and the plain math variants alike, and with the chamber
+    // pressure moved by up to 1e-14; a run whose stalled ways waited for their budget
+    // takes 266. The bound lies halfway.
+    EXPECT_LE(odk.passesDone.load(), 237u);
     EXPECT_TRUE(flagRaised(flagsODE, code::ODE10));
     EXPECT_EQ(flagsODK.load() & code::criticalKineticCodes, 0u);
     const StationFlowFault& f = rv->flowFault;

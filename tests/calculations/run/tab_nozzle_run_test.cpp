@@ -1,0 +1,290 @@
+// Runs on nozzles as the nozzle tab makes them: the fields typed into the conical or
+// Bezier form, the contour built by the tab's model (the "Current" nozzle), and the run
+// started on the calculation tab with the liquid hydrogen / liquid oxygen propellant of
+// the published rocket case (the products the hydrogen/oxygen mechanism knows, with its
+// reactions). Each ordinary nozzle the tab accepts gets a kinetic and a frozen flow where
+// equilibrium gets one: a result whose stations carry the throat's mass flow, or a
+// refusal at the run start that names the points a run needs.
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include "../../engine/odk/finite_rate_reference.h"
+#include "../../engine/support/worker_run.h"
+#include "../calc_fixtures.h"
+#include "calculations/calculation_model.h"
+#include "calculations/calculation_providers.h"
+#include "core/flags.h"
+#include "core/json_file.h"
+#include "core/preferences.h"
+#include "databases/import_mechanism.h"
+#include "engine/engine_messages.h"
+#include "nozzle/current_nozzle.h"
+#include "nozzle/nozzle_model.h"
+#include "propellant/propellant_entry.h"
+#include "stored_run_data.h"
+#include "support/h2o2_mechanism.h"
+#include "support/message_recorder.h"
+
+using namespace calc;
+
+namespace {
+
+enum class Model { Equilibrium, Kinetic, FrozenAtEntrance };
+
+// The tab's form of one nozzle: a conical one (entrance, throat, exit diameters in mm,
+// convergent and divergent half-angles in degrees, no fillets) or a Bezier one (its ten
+// fields in the form's order, the convergent as an angle).
+struct TabNozzle {
+    const char* name;
+    std::optional<ConicalForm> conical;
+    std::optional<BezierForm> bezier;
+};
+
+ConicalForm cone(const char* points, const char* entrance, const char* throat, const char* exit, const char* conv,
+                 const char* div)
+{
+    ConicalForm c;
+    c.points = points;
+    c.entrance = entrance;
+    c.throat = throat;
+    c.exit = exit;
+    c.convergentAngle = conv;
+    c.divergentAngle = div;
+    return c;
+}
+
+BezierForm bell(const char* points, const std::vector<const char*>& f)
+{
+    BezierForm b;
+    b.points = points;
+    b.entrance = f[0];
+    b.throat = f[1];
+    b.exit = f[2];
+    b.convergentAngle = f[3];
+    b.divergentLength = f[4];
+    b.entranceFillet = f[5];
+    b.convergentFillet = f[6];
+    b.divergentFillet = f[7];
+    b.initialAngle = f[8];
+    b.finalAngle = f[9];
+    return b;
+}
+
+struct Outcome {
+    bool started = false;
+    QString refusal; // the start's box and its informative text, when refused
+    RunOutcome outcome = RunOutcome::CriticalError;
+    QString explanation;
+    uint32_t odk = 0, ode = 0, sp = 0;
+    double seconds = 0.0;
+    std::shared_ptr<RocketVariables> record;
+};
+
+class TabNozzleRun : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        calc_test::resetCalculationGlobals();
+        setEngineMessageHandler([](const EngineMessage&) {});
+        ASSERT_TRUE(data.importThermo("/import/thermo.inp"));
+        ImportCallbacks quiet;
+        ASSERT_TRUE(importMechanismFile(hydrogenOxygenMechanismFile(), quiet, KINETICS).ok);
+        ASSERT_TRUE(writeJsonFile(GRAIN, nlohmann::json::object()));
+        PropellantEntry loxLh2;
+        loxLh2.composition = {{"H2(L)", 1.0}, {"O2(L)", 5.55157}};
+        loxLh2.elements = {"H", "O", "E"};
+        loxLh2.species = {"H", "H2", "H2O", "H2O2", "HO2", "O", "O2", "OH"};
+        const JsonReadResult kinetics = readJsonFile(KINETICS);
+        ASSERT_EQ(kinetics.status, JsonReadStatus::Ok);
+        for (auto it = kinetics.document.begin(); it != kinetics.document.end(); ++it)
+            loxLh2.reactions.push_back(it.key());
+        ASSERT_TRUE(writeJsonFile(PROPELLANT, nlohmann::json{{"LOX/LH2", toJson(loxLh2)}}));
+        data.app.write("Data/Nozzles.json", "{}");
+        model = std::make_unique<CalculationModel>(nullptr, defaultProviders());
+        showViewMessages(nullptr, model->selectPropellant("LOX/LH2", false));
+        ASSERT_EQ(flagsL.load(), 0u);
+    }
+    void TearDown() override
+    {
+        model.reset();
+        currentNozzle = CurrentNozzle{};
+        setEngineMessageHandler({});
+        calc_test::resetCalculationGlobals();
+    }
+
+    // The nozzle built by the tab's model; false when the tab refuses it.
+    static bool showInTab(const TabNozzle& n)
+    {
+        NozzleModel tab;
+        const ContourCheck check = n.conical ? tab.computeConical(*n.conical, 0) : tab.computeBezier(*n.bezier, 0);
+        EXPECT_TRUE(check.accepted()) << n.name << ": " << (check.refusal ? check.refusal->message.toStdString() : "");
+        return check.accepted();
+    }
+
+    Outcome run(const TabNozzle& n, Model m, const char* bar, const char* ambientAtm)
+    {
+        Outcome o;
+        if (!showInTab(n))
+            return o;
+        flagsODE.store(0);
+        flagsODK.store(0);
+        flagsSP.store(0);
+        const NozzleSelection selection = model->selectNozzle("Current");
+        showViewMessages(nullptr, selection.messages);
+        TabForm form;
+        form.name = n.name;
+        form.propellantIndex = 0;
+        form.propellant = "LOX/LH2";
+        form.nozzleIndex = 0;
+        form.nozzle = "Current";
+        form.pressure = bar;
+        form.pressureUnit = 2; // bar
+        form.ode = m != Model::Kinetic;
+        form.frozen = m == Model::FrozenAtEntrance;
+        if (form.frozen) {
+            // The first station's x, in mm as the form shows it.
+            form.frozenPosition = QString::number(currentNozzle.x.front(), 'g', 17);
+            form.lengthUnit = 0;
+        }
+        form.transport = false;
+        form.wallTemperature = "300";
+        form.ambient = ambientAtm;
+        form.ambientUnit = 1; // atm
+        messages.clear();
+        RunStart start = model->prepareRun(form, {});
+        if (!start.run) {
+            for (const ViewMessage& v : start.messages)
+                o.refusal += v.box.text + QLatin1Char(' ') + v.box.informativeText;
+            return o;
+        }
+        showViewMessages(nullptr, start.messages);
+        o.started = true;
+        const auto began = std::chrono::steady_clock::now();
+        const CalculationModel::Completion done = calc_test::runToEnd(*model, std::move(*start.run), 600000);
+        o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        o.outcome = done.outcome;
+        o.explanation = done.explanation;
+        o.odk = flagsODK.load();
+        o.ode = flagsODE.load();
+        o.sp = flagsSP.load();
+        if (done.outcome == RunOutcome::Succeeded)
+            o.record = model->results[done.runIndex];
+        return o;
+    }
+
+    // The independent integration of the finite-rate flow through the record's stations.
+    finite_rate::Flow reference(const RocketVariables& rv) const
+    {
+        std::shared_ptr<Mixture> m = copyMixtureForRun(*model->mixture);
+        const finite_rate::Chamber chamber{rv.chamberT, rv.chamberPressure, rv.chamberMoleFractions};
+        return finite_rate::integrate(*m, finite_rate::stationContour(rv.x, rv.area, 0.0), chamber);
+    }
+
+    calc_test::StoredRunData data;
+    MessageRecorder messages;
+    std::unique_ptr<CalculationModel> model;
+};
+
+// Vacuum specific impulse of the exit station: thrust per mass flow, m/s.
+double vacuumIsp(const RocketVariables& r)
+{
+    const unsigned e = r.stationCount - 1;
+    return r.u[e] + r.p[e] / (r.rho[e] * r.u[e]);
+}
+
+// The largest miss of the throat's mass flow over the stations.
+double worstMassFlowMiss(const RocketVariables& r)
+{
+    const unsigned t = r.throatIndex;
+    const double mdot = r.rho[t] * r.u[t] * r.area[t];
+    double worst = 0.0;
+    for (unsigned k = 0; k < r.stationCount; ++k)
+        worst = std::max(worst, std::fabs(r.rho[k] * r.u[k] * r.area[k] / mdot - 1.0));
+    return worst;
+}
+
+std::string describe(const Outcome& o)
+{
+    if (!o.started)
+        return "refused: " + o.refusal.toStdString();
+    return "outcome " + std::to_string(static_cast<int>(o.outcome)) + " ODK " + std::to_string(o.odk) + " ODE "
+            + std::to_string(o.ode) + " SP " + std::to_string(o.sp) + " in " + std::to_string(o.seconds)
+            + " s: " + o.explanation.toStdString();
+}
+
+} // namespace
+
+// The kinetic run of a nozzle whose divergent part the tab draws with a handful of stations
+// (a contraction of 25 or 16 over a 10 degree cone, an exit area ratio of 2 after a short
+// cone): fewer stations after the station where the integration takes the area again than
+// its curve windows span. The run integrates to the exit there, and its flow is the one
+// the independent integration finds through the same stations.
+TEST_F(TabNozzleRun, AShortDivergentPartGivesAKineticFlow)
+{
+    struct Case {
+        TabNozzle nozzle;
+        const char* bar;
+    };
+    const std::vector<Case> cases{
+            // 100 points: the throat is station 96, three stations after it.
+            {{"contraction 25, exit 2, 100 points", cone("100", "40", "8", "11.3137085", "10", "20"), {}}, "20"},
+            // 50 points (the tab's fewest), a 15 degree divergent cone.
+            {{"contraction 16, exit 2, 50 points", cone("50", "32", "8", "11.3137085", "10", "15"), {}}, "20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nozzle.name);
+        const Outcome equilibrium = run(c.nozzle, Model::Equilibrium, c.bar, "0");
+        ASSERT_TRUE(equilibrium.record) << describe(equilibrium);
+        const Outcome kinetic = run(c.nozzle, Model::Kinetic, c.bar, "0");
+        ASSERT_TRUE(kinetic.record) << describe(kinetic);
+        const RocketVariables& r = *kinetic.record;
+        // Few stations after the throat, and the last of them past the switch station.
+        ASSERT_LT(r.stationCount - 1 - r.divergentSwitchIndex, 3u);
+        EXPECT_FALSE(flagRaised(flagsODK, code::ODK00 | code::ODK01 | code::ODK02)) << describe(kinetic);
+        EXPECT_LT(worstMassFlowMiss(r), 1e-3);
+        const finite_rate::Flow flow = reference(r);
+        ASSERT_TRUE(flow.found);
+        EXPECT_NEAR(vacuumIsp(r) / flow.vacuumIsp, 1.0, 3e-4) << vacuumIsp(r) << " against " << flow.vacuumIsp;
+        // A flow that reacts on its way lies between the frozen and the equilibrium one:
+        // below the equilibrium's impulse.
+        EXPECT_LT(vacuumIsp(r), vacuumIsp(*equilibrium.record));
+    }
+}
+
+// The equilibrium flow frozen from the first station of the same short-divergent nozzles:
+// a frozen flow whose first station barely moves (Mach 0.02 at a contraction of 25), so
+// that its mass flux answers a hundred times as strongly to its pressure, and its
+// velocity to its enthalpy, as a station near the throat.
+TEST_F(TabNozzleRun, FrozenFromTheFirstStationIsAResult)
+{
+    struct Case {
+        TabNozzle nozzle;
+        const char* bar;
+    };
+    const std::vector<Case> cases{
+            {{"contraction 25, 100 points, 20 bar", cone("100", "40", "8", "11.3137085", "10", "20"), {}}, "20"},
+            {{"contraction 25, 50 points, 20 bar", cone("50", "40", "8", "11.3137085", "10", "20"), {}}, "20"},
+            {{"contraction 25, 400 points, 53.3172 bar", cone("400", "40", "8", "11.3137085", "10", "20"), {}},
+             "53.3172"},
+            {{"contraction 16, 100 points, 20 bar", cone("100", "32", "8", "11.3137085", "10", "20"), {}}, "20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nozzle.name);
+        const Outcome equilibrium = run(c.nozzle, Model::Equilibrium, c.bar, "0");
+        ASSERT_TRUE(equilibrium.record) << describe(equilibrium);
+        const Outcome frozen = run(c.nozzle, Model::FrozenAtEntrance, c.bar, "0");
+        ASSERT_TRUE(frozen.record) << describe(frozen);
+        const RocketVariables& r = *frozen.record;
+        EXPECT_EQ(r.frozenIndex, 0u);
+        std::printf("%s: worst %g, Isp %.4f\n", c.nozzle.name, worstMassFlowMiss(r), vacuumIsp(r));
+        EXPECT_LT(worstMassFlowMiss(r), 1e-3);
+        // No recombination after the chamber: less impulse than the equilibrium flow.
+        EXPECT_LT(vacuumIsp(r), vacuumIsp(*equilibrium.record));
+    }
+}
