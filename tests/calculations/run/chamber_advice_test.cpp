@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,19 @@
 #include <nlohmann/json.hpp>
 
 #include "../../engine/support/quiet_engine.h"
+#include "../calc_fixtures.h"
+#include "calculations/calculation_model.h"
 #include "calculations/run_judgement.h"
 #include "core/flags.h"
+#include "core/json_file.h"
 #include "core/preferences.h"
 #include "core/view_message.h"
 #include "engine/mixture.h"
 #include "propellant/mixture_loader.h"
+#include "propellant/propellant_entry.h"
+#include "stored_run_data.h"
 #include "support/imported_databases.h"
+#include "support/message_recorder.h"
 
 using namespace calc;
 
@@ -147,4 +154,52 @@ TEST_F(ChamberAdvice, ADegenerateCompositionIsNamedAsSuch)
     auto burning = magnesiumOxygen(60.304, 39.696, all);
     ASSERT_TRUE(burning);
     EXPECT_TRUE(solveChamber(*burning, 10e5));
+}
+
+// The same through the tab's model, on the files as a user stores them: the run ends
+// without a converged chamber, and the box's text names the products of the species
+// file that the propellant leaves out.
+TEST(ChamberAdviceOfARun, TheBoxNamesTheUnselectedProductsOfTheSpeciesFile)
+{
+    calc_test::resetCalculationGlobals();
+    setEngineMessageHandler([](const EngineMessage&) {});
+    {
+        calc_test::StoredRunData data;
+        MessageRecorder messages;
+        ASSERT_TRUE(data.importThermo("/import/thermo.inp"));
+        ASSERT_TRUE(writeJsonFile(GRAIN, nlohmann::json::object()));
+        ASSERT_TRUE(writeJsonFile(KINETICS, nlohmann::json::object()));
+        data.app.write("Data/Nozzles.json", R"({"Conical 25": )" + calc_test::startingConicalNozzle(100) + "}");
+        PropellantEntry gases;
+        gases.composition = {{"Mg(cr)", 60.304}, {"O2(L)", 39.696}};
+        gases.elements = {"Mg", "O", "E"};
+        gases.species = MG_O_GASES;
+        ASSERT_TRUE(writeJsonFile(PROPELLANT, nlohmann::json{{"Mg/O2 gases", toJson(gases)}}));
+        CalculationModel model(nullptr, defaultProviders());
+        showViewMessages(nullptr, model.selectNozzle("Conical 25").messages);
+        showViewMessages(nullptr, model.selectPropellant("Mg/O2 gases", false));
+        ASSERT_EQ(flagsL.load(), 0u) << messages.texts().join("|").toStdString();
+        TabForm form;
+        form.name = "Mg/O2 gases";
+        form.propellantIndex = 1;
+        form.propellant = "Mg/O2 gases";
+        form.nozzleIndex = 1;
+        form.nozzle = "Conical 25";
+        form.pressure = "1"; // MPa
+        form.pressureUnit = 0;
+        form.ode = true;
+        form.transport = false;
+        form.wallTemperature = "300";
+        form.ambient = "0";
+        std::optional<PreparedRun> prepared = calc_test::shownStart(model, form);
+        ASSERT_TRUE(prepared) << messages.texts().join("|").toStdString();
+        const CalculationModel::Completion done = calc_test::runToEnd(model, std::move(*prepared), 120000);
+        EXPECT_EQ(done.outcome, RunOutcome::NotConverged);
+        const std::string text = done.explanation.toStdString();
+        for (const char* product : {"MgO(cr)", "MgO(L)", "Mg(cr)", "Mg(L)"})
+            EXPECT_TRUE(says(text, product)) << product << " in\n" << text;
+        EXPECT_FALSE(says(text, "nearest")) << text;
+    }
+    setEngineMessageHandler({});
+    calc_test::resetCalculationGlobals();
 }
