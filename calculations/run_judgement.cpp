@@ -233,8 +233,7 @@ QString missingCondensedProducts(const Mixture::EquilibriumFailure& f, const Mix
     if (bare.isEmpty() || f.heldTemperature > 0.0)
         return QString();
     QString text = "No selected product is a condensed phase of " + bare.join(", ")
-            + ", and the gaseous products alone reached no state with the propellant's enthalpy at this pressure, so "
-              "no chamber forms. ";
+            + ", and the gaseous products alone reach no chamber state. ";
     if (unselected.empty())
         return text + "The species database holds no condensed product of " + bare.join(", ")
                 + ": import the liquid and solid phases of the oxides and of the metal, select them among the "
