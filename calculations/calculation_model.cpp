@@ -718,9 +718,12 @@ CalculationModel::Completion CalculationModel::finishRun(bool result)
             raiseFlag(flagsODE, unbalancedGrain ? code::ODE07 : code::ODE05);
         }
     }
-    if (c.outcome == RunOutcome::CriticalError || c.outcome == RunOutcome::NotConverged)
-        c.explanation
-                = failedRunExplanation({c.outcome == RunOutcome::CriticalError, runRecord_.get(), runMixture_.get()});
+    if (c.outcome == RunOutcome::CriticalError || c.outcome == RunOutcome::NotConverged) {
+        FailedRun failed{c.outcome == RunOutcome::CriticalError, runRecord_.get(), runMixture_.get(), {}};
+        if (c.outcome == RunOutcome::NotConverged && runMixture_ && providers_.unselectedCondensed)
+            failed.unselectedCondensed = providers_.unselectedCondensed(*runMixture_);
+        c.explanation = failedRunExplanation(failed);
+    }
     if (c.outcome != RunOutcome::Succeeded) {
         if (it != results.end())
             results.erase(it);

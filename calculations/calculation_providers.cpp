@@ -2,8 +2,10 @@
 
 #include <map>
 
+#include "calculations/run_judgement.h"
 #include "core/data_file.h"
 #include "core/held_file.h"
+#include "databases/database_files.h"
 #include "engine/mixture.h"
 #include "grain/grain_provider.h"
 #include "grain/grain_store.h"
@@ -46,6 +48,11 @@ CalculationProviders defaultProviders()
     p.propellantSources = currentMixtureSources;
     p.nozzleSource = [] { return holdJsonFile(nozzleFilePath()).version; };
     p.grainSource = [] { return holdJsonFile(grain::grainFilePath()).version; };
+    p.unselectedCondensed = [](const Mixture& m) {
+        const HeldDatabase species = holdDatabase(ChemicalDatabase::Species);
+        return species.status == JsonReadStatus::Ok ? calc::unselectedCondensedProducts(m, species.document())
+                                                    : std::vector<std::string>();
+    };
     return p;
 }
 

@@ -45,6 +45,10 @@ struct CalculationProviders {
     // loaded from another version loads it again. None: never.
     std::function<std::uint64_t()> nozzleSource;
     std::function<std::uint64_t()> grainSource;
+    // The condensed products of the species file made of the mixture's elements that it
+    // does not select, for the box of a chamber that could not form without them. None
+    // (or a file that cannot be read): no names.
+    std::function<std::vector<std::string>(const Mixture&)> unselectedCondensed;
 };
 
 // The loaders of the propellant, grain and nozzle subsystems.

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include <QStringList>
+#include <nlohmann/json.hpp>
 
 #include "core/flag_codes.h"
 #include "core/flags.h"
 #include "core/number_text.h"
 #include "core/physical_limits.h"
 #include "core/preferences.h"
+#include "databases/compatible_lists.h"
 #include "engine/burn_judgement.h"
 #include "engine/mixture.h"
 #include "engine/rocket_variables.h"
@@ -163,10 +165,12 @@ QString whatItHeld(const Mixture::EquilibriumFailure& f)
 {
     if (!(f.heldTemperature > 0.0))
         return QStringLiteral("no equilibrium at this pressure came near the propellant's enthalpy");
+    // The bound lies between the coolest state held and the first rung without one, a
+    // bracket the solve does not narrow to a figure worth quoting.
     if (f.gasVanishesBelow)
-        return "it found no equilibrium with a gas at this pressure below " + kelvin(f.heldTemperature)
-                + " (the products condense wholly there), while above it the products hold more energy than the "
-                  "propellant brings";
+        return QStringLiteral("it found no equilibrium with a gas at this pressure below the coolest state it held "
+                              "(the products condense wholly there), while that state holds more energy than the "
+                              "propellant brings");
     return "the nearest equilibrium it held at this pressure was at " + kelvin(f.heldTemperature);
 }
 
@@ -193,8 +197,73 @@ QString sp10Note()
                           "converge; the iteration limit was not what ended this one.)");
 }
 
-QString iterationLimit(const Mixture::EquilibriumFailure& f)
+// The reactant of (next to) no share of the propellant's mass, which leaves the
+// propellant (next to) one reactant: nullptr when every reactant has a real share.
+constexpr double NEGLIGIBLE_SHARE = 1e-6; // of the propellant's mass
+const Species* negligibleReactant(const Mixture& m)
 {
+    if (m.reactants.size() < 2)
+        return nullptr;
+    for (const auto& r : m.reactants)
+        if (r && !(r->moles * r->molarMass > NEGLIGIBLE_SHARE))
+            return r.get();
+    return nullptr;
+}
+
+QString degenerateComposition(const Mixture::EquilibriumFailure& f, const Mixture& m, const Species& none)
+{
+    QStringList others;
+    for (const auto& r : m.reactants)
+        if (r && r.get() != &none && r->moles * r->molarMass > NEGLIGIBLE_SHARE)
+            others << QString::fromStdString(r->name);
+    const QString name = QString::fromStdString(none.name);
+    const double percent = 100.0 * std::max(0.0, none.moles * none.molarMass);
+    return place(f) + " has no state the products can reach: " + name + " makes " + formatNumber(percent, 3)
+            + " % of the propellant's mass, so the propellant is " + (percent > 0.0 ? "all but " : "")
+            + others.join(" and ") + " alone, which no combustion heats. Give " + name
+            + " its share of the propellant's mass (the reactants in the ratio in which they burn), then run again.";
+}
+
+// Where the elements need a condensed product that is not selected: says so and names
+// the products of the species database that would carry them. Empty otherwise.
+QString missingCondensedProducts(const Mixture::EquilibriumFailure& f, const Mixture* m,
+                                 const std::vector<std::string>& unselected)
+{
+    const QStringList bare = m ? elementsWithoutCondensedProducts(*m) : QStringList();
+    if (bare.isEmpty() || f.heldTemperature > 0.0)
+        return QString();
+    QString text = "No selected product is a condensed phase of " + bare.join(", ")
+            + ", and the gaseous products alone reach no chamber state. ";
+    if (unselected.empty())
+        return text + "The species database holds no condensed product of " + bare.join(", ")
+                + ": import the liquid and solid phases of the oxides and of the metal, select them among the "
+                  "propellant's species, then run again.";
+    QStringList names;
+    for (const std::string& n : unselected)
+        names << QString::fromStdString(n);
+    return text + "Select the condensed products of " + bare.join(", ") + " that the species database holds ("
+            + names.join(", ") + ") among the propellant's species, then run again.";
+}
+
+QString iterationLimit(const Mixture::EquilibriumFailure& f, const Mixture* m,
+                       const std::vector<std::string>& unselected)
+{
+    const bool noCloser
+            = f.longerIterations > 0 && !f.longerConverged && !(f.longerCorrection < 0.5 * f.closestCorrection);
+    if (noCloser) {
+        // The limit ended the solve, but more iterations would not have settled it: it
+        // is not named as the cause.
+        QString text = place(f) + " could not settle: its iteration went round without converging, and allowed "
+                + QString::number(f.longerIterations) + " iterations it came no closer (its largest correction "
+                + "stayed at " + formatNumber(f.longerCorrection, 3)
+                + " times its tolerance), so more iterations would not help; " + whatItHeld(f) + ". ";
+        const QString missing = missingCondensedProducts(f, m, unselected);
+        if (!missing.isEmpty())
+            text += missing;
+        else if (f.gasVanishesBelow)
+            text += "Try a lower chamber pressure, or a mixture ratio that leaves more gas.";
+        return text + sp10Note();
+    }
     QString text = place(f) + " did not converge within " + QString::number(f.iterations)
             + " iterations ('Maximum iterations' of the equilibrium, MAX_ITER_EQ); " + whatItHeld(f) + ". ";
     if (f.longerIterations == 0)
@@ -204,17 +273,19 @@ QString iterationLimit(const Mixture::EquilibriumFailure& f)
         return text + allowed + "converged at " + kelvin(f.longerTemperature)
                 + ": raise MAX_ITER_EQ on the Chemical equilibrium page of the Preferences to at least that many, "
                   "then run again.";
-    if (f.longerCorrection < 0.5 * f.closestCorrection)
-        return text + allowed + "came closer without converging: its largest correction fell from "
-                + formatNumber(f.closestCorrection, 3) + " to " + formatNumber(f.longerCorrection, 3)
-                + " times its tolerance. Raising MAX_ITER_EQ further may help.";
-    return text + allowed + "came no closer (its largest correction stayed at " + formatNumber(f.longerCorrection, 3)
-            + " times its tolerance), so more iterations would not help." + sp10Note();
+    return text + allowed + "came closer without converging: its largest correction fell from "
+            + formatNumber(f.closestCorrection, 3) + " to " + formatNumber(f.longerCorrection, 3)
+            + " times its tolerance. Raising MAX_ITER_EQ further may help.";
 }
 
-QString notConverged(const Mixture::EquilibriumFailure& f, const Mixture* m)
+QString notConverged(const Mixture::EquilibriumFailure& f, const Mixture* m, const std::vector<std::string>& unselected)
 {
     using Reason = Mixture::EquilibriumFailure::Reason;
+    // A propellant of (next to) one reactant: what failed is the composition, whatever
+    // states the solve went through.
+    if (m && f.chamber && f.reason != Reason::NoProblem)
+        if (const Species* none = negligibleReactant(*m))
+            return degenerateComposition(f, *m, *none);
     switch (f.reason) {
     case Reason::PhasesUnsettled: {
         const QString species = QString::fromStdString(f.species);
@@ -258,19 +329,15 @@ QString notConverged(const Mixture::EquilibriumFailure& f, const Mixture* m)
         return QStringLiteral("No equilibrium could be started: the propellant's reactant amounts or its reactant "
                               "temperature are not usable numbers. Check the propellant's composition and the "
                               "reactant temperature.");
-    case Reason::IterationLimit: return iterationLimit(f);
+    case Reason::IterationLimit: return iterationLimit(f, m, unselected);
     case Reason::Stalled: {
         QString text = place(f)
                 + " could not settle: its iteration went round without converging, a new start went "
                   "round too, and "
                 + whatItHeld(f) + ". ";
-        const QStringList bare = m ? elementsWithoutCondensedProducts(*m) : QStringList();
-        if (!bare.isEmpty() && !(f.heldTemperature > 0.0))
-            text += "No selected product is a condensed phase of " + bare.join(", ")
-                    + ": the gaseous products alone cannot take up the propellant's energy at any temperature. "
-                      "Select the condensed products of "
-                    + bare.join(", ")
-                    + " that can form (the liquid and solid phases of its oxides and of the metal), then run again.";
+        const QString missing = missingCondensedProducts(f, m, unselected);
+        if (!missing.isEmpty())
+            text += missing;
         else if (f.gasVanishesBelow)
             text += "Try a lower chamber pressure, or a mixture ratio that leaves more gas.";
         else
@@ -446,7 +513,7 @@ QString failedRunExplanation(const FailedRun& run)
     const Mixture::EquilibriumFailure* f = run.mixture ? &run.mixture->lastFailure : nullptr;
     using Reason = Mixture::EquilibriumFailure::Reason;
     if (!run.converged) {
-        QString text = f ? notConverged(*f, run.mixture) : QString();
+        QString text = f ? notConverged(*f, run.mixture, run.unselectedCondensed) : QString();
         // The code's own advice only where the solve said nothing more particular.
         if (!f || f->reason == Reason::None || (f->reason == Reason::IterationLimit && f->longerIterations == 0))
             text += QString::fromUtf8(findFlagCode("SP10")->explanation);
@@ -466,6 +533,24 @@ QString failedRunExplanation(const FailedRun& run)
         if (c->severity == Severity::Critical)
             return QString::fromUtf8(c->explanation);
     return QString();
+}
+
+std::vector<std::string> unselectedCondensedProducts(const Mixture& m, const nlohmann::json& speciesDoc)
+{
+    std::vector<std::string> out;
+    if (!speciesDoc.is_object())
+        return out;
+    for (const std::string& name : collectCompatibleSpecies(m.elementSymbols, speciesDoc)) {
+        const auto entry = speciesDoc.find(name);
+        if (entry == speciesDoc.end() || !entry->is_object())
+            continue;
+        const auto phase = entry->find("Phase");
+        if (phase == entry->end() || !phase->is_number_integer() || phase->get<int>() == 0)
+            continue; // a gas, or no phase to go by
+        if (std::find(m.speciesNames.begin(), m.speciesNames.end(), name) == m.speciesNames.end())
+            out.push_back(name);
+    }
+    return out;
 }
 
 uint32_t faultCode(RunFault fault)

@@ -3,8 +3,11 @@
 // summary, its table and its plots show is finite and physical; anything else is a failed
 // run with a code that the Critical Errors menu explains.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <QString>
+#include <nlohmann/json_fwd.hpp>
 
 class Mixture;
 class RocketVariables;
@@ -52,7 +55,14 @@ struct FailedRun {
     bool converged = true; // false: the run ended on a non-converged equilibrium (SP10)
     const RocketVariables* record = nullptr; // the run's record, as far as it was written
     const Mixture* mixture = nullptr; // the run's mixture: its reactants and last failed solve
+    // The condensed products of the species database, made of the propellant's elements,
+    // that the propellant does not select (unselectedCondensedProducts).
+    std::vector<std::string> unselectedCondensed;
 };
+
+// The names of the condensed entries of `speciesDoc` (Species.json) made only of the
+// mixture's elements that are not among its products, in the document's key order.
+std::vector<std::string> unselectedCondensedProducts(const Mixture& m, const nlohmann::json& speciesDoc);
 
 // The informative text of the box of a failed run: what failed, naming the species or
 // reactant and the temperature or value involved (for stations that form no flow, ODE10,

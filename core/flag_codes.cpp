@@ -1,8 +1,13 @@
 #include "core/flag_codes.h"
 
+#include <cmath>
+
+#include <QString>
+
+#include "core/number_text.h"
 #include "core/physical_limits.h"
 
-// The line and explanation of SP18 give the limit in words.
+// The table's line and explanation of SP18 give the limit in words.
 static_assert(physical::maxCondensedPerGasVolume == 300.0, "SP18's texts give the figure");
 
 // Message lines are shown to the user exactly as written here, spelling included.
@@ -304,6 +309,19 @@ const FlagCode* findFlagCode(std::string_view code)
     return nullptr;
 }
 
+QString flagLine(const FlagCode& code)
+{
+    if (std::string_view(code.code) == "SP18") {
+        const double figure = condensedVolumeFigure();
+        if (std::isfinite(figure))
+            return "SP18 - Condensed products made " + formatNumber(figure, 4)
+                    + " kg per cubic metre of gas in the chamber, above the limit of "
+                    + formatNumber(physical::maxCondensedPerGasVolume, 4)
+                    + " kg/m^3: the model takes them as volumeless, so c*, Isp and CE are not physical there";
+    }
+    return QString::fromUtf8(code.line);
+}
+
 uint32_t flagWordValue(FlagWord word)
 {
     if (word == FlagWord::Unit)
@@ -351,6 +369,7 @@ void raiseCode(const FlagCode& code)
 void clearWarnings()
 {
     flagsSP.fetch_and(0, std::memory_order_relaxed);
+    forgetCondensedVolume();
     flagsODE.fetch_and(code::criticalFlowCodes, std::memory_order_relaxed);
     flagsV.fetch_and(0, std::memory_order_relaxed);
     flagsODK.fetch_and(code::criticalKineticCodes, std::memory_order_relaxed);
@@ -369,6 +388,7 @@ void clearCritical()
 void clearRunFlags()
 {
     flagsSP.fetch_and(0, std::memory_order_relaxed);
+    forgetCondensedVolume();
     flagsODE.fetch_and(0, std::memory_order_relaxed);
     flagsODK.fetch_and(0, std::memory_order_relaxed);
     flagsV.fetch_and(0, std::memory_order_relaxed);

@@ -9,6 +9,8 @@
 
 #include "core/flags.h"
 
+class QString;
+
 enum class FlagWord : uint8_t { SP, ODE, ODK, V, L, F, Unit };
 enum class Severity : uint8_t { Warning, Critical };
 
@@ -28,6 +30,10 @@ extern const std::array<FlagCode, 87> flagCodes;
 
 // The code named `code`, or nullptr.
 const FlagCode* findFlagCode(std::string_view code);
+
+// The code's line as the Warnings and Critical Errors menus show it: the table's line,
+// or, for a code raised with a figure of the run (SP18), the line that names it.
+QString flagLine(const FlagCode& code);
 
 // The raised codes in menu order (SP, ODE, ODK, V and OPT, U, L, F; bits outside the
 // table are ignored). Each word is read afresh for every code.

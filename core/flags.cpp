@@ -1,5 +1,9 @@
 #include "core/flags.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 std::atomic<uint32_t> flagsSP{0};
 std::atomic<uint32_t> flagsODE{0};
 std::atomic<uint32_t> flagsODK{0};
@@ -9,6 +13,32 @@ std::atomic<uint32_t> flagsF{0};
 std::atomic<uint8_t> unitFlag{0};
 std::atomic<uint8_t> abortFlag{0};
 std::atomic<uint8_t> refreshFlag{0};
+
+namespace {
+// NaN: SP18 carries no figure.
+std::atomic<double> condensedVolume{std::numeric_limits<double>::quiet_NaN()};
+} // namespace
+
+void raiseCondensedVolume(double kgPerCubicMetre)
+{
+    // Raised on the run's worker thread only; the window reads it once the run is back.
+    const double held = condensedVolume.load(std::memory_order_relaxed);
+    const bool raised = flagRaised(flagsSP, code::SP18);
+    condensedVolume.store(raised && std::isfinite(held) ? std::max(held, kgPerCubicMetre) : kgPerCubicMetre,
+                          std::memory_order_relaxed);
+    raiseFlag(flagsSP, code::SP18);
+}
+
+double condensedVolumeFigure()
+{
+    return flagRaised(flagsSP, code::SP18) ? condensedVolume.load(std::memory_order_relaxed)
+                                           : std::numeric_limits<double>::quiet_NaN();
+}
+
+void forgetCondensedVolume()
+{
+    condensedVolume.store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
+}
 
 FlagSet flagsNow()
 {

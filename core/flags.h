@@ -35,6 +35,15 @@ inline void clearRaisedSince(std::atomic<uint32_t>& word, uint32_t before)
     clearFlag(word, word.load() & ~before);
 }
 
+// The figure SP18 names: the condensed products' mass per volume of gas in a chamber
+// [kg/m^3]. Raising SP18 with it keeps the largest since SP18 was last clear (a grain
+// run judges the chamber of every burn point); the warning lists then name it.
+void raiseCondensedVolume(double kgPerCubicMetre);
+// That figure while SP18 is raised with one; NaN otherwise.
+double condensedVolumeFigure();
+// Forgets it (the clearing actions that clear SP18).
+void forgetCondensedVolume();
+
 // The flag words at one moment (unitFlag as a bool). What an action raised is the
 // difference of two: the words after it against the words before it, taken once the
 // action has cleared the codes it owns (so a code it clears and raises again counts).

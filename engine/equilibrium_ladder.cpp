@@ -152,7 +152,6 @@ bool Mixture::solveAlongTemperatures(uint32_t& iterations, uint32_t earlierRange
     bool found = false;
     End hot, cold;
     if (solveRung(speciesDataTop(), hot) && heldResidual() > 0.0) {
-        ladderHeldTemperature = hot.T;
         // Down the ladder to the first rung below the target or without a state.
         for (double T = hot.T * RUNG_RATIO; T >= LADDER_BOTTOM && budget > 0; T *= RUNG_RATIO) {
             End rung;
@@ -175,6 +174,8 @@ bool Mixture::solveAlongTemperatures(uint32_t& iterations, uint32_t earlierRange
                 else
                     cold = std::move(mid);
             }
+            // Only a bracketed state is near the chamber: the top rung alone is the
+            // farthest from it where every rung holds more than the propellant's enthalpy.
             ladderHeldTemperature = hot.T;
             ladderGasVanishes = !cold.held;
             found = finishFrom(hot.state, hot.T, hot.forming, budget, earlierRangeCodes)

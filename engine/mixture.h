@@ -180,9 +180,10 @@ public:
         std::string higherPhase;
         double leftAt = 0.0; // PhasesUnsettled: K at which the phase last left the set (0: never)
         std::string element; // NoCarrier: its symbol
-        // The hottest temperature (K) at which the solve held an equilibrium of the
-        // pressure while looking for the chamber's (0: none): a state, unlike the last
-        // iterate of a Newton iteration that did not converge.
+        // The temperature (K) of the state nearest the chamber's that the solve held at
+        // the pressure, next to a cooler one below the propellant's enthalpy or without a
+        // state (0: it bracketed none): a state, unlike the last iterate of a Newton
+        // iteration that did not converge.
         double heldTemperature = 0.0;
         // The chamber looked for along the temperature: below heldTemperature no state
         // with a gas exists at the pressure, above it the products hold more than the

@@ -124,5 +124,5 @@ double condensedMassPerGasVolume(const Mixture& m)
 void judgeCondensedVolume(double kgPerCubicMetre)
 {
     if (!physical::condensedVolumeNegligible(kgPerCubicMetre))
-        raiseFlag(flagsSP, code::SP18);
+        raiseCondensedVolume(kgPerCubicMetre);
 }

@@ -110,7 +110,7 @@ void recordFlowFault(RocketVariables& rv, const StationFlowFault& fault);
 
 // The condensed products' mass per volume of gas [kg/m^3] of the mixture's present state
 // (its density, from the last properties evaluated, is mass per volume of gas), and SP18
-// when it is above physical::maxCondensedPerGasVolume: beyond it the model's volumeless
-// condensed products make its figures unphysical.
+// with that figure when it is above physical::maxCondensedPerGasVolume: beyond it the
+// model's volumeless condensed products make its figures unphysical.
 double condensedMassPerGasVolume(const Mixture& m);
 void judgeCondensedVolume(double kgPerCubicMetre);

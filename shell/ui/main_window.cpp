@@ -411,7 +411,7 @@ void MainWindow::rebuildFlagMenus(bool popup_err, bool popup_warn, const std::op
     QStringList criticalPopup, warningsPopup;
     for (const FlagCode* code : raisedFlagCodes()) {
         const bool warning = code->severity == Severity::Warning;
-        const QString line = QString::fromUtf8(code->line);
+        const QString line = flagLine(*code);
         (warning ? ui->menuWarnings : ui->menuCritical_Errors)->addAction(line);
         if (!shown || codeIn(*code, *shown))
             (warning ? warningsPopup : criticalPopup).append(line);

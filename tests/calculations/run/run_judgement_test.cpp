@@ -410,7 +410,8 @@ TEST(RunJudgement, AFailedRunsBoxSaysWhatFailedAndWhatWouldHelp)
              {"could not settle", "no equilibrium at this pressure came near",
               "No selected product is a condensed "
               "phase of Mg, O",
-              "Select the condensed products of Mg, O", "iteration limit was not what ended this one"},
+              "The species database holds no condensed product of Mg, O",
+              "iteration limit was not what ended this one"},
              {"0 K", "stood at", moreIterations}},
             {"the same with the oxide's phases selected",
              false,
@@ -426,8 +427,9 @@ TEST(RunJudgement, AFailedRunsBoxSaysWhatFailedAndWhatWouldHelp)
             {"a chamber whose gas vanishes below the states it held",
              false,
              held(5645.9, true, failure(Reason::Stalled, 5507.0, {})),
-             {"no equilibrium with a gas at this pressure below 5646 K", "lower chamber pressure"},
-             {"5507 K", moreIterations}},
+             {"no equilibrium with a gas at this pressure below the coolest state it held", "lower chamber pressure"},
+             // The bound lies somewhere in the solve's last bracket: no figure is quoted.
+             {"5646 K", "5507 K", moreIterations}},
             {"a solve at the limit that converges when allowed more",
              false,
              longer(32000, true, 4536.27, 2.0, failure(Reason::IterationLimit, 87.0, {})),
@@ -443,7 +445,8 @@ TEST(RunJudgement, AFailedRunsBoxSaysWhatFailedAndWhatWouldHelp)
              false,
              longer(32000, false, 0.0, 40.0, failure(Reason::IterationLimit, 87.0, {})),
              {"came no closer", "more iterations would not help", "iteration limit was not what ended this one"},
-             {"87 K", "raise MAX_ITER_EQ", moreIterations}},
+             // The limit is named only where it ended the solve.
+             {"87 K", "raise MAX_ITER_EQ", "MAX_ITER_EQ", "within 8000 iterations", moreIterations}},
             {"a station given a pressure that is no number",
              false,
              station(std::nan(""), failure(Reason::NoProblem, 0.0, {})),
@@ -487,7 +490,7 @@ TEST(RunJudgement, AFailedRunsBoxSaysWhatFailedAndWhatWouldHelp)
         Mixture m;
         RocketVariables rv;
         c.set(m, rv);
-        const std::string text = failedRunExplanation({c.converged, &rv, &m}).toStdString();
+        const std::string text = failedRunExplanation({c.converged, &rv, &m, {}}).toStdString();
         for (const std::string& s : c.says)
             EXPECT_NE(text.find(s), std::string::npos) << c.what << ": no \"" << s << "\" in\n" << text;
         for (const std::string& s : c.never)
