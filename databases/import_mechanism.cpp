@@ -265,10 +265,12 @@ private:
                 std::size_t d = 0;
                 while (d < name.size() && ((name[d] >= '0' && name[d] <= '9') || name[d] == '.'))
                     ++d;
-                auto coefficient = d > 0 ? readWholeNumber(std::string_view(name).substr(0, d)) : std::nullopt;
+                // No number or an unreadable one reads as 0, which no term takes.
+                const double coefficient
+                        = d > 0 ? readWholeNumber(std::string_view(name).substr(0, d)).value_or(0.0) : 0.0;
                 const std::string rest = name.substr(d);
-                if (coefficient && *coefficient > 0.0 && isSpecies(rest))
-                    addReactionTerm(terms, rest, *coefficient);
+                if (coefficient > 0.0 && isSpecies(rest))
+                    addReactionTerm(terms, rest, coefficient);
                 else
                     r.unknownTerms.push_back(name);
             }
