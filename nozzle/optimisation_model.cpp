@@ -49,7 +49,8 @@ Reported<bool> OptimisationModel::selectPropellant(const std::string& name)
 ViewMessages OptimisationModel::reloadChangedPropellant(const std::string& name)
 {
     const auto& sources = optimisationProviders().propellantSources;
-    if (optLoadedPropellant == name && (!sources || sources() == optMixtureSources))
+    // Nothing chosen yet: the start's checks refuse it.
+    if (!optMixture || (optLoadedPropellant == name && (!sources || sources() == optMixtureSources)))
         return {};
     return selectPropellant(name).messages;
 }

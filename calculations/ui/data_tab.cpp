@@ -126,8 +126,12 @@ void DataTab::OnSelProp(QString nam)
 {
     if (ui->comb_prop->currentIndex() < 0)
         return;
-    showViewMessages(this, model_.selectPropellant(nam.toStdString(), false));
-    reportChoiceCodes(0);
+    ViewMessages boxes = model_.selectPropellant(nam.toStdString(), false);
+    // The loader's boxes say why the propellant cannot be used (its file named, say): its
+    // load codes are not popped up again.
+    const uint32_t told = boxes.empty() ? 0 : code::propellantLoadCodes;
+    showViewMessages(this, std::move(boxes));
+    reportChoiceCodes(told);
     if (ui->check_homT->isChecked())
         model_.reapplyUniformTemperature();
 }

@@ -136,8 +136,9 @@ PropAuxData::PropAuxData(int mode, QWidget* parent, CompatibleListsUpdater* list
     const HeldDatabase held = holdDatabase(db);
     if (held.status != JsonReadStatus::Unparsable)
         return;
+    // Once the window is up, so that the box stands over it.
     if (const std::optional<Refusal> damaged = damagedFileRefusal(listingAborted(db), dataFileOf(db), held))
-        showCritical(this, damaged->message, damaged->rule);
+        QTimer::singleShot(0, this, [this, refusal = *damaged] { showCritical(this, refusal.message, refusal.rule); });
 }
 
 PropAuxData::~PropAuxData()

@@ -225,8 +225,8 @@ TEST(UnusableFile, EveryDataFileIsNamedAlikeInTheWordsOfTheAction)
     };
     for (const Case& c : files) {
         SCOPED_TRACE(c.word);
-        for (const QString action : {QStringLiteral("Propellant load failed for 'P'"), QStringLiteral("Save aborted"),
-                                     QStringLiteral("The list could not be shown")}) {
+        for (const QString& action : {QStringLiteral("Propellant load failed for 'P'"), QStringLiteral("Save aborted"),
+                                      QStringLiteral("The list could not be shown")}) {
             const std::optional<Refusal> r
                     = damagedFileRefusal(action, c.file, "/d/F.json", JsonReadStatus::Unparsable, {});
             ASSERT_TRUE(r);

@@ -117,8 +117,9 @@ TEST_F(ProvidersTab, AStoredEntryTheEditorRefusesRefusesThePropellantAndTheRun)
     type("line_spec_pres", "5.33172");
     messages.clear();
     EXPECT_FALSE(runToEnd());
-    EXPECT_EQ(messages.texts().value(0),
-              "Calculations can not be performed with a critical error in propellant definition");
+    // The Run loads the propellant again and names the entry again, with its rule.
+    EXPECT_EQ(messages.texts(), QStringList{"Invalid specie 'H2O' in the species database, propellant load failed"});
+    EXPECT_EQ(messages.messages()[0].informativeText, "A species needs at least one Cp interval");
     EXPECT_EQ(t.model().finishedCount(), 0u);
 }
 

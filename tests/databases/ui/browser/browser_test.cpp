@@ -615,8 +615,8 @@ TEST_F(Browser, AWindowOpenedOnADamagedFileSaysSo)
             {0, "Kinetics.json", &KINETICS, "The reactions could not be listed", "kinetics", "Kinetics file"},
     };
     for (const Mode& m : modes) {
-        for (const std::string damaged : {std::string("{\"H2O\": {\"Composition\": [[2.0, "), std::string("garbage"),
-                                          std::string("[1, 2, 3]"), std::string()}) {
+        for (const std::string& damaged : {std::string("{\"H2O\": {\"Composition\": [[2.0, "), std::string("garbage"),
+                                           std::string("[1, 2, 3]"), std::string()}) {
             SCOPED_TRACE(std::string(m.file) + ": " + damaged);
             SetUp();
             app.write(std::string("Data/") + m.file, damaged);

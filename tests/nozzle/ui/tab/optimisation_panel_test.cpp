@@ -99,6 +99,13 @@ TEST_F(PanelTest, SelectionsLoadTheirItemsAndReport)
     w<QComboBox>("comb_grain")->setCurrentIndex(1);
     EXPECT_EQ(w<QComboBox>("comb_grain")->currentIndex(), -1);
     EXPECT_EQ(flags.last(), (QList<QVariant>{true, true}));
+    // The press loads again the propellant whose load failed: it loads cleanly now (the
+    // file as it is), and the grain is what is missing.
+    messages.clear();
+    t.OptimizeODE();
+    EXPECT_EQ(messages.texts(), QStringList{"A grain must be selected"});
+    // A propellant code raised since (the codes are the process's): refused for it.
+    raiseFlag(flagsL, code::L05);
     messages.clear();
     t.OptimizeODE();
     EXPECT_EQ(messages.texts(), QStringList{"A critical error occured in propellant definition"});
