@@ -59,23 +59,6 @@ ConicalForm cone(const char* points, const char* entrance, const char* throat, c
     return c;
 }
 
-BezierForm bell(const char* points, const std::vector<const char*>& f)
-{
-    BezierForm b;
-    b.points = points;
-    b.entrance = f[0];
-    b.throat = f[1];
-    b.exit = f[2];
-    b.convergentAngle = f[3];
-    b.divergentLength = f[4];
-    b.entranceFillet = f[5];
-    b.convergentFillet = f[6];
-    b.divergentFillet = f[7];
-    b.initialAngle = f[8];
-    b.finalAngle = f[9];
-    return b;
-}
-
 struct Outcome {
     bool started = false;
     QString refusal; // the start's box and its informative text, when refused
