@@ -340,6 +340,14 @@ private:
     // A pressure target between two intervals of the law: judged by the motors whose
     // throats pass the gas of either interval's law at the target.
     SizingVerdict sizeInLawGap();
+    // A pressure target the motor of its own throat misses: the throats that put the
+    // chamber on a limit of the law within the target's tolerance, judged by the motor;
+    // the first met, else `missed`.
+    SizingVerdict sizeNearLimits(SizingVerdict missed);
+    // How far [relative, as |ln(p/P)|] a motor's chamber may lie from a target pressure P
+    // [Pa] and meet it: the balance is found to PRES_TOL in the gas surplus, about
+    // PRES_TOL/(1 - n) in pressure, n the exponent of the law at P; twice that.
+    double targetPressureTolerance(double P) const;
     class BurnTimeSearch;
     class PerformanceSearch;
     // The verdict of the motor on the nozzle a sizing wrote: throatArea, exitArea. The

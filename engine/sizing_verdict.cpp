@@ -268,16 +268,19 @@ void ODE::MotorJudge::burnFigures()
     verdict.meanSpecificImpulse = integrate(rv.burnIsp, rv.burnTimes, 0.0, tb) / tb;
 }
 
+double ODE::targetPressureTolerance(double P) const
+{
+    double exponent = 0.0;
+    for (const BurnLaw::Piece& piece : law.pieces())
+        if (piece.lower <= P && P < piece.upper)
+            exponent = piece.n;
+    return 2.0 * PRES_TOL / (exponent < 1.0 ? 1.0 - exponent : 1.0);
+}
+
 bool ODE::MotorJudge::crossingsAtTarget()
 {
-    // The balance is found to PRES_TOL in the gas surplus, about PRES_TOL/(1 - n) in
-    // pressure, n the exponent of the law at the target.
     const double goal = rv.targetPressure;
-    double exponent = 0.0;
-    for (const BurnLaw::Piece& piece : motor.law.pieces())
-        if (piece.lower <= goal && goal < piece.upper)
-            exponent = piece.n;
-    const double tolerance = 2.0 * PRES_TOL / (exponent < 1.0 ? 1.0 - exponent : 1.0);
+    const double tolerance = motor.targetPressureTolerance(goal);
     bool atTarget = !verdict.crossings.empty();
     for (std::size_t i = 0; i < verdict.crossings.size() && atTarget; ++i) {
         const double p = verdict.crossings[i].pressure;
