@@ -637,6 +637,8 @@ void ODE::BurnTimeSearch::tellChoice(SizingVerdict& judged, const Sample& chosen
     judged.meetingFrom = *std::min_element(throats.begin(), throats.end());
     judged.meetingTo = *std::max_element(throats.begin(), throats.end());
     judged.choseInsideLaw = someOutside && insideLaw(chosen);
+    // Those inside the law come first: the one taken is outside only when all are.
+    judged.onlyOutsideLaw = !insideLaw(chosen);
     judged.lawBottom = bottom;
     judged.lawTop = top;
     judged.inversionThroat = verdict.inversionThroat;
