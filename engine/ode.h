@@ -295,6 +295,12 @@ private:
     BurnCount grainBurn(std::optional<Mixture::EquilibriumStart>& lastChamber, BurnOutputs outputs);
     // The figures of burn point i balanced at pc, from its throat and exit.
     void burnPointFigures(std::size_t i, double pc);
+    // The thrust [N] of the contour at chamber pressure pc, its throat state solved there:
+    // the exit (and freezing station) solved, the ambient pressure behind the exit.
+    double nozzleThrust(double pc);
+    // The thrust of the contour into vacuum at chamber pressure pc, the chamber and throat
+    // solved there from `lastChamber`; false when a solve failed or it is not above 0.
+    bool vacuumThrustAt(double pc, std::optional<Mixture::EquilibriumStart>& lastChamber, double& thrust);
     // The pressure at which a grain's burn ends [Pa]: the chamber would fall to the
     // ambient pressure (and never below the lowest pressure of a real chamber).
     double burnoutPressure() const;
