@@ -88,6 +88,12 @@ namespace {
 // sucrose 65/35 with every product of the public NASA Glenn thermodynamic file made of
 // K, N, O, C and H selected, as the propellant tab's "select every compatible product"
 // makes it (bench/large_propellants.h), beside the 25 products of the small one.
+int& largeProductCount()
+{
+    static int count = 0;
+    return count;
+}
+
 bool storeLargeFiveIntervalStar()
 {
     if (!storeFiveIntervalStar())
@@ -105,7 +111,9 @@ bool storeLargeFiveIntervalStar()
     if (propellants.status != JsonReadStatus::Ok)
         return false;
     nlohmann::json doc = propellants.document;
-    doc["Five intervals"]["Species"] = collectCompatibleSpecies({"K", "N", "O", "C", "H", "E"}, species);
+    const std::vector<std::string> products = collectCompatibleSpecies({"K", "N", "O", "C", "H", "E"}, species);
+    largeProductCount() = static_cast<int>(products.size());
+    doc["Five intervals"]["Species"] = products;
     return writeJsonFile(SPECIES, species) && writeJsonFile(PROPELLANT, doc);
 }
 
@@ -129,6 +137,7 @@ void BM_MaximisationLargePropellant(benchmark::State& state)
     form.minThroatRadius = "1";
     form.minAreaRatio = "1.2";
     run.time(state, form);
+    state.counters["products"] = large ? largeProductCount() : static_cast<int>(knsu_grain::products.size());
 }
 // Arguments: target and Max Pc (above), then 0 for the 25 products, 1 for every product.
 BENCHMARK(BM_MaximisationLargePropellant)
