@@ -5,7 +5,10 @@
 // 1 and 8 MPa).
 #include <benchmark/benchmark.h>
 
+#include "bench/large_propellants.h"
 #include "bench/panel_run.h"
+#include "core/json_file.h"
+#include "databases/compatible_lists.h"
 
 namespace {
 
@@ -76,5 +79,74 @@ void BM_TotalImpulseLeavingTheLaw(benchmark::State& state)
     run.time(state, form);
 }
 BENCHMARK(BM_TotalImpulseLeavingTheLaw)->Arg(8)->Arg(11)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+namespace {
+
+// The same maximisations on a propellant of about 250 products: potassium nitrate /
+// sucrose 65/35 with every product of the public NASA Glenn thermodynamic file made of
+// K, N, O, C and H selected, as the propellant tab's "select every compatible product"
+// makes it (bench/large_propellants.h), beside the 25 products of the small one.
+int& largeProductCount()
+{
+    static int count = 0;
+    return count;
+}
+
+bool storeLargeFiveIntervalStar()
+{
+    if (!storeFiveIntervalStar())
+        return false;
+    // The species the small propellant's data folder holds, and every species of the
+    // whole file beside them.
+    JsonReadResult stored = readJsonFile(SPECIES);
+    if (stored.status != JsonReadStatus::Ok)
+        return false;
+    nlohmann::json species = stored.document;
+    for (const auto& [name, entry] : large_propellants::thermoFile().species.items())
+        if (!species.contains(name))
+            species[name] = entry;
+    JsonReadResult propellants = readJsonFile(PROPELLANT);
+    if (propellants.status != JsonReadStatus::Ok)
+        return false;
+    nlohmann::json doc = propellants.document;
+    const std::vector<std::string> products = collectCompatibleSpecies({"K", "N", "O", "C", "H", "E"}, species);
+    largeProductCount() = static_cast<int>(products.size());
+    doc["Five intervals"]["Species"] = products;
+    return writeJsonFile(SPECIES, species) && writeJsonFile(PROPELLANT, doc);
+}
+
+// Argument: the target (1 thrust, 3 total impulse) times 100 plus "Max Pc" in MPa; range
+// 1 to 11 and 1 to 20 MPa, 1 atm, the six-pointed star.
+void BM_MaximisationLargePropellant(benchmark::State& state)
+{
+    const bool large = state.range(1) != 0;
+    panel_run::PanelRun run("Five intervals", "Star", panel_run::starCone(),
+                            large ? storeLargeFiveIntervalStar : storeFiveIntervalStar);
+    OptimisationForm form;
+    form.propellantIndex = 0;
+    form.propellant = "Five intervals";
+    form.grainIndex = 1;
+    form.ambient = "1";
+    form.ambientUnit = 1;
+    form.target = static_cast<int>(state.range(0) / 100);
+    form.minPressure = "1";
+    form.maxPressure = QString::number(state.range(0) % 100);
+    form.minPressureUnit = form.maxPressureUnit = 0; // MPa
+    form.minThroatRadius = "1";
+    form.minAreaRatio = "1.2";
+    run.time(state, form);
+    state.counters["products"] = large ? largeProductCount() : static_cast<int>(knsu_grain::products.size());
+}
+// Arguments: target and Max Pc (above), then 0 for the 25 products, 1 for every product.
+BENCHMARK(BM_MaximisationLargePropellant)
+        ->Args({311, 0})
+        ->Args({311, 1})
+        ->Args({320, 1})
+        ->Args({111, 1})
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->Iterations(1);
 
 } // namespace

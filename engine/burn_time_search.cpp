@@ -23,6 +23,7 @@
 #include "engine/burn_judgement.h"
 #include "engine/ode.h"
 #include "engine/throat_flux_table.h"
+#include "engine/throat_ranking.h"
 
 namespace {
 
@@ -549,20 +550,9 @@ void ODE::BurnTimeSearch::refineNearest()
 
 std::optional<SizingVerdict> ODE::BurnTimeSearch::judgeCandidates()
 {
-    // The order a builder takes the throats that meet the target in: first those whose
-    // motor stays inside the law's limits over the burn (no chamber extrapolated below
-    // its first limit or above its top), then the one nearest the throat of the law's
-    // own inversion (the chamber at which the law burns the mean rate the time needs),
-    // else the widest; between equals, the wider.
-    auto distance = [&](const Sample& c) {
-        return inversion ? std::fabs(std::log(c.throat / *inversion)) : -std::log(c.throat);
-    };
+    // The order a builder takes the throats that meet the target in (throat_ranking.h).
     std::stable_sort(candidates.begin(), candidates.end(), [&](const Sample& a, const Sample& b) {
-        if (insideLaw(a) != insideLaw(b))
-            return insideLaw(a);
-        if (distance(a) != distance(b))
-            return distance(a) < distance(b);
-        return a.throat > b.throat;
+        return takenBefore({a.throat, insideLaw(a)}, {b.throat, insideLaw(b)}, inversion);
     });
     if (!candidates.empty() && !nearestInversion) {
         const std::optional<Sample> nearer = nearestToInversion(candidates.front());
@@ -647,6 +637,8 @@ void ODE::BurnTimeSearch::tellChoice(SizingVerdict& judged, const Sample& chosen
     judged.meetingFrom = *std::min_element(throats.begin(), throats.end());
     judged.meetingTo = *std::max_element(throats.begin(), throats.end());
     judged.choseInsideLaw = someOutside && insideLaw(chosen);
+    // Those inside the law come first: the one taken is outside only when all are.
+    judged.onlyOutsideLaw = !insideLaw(chosen);
     judged.lawBottom = bottom;
     judged.lawTop = top;
     judged.inversionThroat = verdict.inversionThroat;

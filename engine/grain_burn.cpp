@@ -225,6 +225,20 @@ void ODE::burnPointFigures(std::size_t i, double pc)
 {
     RocketVariables& rv = *rocket;
     const unsigned t = rv.throatIndex;
+    const double F = nozzleThrust(pc);
+    const double mdot = rv.rho[t] * rv.u[t] * rv.area[t];
+    rv.burnChamberT[i] = rv.chamberT;
+    rv.burnMassFlow[i] = mdot;
+    rv.burnThrust[i] = F;
+    rv.burnIsp[i] = F / mdot;
+    rv.burnCStar[i] = pc * rv.area[t] / mdot;
+    rv.burnCE[i] = rv.burnIsp[i] / rv.burnCStar[i];
+}
+
+double ODE::nozzleThrust(double pc)
+{
+    RocketVariables& rv = *rocket;
+    const unsigned t = rv.throatIndex;
     const unsigned e = rv.stationCount - 1;
     const unsigned f = frozenIndex;
     lnPressureRatio = std::log(pc / rv.p[t]);
@@ -255,11 +269,17 @@ void ODE::burnPointFigures(std::size_t i, double pc)
     if (e - 1 == t)
         rv.T[e - 1] = keptSeedStation; // the seed must not replace the throat's result
     const double mdot = rv.rho[t] * rv.u[t] * rv.area[t];
-    const double F = (rv.p[e] - rv.ambientPressure) * rv.area[e] + mdot * rv.u[e];
-    rv.burnChamberT[i] = rv.chamberT;
-    rv.burnMassFlow[i] = mdot;
-    rv.burnThrust[i] = F;
-    rv.burnIsp[i] = F / mdot;
-    rv.burnCStar[i] = pc * rv.area[t] / mdot;
-    rv.burnCE[i] = rv.burnIsp[i] / rv.burnCStar[i];
+    return (rv.p[e] - rv.ambientPressure) * rv.area[e] + mdot * rv.u[e];
+}
+
+bool ODE::vacuumThrustAt(double pc, std::optional<Mixture::EquilibriumStart>& lastChamber, double& thrust)
+{
+    RocketVariables& rv = *rocket;
+    double flux = 0.0;
+    rv.chamberPressure = pc;
+    if (!solveThroatFlux(pc, lastChamber, flux))
+        return false;
+    const unsigned e = rv.stationCount - 1;
+    thrust = nozzleThrust(pc) + rv.ambientPressure * rv.area[e];
+    return std::isfinite(thrust) && thrust > 0.0;
 }

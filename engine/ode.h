@@ -302,6 +302,12 @@ private:
     BurnCount grainBurn(std::optional<Mixture::EquilibriumStart>& lastChamber, BurnOutputs outputs);
     // The figures of burn point i balanced at pc, from its throat and exit.
     void burnPointFigures(std::size_t i, double pc);
+    // The thrust [N] of the contour at chamber pressure pc, its throat state solved there:
+    // the exit (and freezing station) solved, the ambient pressure behind the exit.
+    double nozzleThrust(double pc);
+    // The thrust of the contour into vacuum at chamber pressure pc, the chamber and throat
+    // solved there from `lastChamber`; false when a solve failed or it is not above 0.
+    bool vacuumThrustAt(double pc, std::optional<Mixture::EquilibriumStart>& lastChamber, double& thrust);
     // The pressure at which a grain's burn ends [Pa]: the chamber would fall to the
     // ambient pressure (and never below the lowest pressure of a real chamber).
     double burnoutPressure() const;
@@ -347,6 +353,14 @@ private:
     // A pressure target between two intervals of the law: judged by the motors whose
     // throats pass the gas of either interval's law at the target.
     SizingVerdict sizeInLawGap();
+    // A pressure target the motor of its own throat misses: the throats that put the
+    // chamber on a limit of the law within the target's tolerance, judged by the motor;
+    // the first met, else `missed`.
+    SizingVerdict sizeNearLimits(SizingVerdict missed);
+    // How far [relative, as |ln(p/P)|] a motor's chamber may lie from a target pressure P
+    // [Pa] and meet it: the balance is found to PRES_TOL in the gas surplus, about
+    // PRES_TOL/(1 - n) in pressure, n the exponent of the law at P; twice that.
+    double targetPressureTolerance(double P) const;
     class BurnTimeSearch;
     class PerformanceSearch;
     // The verdict of the motor on the nozzle a sizing wrote: throatArea, exitArea. The

@@ -16,6 +16,7 @@
 #include "core/pi.h"
 #include "core/preferences.h"
 #include "engine/ode.h"
+#include "engine/throat_flux_table.h"
 
 namespace {
 
@@ -54,7 +55,9 @@ bool shrinkPerformanceRange(int b, int s, int K, double& lo, double& hi)
 // not narrow.
 class ODE::PerformanceSearch {
 public:
-    PerformanceSearch(ODE& ode, SizingVerdict& verdict);
+    // `fluxTable` balances the samples' grain runs; it outlives the search (the throat flux
+    // at a pressure is the same for every nozzle, so every search of a sizing shares it).
+    PerformanceSearch(ODE& ode, SizingVerdict& verdict, ThroatFluxTable& fluxTable);
     // False when no optimum was found (or the search was aborted).
     bool run();
 
@@ -78,6 +81,7 @@ private:
     Sample sample(int j, double pc, bool first, double& value);
     // The target's figure of the nozzle the sample sized.
     Sample figure(double& value);
+    Sample totalImpulse(double& value);
     void count(Sample rejected);
     double pressureAt(int j) const { return samplePressure(j, K, lo, hi); }
 
@@ -89,25 +93,35 @@ private:
     const double Amin; // the restriction's smallest throat [m^2]
     const double fullRange; // the restrictions' range of pressures [Pa]
     std::vector<double> throats, exits; // each sample's, m^2
-    std::optional<Mixture::EquilibriumStart> lastChamber;
+    std::optional<Mixture::EquilibriumStart> lastChamber, tableChamber;
+    ThroatFluxTable& fluxTable;
     double lo = 0.0, hi = 0.0;
     double best = 0.0;
     int b = 0;
 };
 
-ODE::PerformanceSearch::PerformanceSearch(ODE& ode, SizingVerdict& verdict)
+ODE::PerformanceSearch::PerformanceSearch(ODE& ode, SizingVerdict& verdict, ThroatFluxTable& fluxTable)
     : ode(ode), rv(*ode.rocket), verdict(verdict), t(rv.throatIndex), e(rv.stationCount - 1),
       K(NUM_POINTS_OPT >= 2.0 && NUM_POINTS_OPT <= 255.0 ? static_cast<int>(NUM_POINTS_OPT) : 0),
       Amin(geometry::pi * rv.optMinThroatRadius * rv.optMinThroatRadius),
-      fullRange(rv.optMaxPressure - rv.optMinPressure)
+      fullRange(rv.optMaxPressure - rv.optMinPressure), fluxTable(fluxTable)
 { }
 
 SizingVerdict ODE::sizeForPerformance()
 {
     RocketVariables& rv = *rocket;
     readBurnLaw();
+    // The samples' grain runs balance their chambers on a table of the throat flux (as the
+    // combustion-time search's model runs do): a few dozen chamber solves for every
+    // search of this sizing instead of a few for each point of every sample's burn. The
+    // motor that judges the optimum solves its own.
+    std::optional<Mixture::EquilibriumStart> fluxChamber;
+    ThroatFluxTable fluxTable(burnoutPressure(), physical::maxChamberPressure, [&](double p, double& q) {
+        rv.chamberPressure = p;
+        return solveThroatFlux(p, fluxChamber, q);
+    });
     SizingVerdict search;
-    if (!PerformanceSearch(*this, search).run()) {
+    if (!PerformanceSearch(*this, search, fluxTable).run()) {
         if (abortRequested())
             search.outcome = SizingVerdict::Outcome::Aborted;
         else if (search.searchFault != SizingVerdict::SearchFault::None)
@@ -116,6 +130,10 @@ SizingVerdict ODE::sizeForPerformance()
     }
     SizingVerdict verdict = judgeSizedMotor(SizingTarget::Performance);
     verdict.bestPressure = search.bestPressure;
+    // The samples' total impulses come from tables; the optimum's is its motor's own
+    // burn, the grain run on the written nozzle.
+    if (rv.optTarget == 2 && verdict.totalImpulse > 0.0)
+        rv.optBestValue = verdict.totalImpulse;
     if (verdict.outcome != SizingVerdict::Outcome::AboveLaw || !(verdict.bestPressure > 0.0))
         return verdict;
     // The optimum's motor rises above the law: the highest "Max Pc" whose optimum keeps it
@@ -137,12 +155,12 @@ SizingVerdict ODE::sizeForPerformance()
             break;
         rv.optMaxPressure = maxPressure;
         SizingVerdict again;
-        const bool found = PerformanceSearch(*this, again).run();
+        const bool found = PerformanceSearch(*this, again, fluxTable).run();
         const SizingVerdict judged = found ? judgeSizedMotor(SizingTarget::Performance) : SizingVerdict{};
         if (judged.met()) {
             inside = maxPressure;
             verdict.insideMaxPressure = maxPressure;
-            verdict.insideBest = rv.optBestValue;
+            verdict.insideBest = rv.optTarget == 2 && judged.totalImpulse > 0.0 ? judged.totalImpulse : rv.optBestValue;
         } else {
             above = maxPressure;
         }
@@ -282,19 +300,40 @@ ODE::PerformanceSearch::Sample ODE::PerformanceSearch::figure(double& value)
 {
     switch (rv.optTarget) {
     case 0: value = rv.rho[t] * rv.u[t] * rv.area[t] * rv.u[e]; break; // thrust of the adapted nozzle
-    case 2: { // total impulse of the motor's burn
-        ode.grainBurn(lastChamber, ode.writeOutputs ? BurnOutputs::Nozzle : BurnOutputs::Balance);
-        if (ode.abortRequested())
-            return Sample::Aborted;
-        if (ode.failed)
-            return Sample::NoBurn;
-        const std::size_t n = ode.usableBurnPoints();
-        value = integrate(rv.burnThrust, rv.burnTimes, 0.0, rv.burnTimes[n - 1]);
-        break;
-    }
+    case 2: return totalImpulse(value);
     case 3: value = rv.u[e]; break; // specific impulse of the adapted nozzle
     default: value = 0.0;
     }
+    return Sample::Figure;
+}
+
+ODE::PerformanceSearch::Sample ODE::PerformanceSearch::totalImpulse(double& value)
+{
+    // The motor's burn on this sample's nozzle: its chambers balanced on the flux table,
+    // its thrust at each point from a table of the nozzle's thrust into vacuum over the
+    // chamber pressure (smooth as the flux is: ln(F/p) in ln p, nodes 10 % apart, solved
+    // where the burn needs them), less the ambient pressure on the exit.
+    ode.fluxModel = &fluxTable;
+    const BurnCount burn = ode.grainBurn(lastChamber, BurnOutputs::Balance);
+    ode.fluxModel = nullptr;
+    if (burn.aborted || ode.abortRequested())
+        return Sample::Aborted;
+    if (ode.failed)
+        return Sample::NoBurn;
+    const std::size_t n = ode.usableBurnPoints();
+    if (ode.writeOutputs) {
+        ThroatFluxTable thrust(ode.burnoutPressure(), physical::maxChamberPressure,
+                               [this](double p, double& F) { return ode.vacuumThrustAt(p, tableChamber, F); });
+        for (std::size_t i = 0; i < n && i < burn.held.size(); ++i) {
+            if (!burn.held[i])
+                continue;
+            double F = 0.0;
+            if (!thrust.flux(burn.held[i]->pressure, F))
+                return Sample::Unsolved;
+            rv.burnThrust[i] = F - rv.ambientPressure * rv.area[e];
+        }
+    }
+    value = integrate(rv.burnThrust, rv.burnTimes, 0.0, rv.burnTimes[n - 1]);
     return Sample::Figure;
 }
 

@@ -148,6 +148,11 @@ SizingVerdict ODE::judgeSizedMotor(SizingTarget target) const
 
 SizingVerdict::Outcome ODE::MotorJudge::judge()
 {
+    verdict.lawFloor = motor.law.bottom();
+    verdict.ambientPressure = rv.ambientPressure;
+    verdict.entranceArea = rv.area[0];
+    // A pressure target below the law's first limit is met, if at all, below the law.
+    verdict.onlyOutsideLaw = target == SizingTarget::Pressure && rv.targetPressure < verdict.lawFloor;
     if (const std::optional<Outcome> decided = motor.usableBurnPoints() >= 2 ? burnGrain() : burnReferenceArea())
         return *decided;
     // No target is met by a motor whose chamber leaves the law above its last limit: the
@@ -198,6 +203,23 @@ std::optional<SizingVerdict::Outcome> ODE::MotorJudge::burnGrain()
     }
     verdict.ignitionPressure = burn->held[0] ? burn->held[0]->pressure : 0.0;
     verdict.burnTime = rv.burnTimes[n - 1];
+    // The share of the burn time outside the law, each stretch between two points shared
+    // by the state of its two ends.
+    const double floor = motor.law.bottom(), top = motor.law.top();
+    double below = 0.0, above = 0.0;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const double dt = rv.burnTimes[i + 1] - rv.burnTimes[i];
+        for (const std::size_t k : {i, i + 1}) {
+            if (!burn->held[k])
+                continue;
+            below += burn->held[k]->pressure < floor ? dt / 2.0 : 0.0;
+            above += burn->held[k]->pressure >= top ? dt / 2.0 : 0.0;
+        }
+    }
+    if (verdict.burnTime > 0.0) {
+        verdict.belowLawShare = std::min(1.0, below / verdict.burnTime);
+        verdict.aboveLawShare = std::min(1.0, above / verdict.burnTime);
+    }
     if (target == SizingTarget::Pressure)
         return crossingsOfReferenceArea();
     return std::nullopt;
@@ -215,6 +237,7 @@ std::optional<SizingVerdict::Outcome> ODE::MotorJudge::burnReferenceArea()
     }
     const double p = b.point == BurnPoint::Burning ? b.pressure : 0.0;
     verdict.ignitionPressure = verdict.lowestPressure = verdict.highestPressure = p;
+    verdict.belowLawShare = p > 0.0 && p < motor.law.bottom() ? 1.0 : 0.0;
     verdict.crossings.push_back({0.0, p});
     if (b.point == BurnPoint::Unbalanced && target != SizingTarget::Pressure) {
         verdict.fault = SizingVerdict::MotorFault::Unbalanced;
@@ -268,16 +291,19 @@ void ODE::MotorJudge::burnFigures()
     verdict.meanSpecificImpulse = integrate(rv.burnIsp, rv.burnTimes, 0.0, tb) / tb;
 }
 
+double ODE::targetPressureTolerance(double P) const
+{
+    double exponent = 0.0;
+    for (const BurnLaw::Piece& piece : law.pieces())
+        if (piece.lower <= P && P < piece.upper)
+            exponent = piece.n;
+    return 2.0 * PRES_TOL / (exponent < 1.0 ? 1.0 - exponent : 1.0);
+}
+
 bool ODE::MotorJudge::crossingsAtTarget()
 {
-    // The balance is found to PRES_TOL in the gas surplus, about PRES_TOL/(1 - n) in
-    // pressure, n the exponent of the law at the target.
     const double goal = rv.targetPressure;
-    double exponent = 0.0;
-    for (const BurnLaw::Piece& piece : motor.law.pieces())
-        if (piece.lower <= goal && goal < piece.upper)
-            exponent = piece.n;
-    const double tolerance = 2.0 * PRES_TOL / (exponent < 1.0 ? 1.0 - exponent : 1.0);
+    const double tolerance = motor.targetPressureTolerance(goal);
     bool atTarget = !verdict.crossings.empty();
     for (std::size_t i = 0; i < verdict.crossings.size() && atTarget; ++i) {
         const double p = verdict.crossings[i].pressure;

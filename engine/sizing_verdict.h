@@ -55,6 +55,15 @@ struct SizingVerdict {
     // burn time, as the calculation tab's summary of a grain run shows them, and the total
     // impulse [N s], the thrust integrated over it. 0 when not known.
     double meanThrust = 0.0, meanSpecificImpulse = 0.0, totalImpulse = 0.0;
+    // Where the motor burns outside its law: the share of its burn time (0 to 1) with the
+    // chamber below the law's first limit lawFloor [Pa] (the law extended below it, V00)
+    // and at or above its top; and whether no throat that meets the target keeps the motor
+    // inside the law (a pressure target below the first limit, or a combustion time no
+    // motor inside the law burns).
+    double belowLawShare = 0.0, aboveLawShare = 0.0, lawFloor = 0.0;
+    bool onlyOutsideLaw = false;
+    // The ambient pressure the motor blows into [Pa].
+    double ambientPressure = 0.0;
     // The grain's reference area, the burning area the throat was sized for (OPT_AREA).
     double referenceArea = 0.0;
     // Where the burning area passes the reference area: the share of the web burnt there

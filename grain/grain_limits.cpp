@@ -132,6 +132,14 @@ std::optional<Refusal> boreFault(double Dext, double Di, int units)
     return std::nullopt;
 }
 
+std::optional<Refusal> lengthFault(double length, int units, const char* message)
+{
+    const FormLengths lengths = lengthsOf(units);
+    if (!lengths.inRange(length))
+        return fault(message, lengthRule(lengths));
+    return std::nullopt;
+}
+
 std::optional<Refusal> chargesFault(double charges)
 {
     return countFault(charges, 1.0, physical::maxCharges, "Invalid number of charges", "charges");

@@ -33,6 +33,9 @@ std::optional<Refusal> grainEntryFault(const GrainEntry& entry);
 // of charges.
 std::optional<Refusal> boreFault(double Dext, double Di, int units);
 std::optional<Refusal> chargesFault(double charges);
+// A length of a cylinder in `units` by the length field's rule, refused with `message`
+// (the field's own text) and the rule's limits.
+std::optional<Refusal> lengthFault(double length, int units, const char* message);
 
 // The sample count of a burn-back curve: 2 to kMaxSamples, or "Invalid number of points".
 // One of grainEntryFault's rules for the grains whose stored curve has that many samples;

@@ -269,11 +269,18 @@ SweepOutcome sweepNeutralLength(const SweepInputs& in)
     const auto N = static_cast<uint32_t>(p[3]);
     const auto n = static_cast<uint32_t>(cylinder.points);
     double Lmin, Lmax, step;
+    // Every candidate lies from the minimum to the maximum, so both are judged as the
+    // length field judges a length: a sweep never writes a length that field refuses (a
+    // minimum of 1e-320 mm would otherwise round to a length of 0 in single precision).
     if (!readPositive(in.minimum, Lmin))
         return refuse("Invalid minimum length for optimization");
+    if (auto f = lengthFault(Lmin, in.units, "Invalid minimum length for optimization"))
+        return refuseFor(*f);
     // A maximum below the minimum gives no candidate at all.
     if (!readPositive(in.maximum, Lmax) || Lmax < Lmin)
         return refuse("Invalid maximum length for optimization");
+    if (auto f = lengthFault(Lmax, in.units, "Invalid maximum length for optimization"))
+        return refuseFor(*f);
     if (!readPositive(in.step, step))
         return refuse("Invalid length step for optimization");
     const double count = sweepCandidateCount(Lmin, Lmax, step);
@@ -307,7 +314,9 @@ SweepOutcome sweepNeutralLength(const SweepInputs& in)
             first = false;
             out.deviation = deviation;
             out.winner = k;
-            out.length = L;
+            // The candidate as typed, not its single-precision rounding, which can fall
+            // just below the smallest length the length field takes.
+            out.length = Lmin + k * step;
         }
     }
     return out;

@@ -118,7 +118,7 @@ struct SweepOutcome {
     // "Missing data for optimization" (a warning), or the failed check with the limit a
     // refused field broke, as for a calculation.
     Refusal refusal;
-    float length = 0.0f; // the winning length
+    double length = 0.0; // the winning length, Lmin + winner step
     uint32_t candidates = 0;
     uint32_t winner = 0; // index of the winning candidate
     float deviation = 0.0f; // its (Amax - Amin) n / sum of areas

@@ -447,12 +447,55 @@ QString throatChoiceText(const SizingVerdict& v, const PressureUnit& unit)
     const QString inside = v.choseInsideLaw ? QStringLiteral("its motor stays inside the burn law (%1 to %2) and ")
                                                       .arg(unit(v.lawBottom), unit(v.lawTop))
                                             : QString();
-    if (v.inversionThroat > 0.0)
+    if (v.inversionThroat > 0.0) {
+        // A throat no nozzle of this entrance has, or a chamber that blows nothing out,
+        // is no figure to quote: say where it lies instead.
+        const bool beyondEntrance = v.entranceArea > 0.0 && v.inversionThroat >= v.entranceArea;
+        const bool belowAmbient = v.inversionPressure <= v.ambientPressure;
+        if (beyondEntrance || belowAmbient) {
+            QStringList where;
+            if (beyondEntrance)
+                where << QStringLiteral("wider than the %1 entrance").arg(diameterText(v.entranceArea));
+            if (belowAmbient)
+                where << QStringLiteral("at a chamber pressure below the ambient %1").arg(unit(v.ambientPressure));
+            return text + inside
+                    + QStringLiteral("it lies nearest the throat at which the burn law burns the mean rate the time "
+                                     "needs, which no motor on this nozzle reaches: that throat lies %1.")
+                              .arg(where.join(QStringLiteral(", ")));
+        }
         return text + inside
                 + QStringLiteral("it lies nearest the throat of %1 that the burn law sizes at %2, the chamber "
                                  "pressure at which it burns the mean rate the time needs.")
                           .arg(diameterText(v.inversionThroat), unit(v.inversionPressure));
+    }
     return text + inside + QStringLiteral("it is the widest, the lowest chamber pressure.");
+}
+
+QString shareOfBurn(double share)
+{
+    return QString::number(100.0 * share, 'f', 0) + QStringLiteral(" % of the burn time");
+}
+
+// Where the written motor burns outside its law, and whether that is the only way to meet
+// the target. Empty for a motor inside the law.
+QString outsideLawText(const SizingVerdict& v, int target, const PressureUnit& unit)
+{
+    if (!(v.belowLawShare > 0.0) && !(v.aboveLawShare > 0.0))
+        return {};
+    QString text;
+    if (v.belowLawShare > 0.0)
+        text += QStringLiteral(" The motor burns below the burn law's first limit of %1 for %2: the law was not "
+                               "measured there and is extended from its first interval (V00).")
+                        .arg(unit(v.lawFloor), shareOfBurn(v.belowLawShare));
+    if (v.aboveLawShare > 0.0)
+        text += QStringLiteral(" The motor burns at or above the burn law's top limit for %1 (V01).")
+                        .arg(shareOfBurn(v.aboveLawShare));
+    if (v.onlyOutsideLaw && v.belowLawShare > 0.0)
+        text += target == optTarget::ChamberPressure
+                ? QStringLiteral(" The target lies below that limit: the motor meets it only below the law.")
+                : QStringLiteral(" No throat that burns this time keeps the motor inside the law: it meets the "
+                                 "target only below the law.");
+    return text;
 }
 
 } // namespace
@@ -463,15 +506,16 @@ QString verdictMetText(const SizingVerdict& v, int target, int pressureUnit, dou
     if (!v.motorRan)
         return {};
     const QString range = motorRangeText(v, unit);
+    const QString outside = outsideLawText(v, target, unit);
     switch (target) {
     case optTarget::ChamberPressure:
         return QStringLiteral("Chamber pressure target met: from ignition the motor is at %1 where its burning area "
                               "is the reference area (OPT_AREA: %2). ")
                        .arg(crossingsText(v, unit), referenceAreaName(v.referenceArea))
-                + range;
+                + range + outside;
     case optTarget::CombustionTime:
         return QStringLiteral("Combustion time target met: the motor burns %1 s. ").arg(shown(v.burnTime)) + range
-                + throatChoiceText(v, unit);
-    default: return optimumMetText(v, target, bestValue) + range;
+                + outside + throatChoiceText(v, unit);
+    default: return optimumMetText(v, target, bestValue) + range + outside;
     }
 }

@@ -322,13 +322,62 @@ TEST(LengthSweep, InitialGrainTurnsNeutralAt85)
 
 TEST(LengthSweep, TiesKeepTheShortest)
 {
-    // Around 1e8 single precision only holds multiples of 8: the four candidates are the
-    // same grain, and the first one wins.
-    SweepInputs in = sweepOf("100000000", "100000003", "1");
+    // Around 1e6 mm (the longest length the length field takes) single precision holds
+    // multiples of 1/16 mm only: candidates 0.01 mm apart fall in groups that are the
+    // same grain, and only the first of a group can win.
+    SweepInputs in = sweepOf("999999", "1000000", "0.01");
     const SweepOutcome out = sweepNeutralLength(in);
-    ASSERT_EQ(out.status, SweepOutcome::Done);
-    EXPECT_EQ(out.candidates, 4u);
-    EXPECT_EQ(out.winner, 0u);
+    ASSERT_EQ(out.status, SweepOutcome::Done) << out.refusal.message.toStdString();
+    EXPECT_EQ(out.candidates, 101u);
+    const auto candidate = [](uint32_t k) { return static_cast<float>(999999.0 + k * 0.01); };
+    EXPECT_TRUE(out.winner == 0 || candidate(out.winner - 1) != candidate(out.winner)) << out.winner;
+    EXPECT_DOUBLE_EQ(out.length, 999999.0 + out.winner * 0.01);
+}
+
+// The minimum and maximum are lengths of the grain and are judged as the length field
+// judges one (1 micrometre to 1 km): a minimum that single precision turns into 0 would
+// otherwise win as a grain of no length, which the length field refuses.
+TEST(LengthSweep, LimitsOutsideTheLengthFieldsRangeAreRefusedWithItsRule)
+{
+    const QString lengthsMm = "Diameters and lengths must lie between 0.001 mm and 1000000 mm";
+    struct Case {
+        const char* from;
+        const char* to;
+        int units;
+        SweepOutcome::Status status;
+        const char* message;
+        QString rule;
+    };
+    const Case cases[] = {
+            {"1e-300", "150", 0, SweepOutcome::Invalid, "Invalid minimum length for optimization", lengthsMm},
+            {"1e-320", "150", 0, SweepOutcome::Invalid, "Invalid minimum length for optimization", lengthsMm},
+            {"5e-324", "150", 0, SweepOutcome::Invalid, "Invalid minimum length for optimization", lengthsMm},
+            {"0.0009", "150", 0, SweepOutcome::Invalid, "Invalid minimum length for optimization", lengthsMm},
+            {"0.0000009", "0.01", 3, SweepOutcome::Invalid, "Invalid minimum length for optimization",
+             "Diameters and lengths must lie between 1e-06 m and 1000 m"},
+            {"10", "1000001", 0, SweepOutcome::Invalid, "Invalid maximum length for optimization", lengthsMm},
+            // The smallest length the field takes is a minimum the sweep takes.
+            {"0.001", "150", 0, SweepOutcome::Done, "", QString()},
+            {"0.000001", "2", 3, SweepOutcome::Done, "", QString()},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.from) + " to " + k.to);
+        SweepInputs in = sweepOf(k.from, k.to, "1");
+        in.units = k.units;
+        // 4 charges of 50/20 mm, as in the grain of the report.
+        in.charges = "4";
+        const SweepOutcome out = sweepNeutralLength(in);
+        EXPECT_EQ(out.status, k.status);
+        EXPECT_EQ(out.refusal.message, k.message);
+        EXPECT_EQ(out.refusal.rule, k.rule);
+        if (out.status == SweepOutcome::Done) {
+            // Whatever wins is a length the length field takes, in the sweep's range.
+            EXPECT_GE(out.length, std::stod(k.from));
+            EXPECT_LE(out.length, std::stod(k.to));
+            const double metres = out.length * (k.units == 3 ? 1.0 : 1e-3);
+            EXPECT_GE(metres, 1e-6);
+        }
+    }
 }
 
 TEST(LengthSweep, RefusalsInOrder)

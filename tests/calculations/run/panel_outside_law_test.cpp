@@ -1,0 +1,121 @@
+// What the optimisation panel says of a motor that burns outside its burn law, checked
+// against the calculation tab's grain run on the nozzle it writes: the share of the burn
+// below the law's first limit, plainly that this is the only way to meet the target, and
+// never a throat wider than the nozzle's entrance or a chamber below the ambient pressure
+// as the reason for a choice.
+#include <cmath>
+
+#include "core/number_text.h"
+#include "engine/sizing_verdict.h"
+#include "panel_fixture.h"
+
+using namespace panel_test;
+
+namespace {
+
+// Pressures in MPa, a in mm/s.
+const std::vector<NamedLaw> kLaws = {
+        // One interval from 0.779 to 2.57 MPa: a 3 s burn of the 15 mm web of the BATES
+        // charges below needs 5 mm/s, which 8.26 (p/MPa)^0.319 gives at 0.21 MPa, far
+        // under the first limit.
+        {"High floor", {{0.779, 2.57, 8.26, 0.319}}},
+        // n = 0 from 1 kPa to 5 MPa: every chamber in the law burns 10 mm/s, and the middle
+        // of the law (its inversion for n = 0), sqrt(0.001 x 5) = 0.071 MPa, lies below the
+        // 1 atm ambient pressure.
+        {"Flat low", {{0.001, 5.0, 10.0, 0.0}}},
+};
+
+// Four 50 x 20 x 100 mm BATES charges (15 mm of web, burning on the port and both ends).
+const char* const kGrains = R"({"BATES": {"Comb_type": 0, "Geo_type": 0, "Parameters": [50.0, 20.0, 100.0, 4],)"
+                            R"( "Points": 100, "Units": 0}})";
+
+class PanelOutsideLaw : public PanelFixture {
+public:
+    void SetUp() override { store(kLaws, kGrains); }
+};
+
+} // namespace
+
+// A combustion time no chamber inside the law burns: the panel meets it below the law and
+// says so, with the share of the burn there, which the tab's grain run on the written
+// nozzle confirms (every point of its burn below 0.779 MPa).
+TEST_F(PanelOutsideLaw, AMotorBelowTheLawIsMetSayingSoWithItsShare)
+{
+    PanelForm form;
+    form.target = optTarget::CombustionTime;
+    form.value = 3.0;
+    const OptimisationCompletion done = panel("High floor", "BATES", form);
+    ASSERT_EQ(done.outcome, OptimisationOutcome::Succeeded) << done.reason.toStdString();
+    const std::shared_ptr<RocketVariables> r
+            = tabRun("High floor", "BATES", done.writeBack.throatDiameter, *done.writeBack.exitDiameter);
+    ASSERT_TRUE(r);
+    EXPECT_LT(std::fabs(r->burnTime - 3.0) / 3.0, OPT_TOL);
+    for (std::size_t i = 0; i < r->burnPoints; ++i) {
+        if (r->burnChamberPressure[i] > 0.0) {
+            EXPECT_LT(r->burnChamberPressure[i], 0.779e6) << i;
+        }
+    }
+    EXPECT_TRUE(done.summary.contains("The motor burns below the burn law's first limit of 0.779 Mpa for 100 % of "
+                                      "the burn time: the law was not measured there and is extended from its first "
+                                      "interval (V00)."))
+            << done.summary.toStdString();
+    EXPECT_TRUE(done.summary.contains("No throat that burns this time keeps the motor inside the law: it meets the "
+                                      "target only below the law."))
+            << done.summary.toStdString();
+}
+
+// A pressure target below the law's first limit: met, and said to lie below the law.
+TEST_F(PanelOutsideLaw, APressureTargetBelowTheLawIsMetOnlyBelowIt)
+{
+    PanelForm form;
+    form.target = optTarget::ChamberPressure;
+    form.value = 0.5;
+    const OptimisationCompletion done = panel("High floor", "BATES", form);
+    ASSERT_EQ(done.outcome, OptimisationOutcome::Succeeded) << done.reason.toStdString();
+    EXPECT_TRUE(done.summary.contains("The motor burns below the burn law's first limit of 0.779 Mpa for"))
+            << done.summary.toStdString();
+    EXPECT_TRUE(done.summary.contains("The target lies below that limit: the motor meets it only below the law."))
+            << done.summary.toStdString();
+}
+
+// A motor inside its law says nothing of it.
+TEST_F(PanelOutsideLaw, AMotorInsideTheLawSaysNothingOfIt)
+{
+    PanelForm form;
+    form.target = optTarget::ChamberPressure;
+    form.value = 1.5;
+    const OptimisationCompletion done = panel("High floor", "BATES", form);
+    ASSERT_EQ(done.outcome, OptimisationOutcome::Succeeded) << done.reason.toStdString();
+    EXPECT_FALSE(done.summary.contains("burn law's first limit")) << done.summary.toStdString();
+    EXPECT_FALSE(done.summary.contains("only below the law")) << done.summary.toStdString();
+}
+
+// With n = 0 every throat whose chamber lies in the law burns the time (15 mm at 10 mm/s:
+// 1.5 s), and the law's inversion sits below the ambient pressure, at a throat no nozzle of
+// the 80 mm entrance has. The reason for the choice names neither that throat nor that
+// pressure: it says where they lie.
+TEST_F(PanelOutsideLaw, TheChoiceNeverQuotesAThroatBeyondTheEntranceOrAChamberBelowTheAmbient)
+{
+    PanelForm form;
+    form.target = optTarget::CombustionTime;
+    form.value = 1.5;
+    const OptimisationCompletion done = panel("Flat low", "BATES", form);
+    ASSERT_EQ(done.outcome, OptimisationOutcome::Succeeded) << done.reason.toStdString();
+    ASSERT_TRUE(done.verdict);
+    const SizingVerdict& v = *done.verdict;
+    ASSERT_GT(v.inversionThroat, 0.0);
+    EXPECT_LT(v.inversionPressure, 101325.0);
+    const QString inversionDiameter
+            = formatNumber(geometry::diameterOfArea(v.inversionThroat) * 1000.0, numberDigits::verdict) + " mm";
+    const QString inversionPressure = formatNumber(v.inversionPressure / 1e6, numberDigits::verdict) + " Mpa";
+    EXPECT_FALSE(done.summary.contains(inversionDiameter)) << done.summary.toStdString();
+    EXPECT_FALSE(done.summary.contains(inversionPressure)) << done.summary.toStdString();
+    if (v.throatsMeeting >= 2) {
+        EXPECT_TRUE(done.summary.contains("which no motor on this nozzle reaches: that throat lies"))
+                << done.summary.toStdString();
+    }
+    const std::shared_ptr<RocketVariables> r
+            = tabRun("Flat low", "BATES", done.writeBack.throatDiameter, *done.writeBack.exitDiameter);
+    ASSERT_TRUE(r);
+    EXPECT_LT(std::fabs(r->burnTime - 1.5) / 1.5, OPT_TOL);
+}
