@@ -154,11 +154,15 @@ private:
     // put back as it was), or an equilibrium failed (`solveFailed`).
     bool bracketStation(unsigned j, bool frozen, bool& solveFailed);
     // Station j at an invariant point, where its bracket closed on a jump of the flux:
-    // the ends at ln(pc/p) = yA and yB (start temperatures e^lnTA, e^lnTB) share one
-    // temperature and pressure but not their condensed sets, and the station is the mix
-    // of the two that passes `target` kg/(m^2 s). False when the ends are no such pair
-    // or the flux asked for lies outside theirs.
-    bool blendAcrossPlateau(unsigned j, double yA, double lnTA, double yB, double lnTB, double target);
+    // the ends (ln(pc/p), ln T and the state the search held there, null: none) share
+    // one temperature and pressure but not their condensed sets, and the station is the
+    // mix of the two that passes `target` kg/(m^2 s). False when the ends are no such
+    // pair or the flux asked for lies outside theirs.
+    struct PlateauEnd {
+        double y, lnT;
+        const Mixture::EquilibriumStart* start;
+    };
+    bool blendAcrossPlateau(unsigned j, const PlateauEnd& endA, const PlateauEnd& endB, double target);
     // The throat's sonic point (Mach 1 on the model's sound speed) by bracketing
     // ln(pc/p) from the throat's present state; false when none was found within
     // flow::throatMachTolerance or an equilibrium failed there.

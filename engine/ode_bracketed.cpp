@@ -58,6 +58,7 @@ private:
 
 struct Point {
     double y, f, lnT;
+    Mixture::EquilibriumStart state; // the equilibrium found there (flows in equilibrium)
 };
 
 // Illinois regula falsi on [a, b] with f(a) <= 0 <= f(b) (in either order of y); `at`
@@ -128,6 +129,8 @@ struct StationFlux {
         }
         x.lnT = std::log(rv.T[j]);
         x.f = sign * std::log(rv.rho[j] * rv.u[j] / target);
+        if (!frozen)
+            x.state = ode.mixture->convergedState();
         return std::isfinite(x.f);
     }
 };
@@ -252,13 +255,15 @@ bool ODE::bracketStation(unsigned j, bool frozen, bool& solveFailed)
         return solveFailed ? false : restore();
     if (std::fabs(std::expm1(miss)) <= flow::stationSolveTolerance)
         return true;
-    if (!frozen && blendAcrossPlateau(j, lastA.y, lastA.lnT, lastB.y, lastB.lnT, target))
+    if (!frozen
+        && blendAcrossPlateau(j, {lastA.y, lastA.lnT, &lastA.state}, {lastB.y, lastB.lnT, &lastB.state}, target))
         return true;
     return restore();
 }
 
-bool ODE::blendAcrossPlateau(unsigned j, double yA, double lnTA, double yB, double lnTB, double target)
+bool ODE::blendAcrossPlateau(unsigned j, const PlateauEnd& endA, const PlateauEnd& endB, double target)
 {
+    const double yA = endA.y, yB = endB.y, lnTA = endA.lnT, lnTB = endB.lnT;
     RocketVariables& rv = *rocket;
     Mixture& m = *mixture;
     if (!(std::fabs(yB - yA) <= KINK_WIDTH * std::max(1.0, std::fabs(yA))))
@@ -289,16 +294,37 @@ bool ODE::blendAcrossPlateau(unsigned j, double yA, double lnTA, double yB, doub
         keep(b);
         return std::fabs(b.T - a.T) <= PLATEAU_TEMPERATURE * a.T && (flux(0.0) - target) * (flux(1.0) - target) <= 0.0;
     };
-    if (!(m.solveOtherSideOfTransition(rv.T[j]) && plateau())) {
-        // No melting substance's other side: the point of three condensed phases, whose
-        // other end has the exchange among them made (from end a solved again, which the
-        // attempt above may have left).
+    // One end solved again (the attempt before may have left the mixture elsewhere).
+    auto solveEndAgain = [&] {
         m.startFrom(a.state);
         rv.T[j] = a.T;
         if (!stateAtPressure(j, false))
             return false;
         keep(a);
-        if (!(m.solveOtherSideOfExchange(rv.T[j]) && plateau()))
+        return true;
+    };
+    // The bracket's own ends, a hair either side of the point: the states the flow holds
+    // on each side of it, whichever phase the plateau uses up towards the exit (with
+    // little of the metal's liquid left, the metal's liquid rather than the oxide's: the
+    // far end then holds the oxide's two phases, where its melting plateau begins).
+    auto endAt = [&](const PlateauEnd& end) {
+        if (!end.start || end.start->moles.empty())
+            return false;
+        m.startFrom(*end.start);
+        rv.p[j] = rv.chamberPressure / std::exp(end.y);
+        rv.T[j] = std::exp(end.lnT);
+        return stateAtPressure(j, false);
+    };
+    auto bracketEnds = [&] {
+        if (!endAt(endA))
+            return false;
+        keep(a);
+        return endAt(endB) && plateau();
+    };
+    if (!(m.solveOtherSideOfTransition(rv.T[j]) && plateau())) {
+        // No melting substance's other side: the point of three condensed phases, whose
+        // other end has the exchange among them made.
+        if (!(solveEndAgain() && m.solveOtherSideOfExchange(rv.T[j]) && plateau()) && !bracketEnds())
             return false;
     }
     double lo = 0.0, hi = 1.0;
