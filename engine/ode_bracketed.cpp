@@ -59,6 +59,8 @@ private:
 struct Point {
     double y, f, lnT;
     Mixture::EquilibriumStart state; // the equilibrium found there (flows in equilibrium)
+    // and its figures: K, J/kg, m^3/kg, m/s, -, J/(kg K), J/(kg K)
+    double T = 0.0, h = 0.0, volume = 0.0, soundSpeed = 0.0, gamma = 0.0, cp = 0.0, cv = 0.0;
 };
 
 // Illinois regula falsi on [a, b] with f(a) <= 0 <= f(b) (in either order of y); `at`
@@ -129,8 +131,17 @@ struct StationFlux {
         }
         x.lnT = std::log(rv.T[j]);
         x.f = sign * std::log(rv.rho[j] * rv.u[j] / target);
-        if (!frozen)
-            x.state = ode.mixture->convergedState();
+        if (!frozen) {
+            const Mixture& m = *ode.mixture;
+            x.state = m.convergedState();
+            x.T = rv.T[j];
+            x.h = m.enthalpy;
+            x.volume = 1.0 / m.density;
+            x.soundSpeed = m.soundSpeed;
+            x.gamma = m.gamma;
+            x.cp = m.cp;
+            x.cv = m.cv;
+        }
         return std::isfinite(x.f);
     }
 };
@@ -255,8 +266,10 @@ bool ODE::bracketStation(unsigned j, bool frozen, bool& solveFailed)
         return solveFailed ? false : restore();
     if (std::fabs(std::expm1(miss)) <= flow::stationSolveTolerance)
         return true;
-    if (!frozen
-        && blendAcrossPlateau(j, {lastA.y, lastA.lnT, &lastA.state}, {lastB.y, lastB.lnT, &lastB.state}, target))
+    auto plateauEnd = [](const Point& x) {
+        return PlateauEnd{x.y, x.lnT, &x.state, {x.T, x.h, x.volume, x.soundSpeed, x.gamma, x.cp, x.cv}};
+    };
+    if (!frozen && blendAcrossPlateau(j, plateauEnd(lastA), plateauEnd(lastB), target))
         return true;
     return restore();
 }
@@ -307,19 +320,30 @@ bool ODE::blendAcrossPlateau(unsigned j, const PlateauEnd& endA, const PlateauEn
     // on each side of it, whichever phase the plateau uses up towards the exit (with
     // little of the metal's liquid left, the metal's liquid rather than the oxide's: the
     // far end then holds the oxide's two phases, where its melting plateau begins).
-    auto endAt = [&](const PlateauEnd& end) {
+    // (Taken as the search found them: solved again, the states a hair from the point
+    // may fall on its other side.)
+    auto asFound = [&](const PlateauEnd& end, End& e) {
         if (!end.start || end.start->moles.empty())
             return false;
-        m.startFrom(*end.start);
-        rv.p[j] = rv.chamberPressure / std::exp(end.y);
-        rv.T[j] = std::exp(end.lnT);
-        return stateAtPressure(j, false);
+        const EndFigures& q = end.figures;
+        e = {*end.start, q.T, q.h, q.volume, q.soundSpeed, q.gamma, q.cp, q.cv};
+        return true;
     };
     auto bracketEnds = [&] {
-        if (!endAt(endA))
+        if (!asFound(endA, a) || !asFound(endB, b))
             return false;
-        keep(a);
-        return endAt(endB) && plateau();
+        const bool plateauAcross = std::fabs(b.T - a.T) <= PLATEAU_TEMPERATURE * a.T
+                && (flux(0.0) - target) * (flux(1.0) - target) <= 0.0;
+        if (!plateauAcross)
+            return false;
+        // The mix is made at the point: the temperature and pressure of end b.
+        m.temperature = b.T;
+        m.logTemperature = std::log(b.T);
+        rv.p[j] = rv.chamberPressure / std::exp(endB.y);
+        rv.T[j] = b.T;
+        m.pressure = rv.p[j];
+        m.logPressureRatio = std::log(rv.p[j] / 100000.0);
+        return true;
     };
     if (!(m.solveOtherSideOfTransition(rv.T[j]) && plateau())) {
         // No melting substance's other side: the point of three condensed phases, whose
