@@ -63,6 +63,16 @@ struct Point {
     double T = 0.0, h = 0.0, volume = 0.0, soundSpeed = 0.0, gamma = 0.0, cp = 0.0, cv = 0.0;
 };
 
+// A point at y = ln(pc/p) whose state starts from the temperature e^lnT.
+Point pointAt(double y, double lnT)
+{
+    Point x;
+    x.y = y;
+    x.f = 0.0;
+    x.lnT = lnT;
+    return x;
+}
+
 // Illinois regula falsi on [a, b] with f(a) <= 0 <= f(b) (in either order of y); `at`
 // evaluates f at y and returns false when it cannot. The root is the point it ends on,
 // whose state `at` leaves behind, evaluated last; false when an evaluation failed. The
@@ -189,7 +199,7 @@ bool bracketPastThroat(const StationFlux& at, const Point& start, unsigned refer
     const unsigned j = at.j;
     const uint32_t codes = flagsSP.load();
     if (j - 1 > reference && rv.area[j - 1] <= rv.area[j]) {
-        const Point before{std::log(at.pc / rv.p[j - 1]), 0.0, std::log(rv.T[j - 1])};
+        const Point before = pointAt(std::log(at.pc / rv.p[j - 1]), std::log(rv.T[j - 1]));
         if (std::isfinite(before.y) && stepOutPastRoot(at, before, 0.05, a, b))
             return true;
         // From the throat after all, with none of the trials' codes.
@@ -252,7 +262,7 @@ bool ODE::bracketStation(unsigned j, bool frozen, bool& solveFailed)
     const bool supersonic = j > t;
     const StationFlux at{*this, rv, j, frozen, pc, target, supersonic ? -1.0 : 1.0, solveFailed};
     const unsigned reference = sideReference(t, frozenIndex, j, supersonic, frozen);
-    const Point start{std::log(pc / rv.p[reference]), 0.0, std::log(rv.T[reference])};
+    const Point start = pointAt(std::log(pc / rv.p[reference]), std::log(rv.T[reference]));
     // a: f <= 0, b: f >= 0.
     Point a, b;
     const bool bracketed = start.y > 0.0 && std::isfinite(start.y)
@@ -395,7 +405,7 @@ bool ODE::sonicThroat(bool frozen)
     };
     // The throat is the flow's first sonic point from the chamber (the flux's first
     // maximum): marched to from close to the chamber in steps of half again.
-    Point a{THROAT_SEARCH_START, 0.0, std::log(rv.chamberT)};
+    Point a = pointAt(THROAT_SEARCH_START, std::log(rv.chamberT));
     if (!at(a) || a.f >= 0.0)
         return false;
     Point b = a;
