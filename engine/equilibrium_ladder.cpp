@@ -70,7 +70,8 @@ bool Mixture::endWithoutNewtonConvergence(double& T, double guess, uint32_t iter
         if (found) {
             // The rungs' codes (one that reached its limit, a revived species) are no
             // concern of the run; the state's own range codes come with its evaluation.
-            flagsSP.store(speciesCodes);
+            // Nor, for a station, is the SP10 of the Newton attempt that failed first.
+            flagsSP.store(fixedEnthalpy ? speciesCodes : entropySolveCodes);
             flagsL.store(loadCodes);
             return finishConverged(T, iteration);
         }
