@@ -435,10 +435,21 @@ QString flowFaultExplanation(const RocketVariables& run, const Mixture* m)
     text += place;
     switch (f.figure) {
     case Figure::MassFlow:
-        if (std::isfinite(f.value) && f.value > 0.0)
+        if (f.equilibriumFailed) {
+            text += " has no state: its chemical equilibrium at " + bar(f.failedPressure)
+                    + " did not converge (its last iterate at " + kelvin(f.failedTemperature);
+            if (!f.failedCondensed.empty()) {
+                QStringList names;
+                for (const std::string& name : f.failedCondensed)
+                    names << QString::fromStdString(name);
+                text += " with " + names.join(", ");
+            }
+            text += "), so it carries no mass flow that is a number";
+        } else if (std::isfinite(f.value) && f.value > 0.0) {
             text += " carries " + formatNumber(100.0 * f.value, 5) + " % of the throat's mass flow";
-        else
+        } else {
             text += " carries no mass flow that is a number";
+        }
         text += ", where every station must carry it within " + formatNumber(100.0 * flow::massFlowTolerance, 3) + " %";
         break;
     case Figure::ThroatMach:
@@ -490,8 +501,13 @@ QString flowFaultExplanation(const RocketVariables& run, const Mixture* m)
                 + condensed
                 + "), so next to no gas expands through the nozzle: try a lower chamber pressure, a mixture ratio "
                   "that leaves more gas, or the frozen model.";
+    } else if (f.equilibriumFailed) {
+        // Frozen stations take the composition of their freezing station and solve no
+        // equilibrium of their own.
+        text += "The frozen model solves no equilibrium at the stations after its freezing station: run it with "
+                "the freezing station before this one for a flow of this contour.";
     } else {
-        text += "Try more stations around that place, a contour whose area changes smoothly, or the other flow model.";
+        text += "Try a contour whose area changes smoothly, or the other flow model.";
     }
     return text;
 }

@@ -12,6 +12,11 @@
 // or that has no state (the gas cannot exist there at this pressure), then by bisection.
 // The Newton iteration on (h, p) then starts from the hotter end, with every condensed
 // phase that is about to form there in its set, and finishes the state.
+//
+// A nozzle station's (s, p) solve that finds no state takes the same way: from a start
+// far from its state (a pressure estimate past a plateau of the isentrope) the iteration
+// goes round the phases of a melting oxide, while s(T) at the pressure, like h(T), rises
+// with the temperature and jumps where a phase changes.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -58,14 +63,15 @@ bool Mixture::endWithoutNewtonConvergence(double& T, double guess, uint32_t iter
             return finishConverged(T, iteration);
         }
     }
-    if (fixedEnthalpy) {
+    {
         uint32_t used = 0;
         const bool found = solveAlongTemperatures(used, earlierRangeCodes);
         iteration += used;
         if (found) {
             // The rungs' codes (one that reached its limit, a revived species) are no
             // concern of the run; the state's own range codes come with its evaluation.
-            flagsSP.store(speciesCodes);
+            // Nor, for a station, is the SP10 of the Newton attempt that failed first.
+            flagsSP.store(fixedEnthalpy ? speciesCodes : entropySolveCodes);
             flagsL.store(loadCodes);
             return finishConverged(T, iteration);
         }
@@ -139,10 +145,12 @@ bool Mixture::solveAlongTemperatures(uint32_t& iterations, uint32_t earlierRange
         bool held = false;
         EquilibriumStart state;
         std::vector<uint16_t> forming;
+        double residual = 0.0;
     };
     auto solveRung = [&](double T, End& end) {
         end.T = T;
         end.held = solveAtTemperature(T, budget, earlierRangeCodes) == IterationEnd::Converged;
+        end.residual = end.held ? heldResidual() : 0.0;
         if (end.held) {
             end.state = convergedState();
             end.forming = phasesAboutToForm();
@@ -180,11 +188,50 @@ bool Mixture::solveAlongTemperatures(uint32_t& iterations, uint32_t earlierRange
             ladderGasVanishes = !cold.held;
             found = finishFrom(hot.state, hot.T, hot.forming, budget, earlierRangeCodes)
                     || (cold.held && finishFrom(cold.state, cold.T, cold.forming, budget, earlierRangeCodes));
+            // An (s, p) state on a jump of s(T) at one temperature (a condensed phase
+            // melting, or appearing where the phase rule fixes T at p) that the Newton
+            // iteration cannot finish from either end: the mix of the two ends that holds
+            // the entropy. Both are equilibria at the same T and p with the same element
+            // potentials (the jump's phases coexist there), so any mix of their amounts is
+            // one too, and its entropy is linear in the share.
+            if (!found && !fixedEnthalpy && cold.held && hot.T - cold.T <= PLATEAU_BRACKET * hot.T && hot.residual > 0.0
+                && cold.residual < 0.0) {
+                temperature = 0.5 * (hot.T + cold.T);
+                logTemperature = std::log(temperature);
+                blendJump(hot.state, cold.state, hot.residual / (hot.residual - cold.residual));
+                found = true;
+            }
         }
     }
     quietRankTest = false;
     iterations += allowed - budget;
     return found;
+}
+
+void Mixture::blendJump(const EquilibriumStart& hot, const EquilibriumStart& cold, double w)
+{
+    // Two phases of one substance, one at each end, are the transition's pair, held
+    // together by the next solve.
+    auto only = [](const std::vector<uint16_t>& in, const std::vector<uint16_t>& notIn) {
+        int found = -1, count = 0;
+        for (uint16_t c : in) {
+            if (std::find(notIn.begin(), notIn.end(), c) == notIn.end()) {
+                found = c;
+                ++count;
+            }
+        }
+        return count == 1 ? found : -1;
+    };
+    const int high = only(hot.activeCondensed, cold.activeCondensed);
+    const int low = only(cold.activeCondensed, hot.activeCondensed);
+    bool pair = high >= 0 && low >= 0;
+    for (std::size_t i = 0; pair && i < elementMatrix.size(); ++i)
+        pair = elementMatrix[i][static_cast<std::size_t>(high)] == elementMatrix[i][static_cast<std::size_t>(low)];
+    if (pair) {
+        transitionHigh = high;
+        transitionLow = low;
+    }
+    blendStates(hot, cold, w);
 }
 
 bool Mixture::finishFrom(const EquilibriumStart& start, double T, const std::vector<uint16_t>& forming,

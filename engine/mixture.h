@@ -302,8 +302,8 @@ private:
     // without settling, or at the limit while still converging.
     enum class IterationEnd { Converged, Failed, Stalled, Limit };
     IterationEnd iterate(uint32_t& iteration, uint32_t earlierRangeCodes, uint32_t limit);
-    // After a solve's Newton attempts failed: the chamber looked for along the
-    // temperature, and, for one that reached its limit, the check whether more
+    // After a solve's Newton attempts failed: the state looked for along the
+    // temperature (a chamber's or a station's), and, for one that reached its limit, the check whether more
     // iterations would help; true when a state was found (equilibrium_ladder.cpp).
     bool endWithoutNewtonConvergence(double& T, double guess, uint32_t iteration, uint32_t earlierRangeCodes);
     // The equilibrium at (T, pressure) within what is left of `budget` iterations.
@@ -315,6 +315,9 @@ private:
     bool solveAlongTemperatures(uint32_t& iterations, uint32_t earlierRangeCodes);
     bool finishFrom(const EquilibriumStart& start, double T, const std::vector<uint16_t>& forming, uint32_t& budget,
                     uint32_t earlierRangeCodes);
+    // The mix (1 - w) hot + w cold of the two ends of a jump of s(T) at one temperature
+    // (the present one), holding as a pair the two phases of one substance it trades.
+    void blendJump(const EquilibriumStart& hot, const EquilibriumStart& cold, double w);
     void tryLongerSolve(double guess, uint32_t earlierRangeCodes);
     // An (s, p) solve that failed while holding two phases of one substance at their
     // transition: the state on one side of it, found with the other phase barred

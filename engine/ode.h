@@ -161,11 +161,21 @@ private:
     // put back as it was), or an equilibrium failed (`solveFailed`).
     bool bracketStation(unsigned j, bool frozen, bool& solveFailed);
     // Station j at an invariant point, where its bracket closed on a jump of the flux:
-    // the ends at ln(pc/p) = yA and yB (start temperatures e^lnTA, e^lnTB) share one
-    // temperature and pressure but not their condensed sets, and the station is the mix
-    // of the two that passes `target` kg/(m^2 s). False when the ends are no such pair
-    // or the flux asked for lies outside theirs.
-    bool blendAcrossPlateau(unsigned j, double yA, double lnTA, double yB, double lnTB, double target);
+    // the ends (ln(pc/p), ln T and the state the search held there with its figures,
+    // null: none) share
+    // one temperature and pressure but not their condensed sets, and the station is the
+    // mix of the two that passes `target` kg/(m^2 s). False when the ends are no such
+    // pair or the flux asked for lies outside theirs.
+    // The figures of an end's state: K, J/kg, m^3/kg, m/s, -, J/(kg K), J/(kg K).
+    struct EndFigures {
+        double T = 0.0, h = 0.0, volume = 0.0, soundSpeed = 0.0, gamma = 0.0, cp = 0.0, cv = 0.0;
+    };
+    struct PlateauEnd {
+        double y, lnT;
+        const Mixture::EquilibriumStart* start;
+        EndFigures figures;
+    };
+    bool blendAcrossPlateau(unsigned j, const PlateauEnd& endA, const PlateauEnd& endB, double target);
     // The throat's sonic point (Mach 1 on the model's sound speed) by bracketing
     // ln(pc/p) from the throat's present state; false when none was found within
     // flow::throatMachTolerance or an equilibrium failed there.
@@ -186,6 +196,11 @@ private:
     double sonicSoundSpeed = std::numeric_limits<double>::quiet_NaN();
     // Records a fault of the stations: ODE10, failed, the record's flowFault.
     void flowFailed(const StationFlowFault& fault);
+    // The first station of the sweep whose equilibrium failed (-1: none), and the state
+    // its solve ended on, for the fault that names it.
+    int failedStation = -1;
+    StationFlowFault failedStationState;
+    void noteStationFailure(unsigned j);
     // The user asked the running calculation to stop (the process-wide abort byte), and
     // this solver listens to it.
     bool abortRequested() const;

@@ -58,7 +58,20 @@ private:
 
 struct Point {
     double y, f, lnT;
+    Mixture::EquilibriumStart state; // the equilibrium found there (flows in equilibrium)
+    // and its figures: K, J/kg, m^3/kg, m/s, -, J/(kg K), J/(kg K)
+    double T = 0.0, h = 0.0, volume = 0.0, soundSpeed = 0.0, gamma = 0.0, cp = 0.0, cv = 0.0;
 };
+
+// A point at y = ln(pc/p) whose state starts from the temperature e^lnT.
+Point pointAt(double y, double lnT)
+{
+    Point x;
+    x.y = y;
+    x.f = 0.0;
+    x.lnT = lnT;
+    return x;
+}
 
 // Illinois regula falsi on [a, b] with f(a) <= 0 <= f(b) (in either order of y); `at`
 // evaluates f at y and returns false when it cannot. The root is the point it ends on,
@@ -128,6 +141,17 @@ struct StationFlux {
         }
         x.lnT = std::log(rv.T[j]);
         x.f = sign * std::log(rv.rho[j] * rv.u[j] / target);
+        if (!frozen) {
+            const Mixture& m = *ode.mixture;
+            x.state = m.convergedState();
+            x.T = rv.T[j];
+            x.h = m.enthalpy;
+            x.volume = 1.0 / m.density;
+            x.soundSpeed = m.soundSpeed;
+            x.gamma = m.gamma;
+            x.cp = m.cp;
+            x.cv = m.cv;
+        }
         return std::isfinite(x.f);
     }
 };
@@ -175,7 +199,7 @@ bool bracketPastThroat(const StationFlux& at, const Point& start, unsigned refer
     const unsigned j = at.j;
     const uint32_t codes = flagsSP.load();
     if (j - 1 > reference && rv.area[j - 1] <= rv.area[j]) {
-        const Point before{std::log(at.pc / rv.p[j - 1]), 0.0, std::log(rv.T[j - 1])};
+        const Point before = pointAt(std::log(at.pc / rv.p[j - 1]), std::log(rv.T[j - 1]));
         if (std::isfinite(before.y) && stepOutPastRoot(at, before, 0.05, a, b))
             return true;
         // From the throat after all, with none of the trials' codes.
@@ -238,7 +262,7 @@ bool ODE::bracketStation(unsigned j, bool frozen, bool& solveFailed)
     const bool supersonic = j > t;
     const StationFlux at{*this, rv, j, frozen, pc, target, supersonic ? -1.0 : 1.0, solveFailed};
     const unsigned reference = sideReference(t, frozenIndex, j, supersonic, frozen);
-    const Point start{std::log(pc / rv.p[reference]), 0.0, std::log(rv.T[reference])};
+    const Point start = pointAt(std::log(pc / rv.p[reference]), std::log(rv.T[reference]));
     // a: f <= 0, b: f >= 0.
     Point a, b;
     const bool bracketed = start.y > 0.0 && std::isfinite(start.y)
@@ -252,13 +276,17 @@ bool ODE::bracketStation(unsigned j, bool frozen, bool& solveFailed)
         return solveFailed ? false : restore();
     if (std::fabs(std::expm1(miss)) <= flow::stationSolveTolerance)
         return true;
-    if (!frozen && blendAcrossPlateau(j, lastA.y, lastA.lnT, lastB.y, lastB.lnT, target))
+    auto plateauEnd = [](const Point& x) {
+        return PlateauEnd{x.y, x.lnT, &x.state, {x.T, x.h, x.volume, x.soundSpeed, x.gamma, x.cp, x.cv}};
+    };
+    if (!frozen && blendAcrossPlateau(j, plateauEnd(lastA), plateauEnd(lastB), target))
         return true;
     return restore();
 }
 
-bool ODE::blendAcrossPlateau(unsigned j, double yA, double lnTA, double yB, double lnTB, double target)
+bool ODE::blendAcrossPlateau(unsigned j, const PlateauEnd& endA, const PlateauEnd& endB, double target)
 {
+    const double yA = endA.y, yB = endB.y, lnTA = endA.lnT, lnTB = endB.lnT;
     RocketVariables& rv = *rocket;
     Mixture& m = *mixture;
     if (!(std::fabs(yB - yA) <= KINK_WIDTH * std::max(1.0, std::fabs(yA))))
@@ -289,16 +317,48 @@ bool ODE::blendAcrossPlateau(unsigned j, double yA, double lnTA, double yB, doub
         keep(b);
         return std::fabs(b.T - a.T) <= PLATEAU_TEMPERATURE * a.T && (flux(0.0) - target) * (flux(1.0) - target) <= 0.0;
     };
-    if (!(m.solveOtherSideOfTransition(rv.T[j]) && plateau())) {
-        // No melting substance's other side: the point of three condensed phases, whose
-        // other end has the exchange among them made (from end a solved again, which the
-        // attempt above may have left).
+    // One end solved again (the attempt before may have left the mixture elsewhere).
+    auto solveEndAgain = [&] {
         m.startFrom(a.state);
         rv.T[j] = a.T;
         if (!stateAtPressure(j, false))
             return false;
         keep(a);
-        if (!(m.solveOtherSideOfExchange(rv.T[j]) && plateau()))
+        return true;
+    };
+    // The bracket's own ends, a hair either side of the point: the states the flow holds
+    // on each side of it, whichever phase the plateau uses up towards the exit (with
+    // little of the metal's liquid left, the metal's liquid rather than the oxide's: the
+    // far end then holds the oxide's two phases, where its melting plateau begins).
+    // (Taken as the search found them: solved again, the states a hair from the point
+    // may fall on its other side.)
+    auto asFound = [&](const PlateauEnd& end, End& e) {
+        if (!end.start || end.start->moles.empty())
+            return false;
+        const EndFigures& q = end.figures;
+        e = {*end.start, q.T, q.h, q.volume, q.soundSpeed, q.gamma, q.cp, q.cv};
+        return true;
+    };
+    auto bracketEnds = [&] {
+        if (!asFound(endA, a) || !asFound(endB, b))
+            return false;
+        const bool plateauAcross = std::fabs(b.T - a.T) <= PLATEAU_TEMPERATURE * a.T
+                && (flux(0.0) - target) * (flux(1.0) - target) <= 0.0;
+        if (!plateauAcross)
+            return false;
+        // The mix is made at the point: the temperature and pressure of end b.
+        m.temperature = b.T;
+        m.logTemperature = std::log(b.T);
+        rv.p[j] = rv.chamberPressure / std::exp(endB.y);
+        rv.T[j] = b.T;
+        m.pressure = rv.p[j];
+        m.logPressureRatio = std::log(rv.p[j] / 100000.0);
+        return true;
+    };
+    if (!(m.solveOtherSideOfTransition(rv.T[j]) && plateau())) {
+        // No melting substance's other side: the point of three condensed phases, whose
+        // other end has the exchange among them made.
+        if (!(solveEndAgain() && m.solveOtherSideOfExchange(rv.T[j]) && plateau()) && !bracketEnds())
             return false;
     }
     double lo = 0.0, hi = 1.0;
@@ -345,7 +405,7 @@ bool ODE::sonicThroat(bool frozen)
     };
     // The throat is the flow's first sonic point from the chamber (the flux's first
     // maximum): marched to from close to the chamber in steps of half again.
-    Point a{THROAT_SEARCH_START, 0.0, std::log(rv.chamberT)};
+    Point a = pointAt(THROAT_SEARCH_START, std::log(rv.chamberT));
     if (!at(a) || a.f >= 0.0)
         return false;
     Point b = a;

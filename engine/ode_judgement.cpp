@@ -14,8 +14,26 @@ unsigned ODE::sonicStation() const
 
 void ODE::flowFailed(const StationFlowFault& fault)
 {
-    recordFlowFault(*rocket, fault);
+    StationFlowFault named = fault;
+    if (failedStation >= 0 && static_cast<unsigned>(failedStation) == fault.station && fault.burnPoint < 0) {
+        named.equilibriumFailed = true;
+        named.failedPressure = failedStationState.failedPressure;
+        named.failedTemperature = failedStationState.failedTemperature;
+        named.failedCondensed = failedStationState.failedCondensed;
+    }
+    recordFlowFault(*rocket, named);
     failed = true;
+}
+
+void ODE::noteStationFailure(unsigned j)
+{
+    if (failedStation >= 0)
+        return;
+    const Mixture::EquilibriumFailure& f = mixture->lastFailure;
+    failedStation = static_cast<int>(j);
+    failedStationState.failedPressure = rocket->p[j];
+    failedStationState.failedTemperature = f.temperature;
+    failedStationState.failedCondensed = f.condensed;
 }
 
 bool ODE::judgeFlow(uint32_t speciesCodes, bool infiniteArea)

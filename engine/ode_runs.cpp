@@ -30,6 +30,7 @@ bool ODE::usableNozzle() const
 bool ODE::startRun()
 {
     rocket->flowFault = {};
+    failedStation = -1;
     sonicSoundSpeed = std::numeric_limits<double>::quiet_NaN();
     throatPhaseChange.reset();
     // A contour the run cannot use is refused with the nozzle code before any work:
@@ -97,8 +98,10 @@ bool ODE::stationSweep(FreezingStation freezing)
     for (unsigned j = 0; j <= f; ++j) {
         if (j == t)
             continue;
-        if (!solveUpstreamStation(j, freezing))
+        if (!solveUpstreamStation(j, freezing)) {
+            noteStationFailure(j);
             failed = true;
+        }
         if (writeOutputs)
             stationOutputs(j, false);
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 class Mixture;
@@ -64,6 +65,12 @@ struct StationFlowFault {
     // A grain run: the burn point (from 0) and its chamber pressure [Pa]; -1 otherwise.
     int burnPoint = -1;
     double chamberPressure = 0.0;
+    // The station's equilibrium found no state (its solve failed, SP10): the pressure it
+    // was solved at [Pa], the temperature its last iterate reached [K] and the condensed
+    // products it then held.
+    bool equilibriumFailed = false;
+    double failedPressure = 0.0, failedTemperature = 0.0;
+    std::vector<std::string> failedCondensed;
     bool any() const { return figure != Figure::None; }
 };
 

@@ -3,9 +3,14 @@
 // with the equilibrium flow after it on the starting data's cone ("Conical 25"). Run by
 // hand, not by CI: it prints one table row per case.
 //
-//   kavro_metal_oxide_sweep [-v] [Mg] [Be] [Al] [Ti] [Zr] [share bar]
+//   kavro_metal_oxide_sweep [-v] [-c40] [Mg] [Be] [Al] [Ti] [Zr] [share bar]
+//   kavro_metal_oxide_sweep rich
 // (no metal: every one; a share and a pressure: that case alone; -v: the engine's
-// messages and the stations of each flow as well.)
+// messages and the stations of each flow as well; -c40: the flows on the long cone of
+// area ratio 40 below instead of "Conical 25". `rich`: metal-rich Be/O2 from 45/55 to
+// 65/35 by mass, 10 to 1000 bar, on both nozzles, with the counts of results, of
+// failed flows (ODE10), of stations or chambers whose equilibrium failed (SP10) and of
+// chambers refused because no state with a gas exists.)
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -20,12 +25,52 @@
 #include "engine/ode.h"
 #include "engine/odk/starting_nozzle.h"
 #include "engine/test_mixtures.h"
+#include "nozzle/contour.h"
 
 namespace {
 
 using metal_oxygen::MetalOxygen;
 
 bool verbose = false;
+
+// "Cone 40": a straight conical nozzle of 60 mm entrance, 20 mm throat and 20 sqrt(40) mm
+// exit diameter (area ratio 40), 45 and 15 degree half-angles, no fillets, 200 stations,
+// as the nozzle tab builds it.
+std::shared_ptr<RocketVariables> cone40()
+{
+    constexpr uint32_t stations = 200;
+    auto rv = std::make_shared<RocketVariables>();
+    std::vector<double> x, area;
+    double throatDiameter = 0.0, curvature = 0.0;
+    conicalContour(x, area, throatDiameter, curvature, stations,
+                   ConicalParameters{60.0, 20.0, 20.0 * std::sqrt(40.0), 45.0, 15.0, 0.0, 0.0},
+                   ConicalOptions{false, false, false, false});
+    for (double& v : x)
+        v *= 1e-3;
+    for (double& v : area)
+        v *= 1e-6;
+    rv->x = x;
+    rv->area = area;
+    rv->stationCount = stations;
+    uint32_t throat = 0;
+    for (uint32_t k = 1; k < stations; ++k)
+        if (area[k] < area[throat])
+            throat = k;
+    rv->throatIndex = throat;
+    rv->frozenIndex = stations;
+    rv->throatDiameter = throatDiameter * 1e-3;
+    rv->throatCurvatureRadius = curvature * 1e-3;
+    rv->resizeStations();
+    return rv;
+}
+
+bool longCone = false;
+
+// What a row came to, for the counts of the `rich` sweep.
+struct Outcome {
+    bool chamber = false, noGas = false, result = false, ode10 = false, sp10 = false;
+    double worstMass = 0.0;
+};
 
 struct Sweep {
     const char* metal;
@@ -72,8 +117,9 @@ std::string condensedFractions(const MetalOxygen& p, const metal_oxide::State* h
     return out;
 }
 
-void row(const Sweep& sw, double share, double bar)
+Outcome row(const Sweep& sw, double share, double bar)
 {
+    Outcome out;
     const MetalOxygen p = sw.propellant(share);
     double h0 = 0.0;
     metal_oxide::State st;
@@ -90,6 +136,9 @@ void row(const Sweep& sw, double share, double bar)
     m->reset();
     double T = T_SEED;
     const bool ok = m->solveEquilibrium(T, bar * 1e5, true);
+    out.chamber = ok;
+    out.noGas = !ok && m->lastFailure.gasVanishesBelow;
+    out.sp10 = !ok && flagRaised(flagsSP, code::SP10);
     double worst = 0.0;
     const std::string fractions = condensedFractions(p, st.valid ? &st : nullptr, ok ? m.get() : nullptr, worst);
     std::string chamber;
@@ -120,7 +169,7 @@ void row(const Sweep& sw, double share, double bar)
     if (ok) {
         flagsSP = 0;
         flagsODE = 0;
-        auto rv = odk_test::startingConicalNozzle(200);
+        auto rv = longCone ? cone40() : odk_test::startingConicalNozzle(200);
         rv->chamberPressure = bar * 1e5;
         auto fresh = p.mixture();
         ODE ode(fresh, rv, false, false);
@@ -156,10 +205,56 @@ void row(const Sweep& sw, double share, double bar)
                       ode.failed ? "FAILED" : "result", codes(flagsODE, "ODE").c_str(), codes(flagsSP, "SP").c_str(),
                       rv->chamberPressure * rv->area[t] / mdot, share, rv->T.back());
         nozzle = buf;
+        const StationFlowFault& fault = rv->flowFault;
+        if (fault.any()) {
+            std::snprintf(buf, sizeof buf, " fault at station %u (A/At %.3f)%s", fault.station, fault.areaRatio,
+                          fault.equilibriumFailed ? ", its equilibrium failed" : "");
+            nozzle += buf;
+            if (fault.equilibriumFailed) {
+                std::snprintf(buf, sizeof buf, " at %.1f Pa, last iterate %.1f K", fault.failedPressure,
+                              fault.failedTemperature);
+                nozzle += buf;
+            }
+        }
+        out.result = !ode.failed;
+        out.ode10 = flagRaised(flagsODE, code::ODE10);
+        out.sp10 = flagRaised(flagsSP, code::SP10);
+        out.worstMass = share;
     }
     std::printf("%s/O2 %6.2f/%6.2f %6.0f bar | %s | %s| %s\n", sw.metal, share, 100.0 - share, bar, chamber.c_str(),
                 fractions.c_str(), nozzle.c_str());
     std::fflush(stdout);
+    return out;
+}
+
+// Metal-rich Be/O2 on both nozzles, and the counts.
+void richBeryllium()
+{
+    const Sweep be{"Be",
+                   metal_oxygen::beryllium,
+                   {45.0, 50.0, 52.0, 55.0, 60.0, 65.0},
+                   {10.0, 20.0, 30.0, 50.0, 100.0, 150.0, 200.0, 250.0, 300.0, 400.0, 600.0, 1000.0}};
+    for (bool cone : {false, true}) {
+        longCone = cone;
+        int cases = 0, results = 0, ode10 = 0, sp10 = 0, noGas = 0, chamberFailed = 0;
+        double worst = 0.0;
+        for (double share : be.shares)
+            for (double bar : be.bars) {
+                const Outcome o = row(be, share, bar);
+                ++cases;
+                results += o.result ? 1 : 0;
+                ode10 += o.ode10 ? 1 : 0;
+                sp10 += o.sp10 ? 1 : 0;
+                noGas += o.noGas ? 1 : 0;
+                chamberFailed += o.chamber ? 0 : 1;
+                if (o.result)
+                    worst = std::max(worst, o.worstMass);
+            }
+        std::printf("== %s: %d cases, %d results, %d ODE10, %d SP10, %d chambers refused (%d with no gas); "
+                    "worst station mass share of a result %.1e\n",
+                    cone ? "Cone 40" : "Conical 25", cases, results, ode10, sp10, chamberFailed, noGas, worst);
+        std::fflush(stdout);
+    }
 }
 
 } // namespace
@@ -171,12 +266,21 @@ int main(int argc, char** argv)
         verbose = true;
         args.erase(args.begin());
     }
+    if (!args.empty() && args.front() == "-c40") {
+        longCone = true;
+        args.erase(args.begin());
+    }
     if (verbose)
         setEngineMessageHandler([](const EngineMessage& m) {
             std::printf("  message: %s | %s\n", m.text.c_str(), m.informativeText.c_str());
         });
     else
         setEngineMessageHandler([](const EngineMessage&) {});
+    if (!args.empty() && args.front() == "rich") {
+        setEngineMessageHandler([](const EngineMessage&) {});
+        richBeryllium();
+        return 0;
+    }
     double oneShare = 0.0, oneBar = 0.0;
     if (args.size() >= 3 && std::isdigit(static_cast<unsigned char>(args.back()[0]))) {
         oneBar = std::stod(args.back());

@@ -286,7 +286,9 @@ void expectOneFlow(const RocketVariables& rv, const std::string& at)
 
 const char* nozzleName(TestNozzle nozzle)
 {
-    return nozzle == TestNozzle::Conical25 ? "Conical 25" : "the 40:1 cone";
+    return nozzle == TestNozzle::Conical25    ? "Conical 25"
+            : nozzle == TestNozzle::TabCone40 ? "the tab's 40:1 cone"
+                                              : "the 40:1 cone";
 }
 
 } // namespace
@@ -472,5 +474,96 @@ TEST_F(MetalOxideChamber, MagnesiumOffTheOxidesRatioFreezesOnAPlateauOfOneTemper
                     << "station " << k << ", " << at;
         }
         EXPECT_GT(onPlateau, 0) << at;
+    }
+}
+
+// Metal-rich beryllium expands on the three-phase curve of the gas with liquid beryllium
+// and liquid beryllia down to the invariant point where beryllia freezes (2851 K, about
+// 1.8 bar). With much beryllium (60/40) the beryllia's liquid is used up there and the
+// flow goes on with the solid; with less (50/50, 52/48) the metal's liquid is used up
+// first, and the flow then crosses the melting plateau of beryllia at 2851 K, its
+// pressure falling while the liquid freezes. Before, on a straight cone of area ratio 40
+// of 200 stations, 50/50 at 300 bar and 52/48 at 30 bar ended ODE10 (a station's
+// equilibrium found no state from a pressure estimate past the invariant point, and the
+// station solved again took no mix of the point's ends), and 60/40 at 200 bar ended ODE10
+// with a station at 148.3 % of the throat's flow (the far end of the point's plateau).
+// Expected, by the independent minimisation: c* from the largest flux of the hand
+// isentrope, and at every station after the throat the hand state of the chamber's
+// entropy at the station's pressure (off the plateaus: its temperature and the flux that
+// passes the throat's flow through the station's area), on the melting plateau the hand
+// mix at the station's pressure, on the invariant point its temperature and pressure.
+TEST_F(MetalOxideChamber, BerylliumFlowsFollowTheIsentropeAcrossBothPlateaus)
+{
+    struct Row {
+        double share, bar;
+    };
+    const Row rows[] = {{50.0, 300.0}, {52.0, 30.0}, {60.0, 200.0}};
+    for (const Row& row : rows) {
+        const std::string at = "Be/O2 " + std::to_string(static_cast<int>(row.share)) + " % at "
+                + std::to_string(static_cast<int>(row.bar)) + " bar";
+        const MetalOxygen propellant = beryllium(row.share);
+        double h0 = 0.0;
+        const metal_oxide::System hand = propellant.hand(h0);
+        const double pc = row.bar * 1e5;
+        const metal_oxide::State chamber = hand.ofEnthalpy(h0, pc, 300.0, 6000.0);
+        ASSERT_TRUE(chamber.valid) << at;
+        const HandIsentrope line{hand, h0, chamber.s, pc};
+        const auto point = hand.invariantPlateau(chamber.s, "BeO(b)", "BeO(L)", "Be(L)");
+        const metal_oxide::State throat = line.throat(point.T + 1.0, chamber.T + 1.0);
+        const double throatFlux = line.flux(throat);
+
+        flagsSP = 0;
+        flagsODE = 0;
+        const NozzleRun run = runNozzle(propellant.mixture(), pc, TestNozzle::TabCone40);
+        const RocketVariables& rv = *run.rv;
+        const unsigned t = rv.throatIndex, e = rv.stationCount - 1;
+        std::printf("%s: %s, c* %.4f (by hand %.4f) m/s, exit %.3f K %.1f Pa; invariant point %.3f K %.1f Pa\n",
+                    at.c_str(), run.failed ? "failed" : "a result", run.cStar, pc / throatFlux, rv.T[e], rv.p[e],
+                    point.T, point.p);
+        ASSERT_FALSE(run.failed) << at;
+        EXPECT_FALSE(flagRaised(flagsODE, code::ODE10)) << at;
+        EXPECT_FALSE(flagRaised(flagsSP, code::SP10)) << at;
+        EXPECT_NEAR(run.cStar, pc / throatFlux, 1e-4 * run.cStar) << at;
+        const double mdot = rv.rho[t] * rv.u[t] * rv.area[t];
+        int invariant = 0, melting = 0;
+        for (unsigned k = t + 1; k <= e; ++k) {
+            const std::string station = "station " + std::to_string(k) + ", " + at;
+            EXPECT_NEAR(rv.rho[k] * rv.u[k] * rv.area[k] / mdot, 1.0, 1e-3) << station;
+            const bool metalLiquid = stationFraction(rv, "Be(L)", k) > 0.0;
+            const bool liquid = stationFraction(rv, "BeO(L)", k) > 0.0, solid = stationFraction(rv, "BeO(b)", k) > 0.0;
+            // At the point (the plateau's first end holds no solid yet, or at its
+            // last station no liquid left).
+            const bool atPoint = std::fabs(rv.T[k] - point.T) <= 1e-6 * point.T
+                    && std::fabs(rv.p[k] - point.p) <= 2e-3 * point.p && metalLiquid;
+            if (atPoint || (liquid && solid && metalLiquid)) {
+                ++invariant;
+                EXPECT_NEAR(rv.T[k], point.T, 1e-4 * point.T) << station;
+                EXPECT_NEAR(rv.p[k], point.p, 2e-3 * point.p) << station;
+                continue;
+            }
+            // The hand state of the station's pressure, looked for on the station's side of
+            // the plateaus, within 3 K of it, else 30 K, else from the chamber down (the
+            // hand search needs its bounds either side of a three-phase temperature).
+            const bool above = rv.T[k] > point.T;
+            auto handAt = [&]() {
+                if (liquid && solid)
+                    return hand.meltingPlateau(chamber.s, rv.p[k], "BeO(b)", "BeO(L)");
+                for (double width : {3.0, 30.0}) {
+                    try {
+                        return line.at(rv.p[k], above ? std::max(rv.T[k] - width, point.T + 0.01) : rv.T[k] - width,
+                                       above ? rv.T[k] + width : std::min(rv.T[k] + width, point.T - 0.01));
+                    } catch (const std::runtime_error&) {
+                    }
+                }
+                return line.at(rv.p[k], above ? point.T + 0.01 : 300.0, above ? chamber.T + 1.0 : point.T - 0.01);
+            };
+            const metal_oxide::State st = handAt();
+            melting += liquid && solid ? 1 : 0;
+            ASSERT_TRUE(st.valid) << station;
+            EXPECT_NEAR(rv.T[k], st.T, 1e-4 * st.T) << station;
+            EXPECT_NEAR(line.flux(st) * rv.area[k] / (throatFlux * rv.area[t]), 1.0, 1e-3) << station;
+        }
+        std::printf("  %d stations at the invariant point, %d on the melting plateau\n", invariant, melting);
+        EXPECT_GT(invariant, 0) << at;
     }
 }

@@ -82,9 +82,35 @@ struct NozzleRun {
     double cStar = 0.0, ivac = 0.0; // m/s
 };
 
-// The nozzle of a run: conicalNozzle's cone above, or the starting data's "Conical 25"
-// (200 stations, area ratio 25) as the nozzle tab builds it.
-enum class TestNozzle { Cone40, Conical25 };
+// The nozzle of a run: conicalNozzle's cone above, the starting data's "Conical 25"
+// (200 stations, area ratio 25) as the nozzle tab builds it, or a straight cone the tab
+// builds from 60, 20 and 20 sqrt(40) mm diameters with 45 and 15 degree half-angles and
+// no fillets (200 stations, area ratio 40).
+enum class TestNozzle { Cone40, Conical25, TabCone40 };
+
+inline std::shared_ptr<RocketVariables> tabCone40()
+{
+    constexpr uint32_t stations = 200;
+    auto rv = std::make_shared<RocketVariables>();
+    double throatDiameter = 0.0, curvature = 0.0;
+    conicalContour(rv->x, rv->area, throatDiameter, curvature, stations,
+                   ConicalParameters{60.0, 20.0, 20.0 * std::sqrt(40.0), 45.0, 15.0, 0.0, 0.0},
+                   ConicalOptions{false, false, false, false});
+    for (double& v : rv->x)
+        v *= 1e-3; // mm
+    for (double& v : rv->area)
+        v *= 1e-6; // mm^2
+    rv->stationCount = stations;
+    rv->throatIndex = 0;
+    for (uint32_t k = 1; k < stations; ++k)
+        if (rv->area[k] < rv->area[rv->throatIndex])
+            rv->throatIndex = k;
+    rv->frozenIndex = stations;
+    rv->throatDiameter = throatDiameter * 1e-3;
+    rv->throatCurvatureRadius = curvature * 1e-3;
+    rv->resizeStations();
+    return rv;
+}
 
 inline NozzleRun runNozzle(const std::shared_ptr<Mixture>& m, double chamberPressure,
                            TestNozzle nozzle = TestNozzle::Cone40)
@@ -92,6 +118,8 @@ inline NozzleRun runNozzle(const std::shared_ptr<Mixture>& m, double chamberPres
     NozzleRun r;
     if (nozzle == TestNozzle::Conical25) {
         r.rv = odk_test::startingConicalNozzle(200);
+    } else if (nozzle == TestNozzle::TabCone40) {
+        r.rv = tabCone40();
     } else {
         r.rv = std::make_shared<RocketVariables>();
         conicalNozzle(*r.rv);
