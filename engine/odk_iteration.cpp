@@ -814,6 +814,7 @@ bool ODK::startFromEquilibrium()
     const uint32_t lBefore = flagsL.load(std::memory_order_relaxed);
     {
         ODE start(false, mixture, rocket, transport, heatTransfer);
+        start.sweepStopsAtAbort = true;
         start.calculateIAC();
         if (start.failed)
             return false;

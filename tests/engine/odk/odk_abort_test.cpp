@@ -20,6 +20,7 @@
 #include "core/flags.h"
 #include "engine/odk.h"
 #include "kinetic_cases.h"
+#include "starting_nozzle.h"
 
 namespace {
 
@@ -118,4 +119,43 @@ TEST_F(OdkAbort, ARunThatRetriesStopsAtTheAbortWithoutACriticalCode)
         for (const double mach : rv->mach)
             EXPECT_EQ(mach, 0.0) << "no final pass";
     }
+}
+
+TEST_F(OdkAbort, TheEquilibriumStartOfALargeNozzleStopsAtTheAbort)
+{
+    // The equilibrium flow the run starts from takes a while on 20,000 stations; the
+    // abort ends it between stations. Asked before the run, it leaves the stations past
+    // the throat unsolved; asked from another thread at once, the run ends soon after.
+    auto rv = odk_test::startingConicalNozzle(20000);
+    abortFlag = 1;
+    ODK preset(hydrogenOxygenKinetic(), rv, false, false);
+    preset.calculateIAC();
+    EXPECT_EQ(rv->T.back(), 0.0) << "the equilibrium start went on to the exit";
+    EXPECT_EQ(preset.passesDone.load(), 0u);
+    EXPECT_FALSE(preset.failed);
+    EXPECT_EQ(flagsODK.load() & code::criticalKineticCodes, 0u);
+    EXPECT_EQ(flagsODE.load() & code::criticalFlowCodes, 0u);
+
+    abortFlag = 0;
+    flagsODK = 0;
+    flagsODE = 0;
+    rv = odk_test::startingConicalNozzle(20000);
+    ODK odk(hydrogenOxygenKinetic(), rv, false, false);
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        odk.calculateIAC();
+        ended = true;
+    });
+    const Clock::time_point asked = Clock::now();
+    abortFlag = 1;
+    const bool stopped = worker_run::waitFor([&] { return ended.load(); }, 120000);
+    const double latency = std::chrono::duration<double>(Clock::now() - asked).count();
+    worker.join();
+    std::printf("abort at the start of a run on 20,000 stations: stopped %.3f s later\n", latency);
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(odk.failed);
+    EXPECT_EQ(flagsODK.load() & code::criticalKineticCodes, 0u);
+    for (const double mach : rv->mach)
+        ASSERT_EQ(mach, 0.0) << "no final pass";
 }
