@@ -71,12 +71,15 @@ bool criticalCodeRaised(const RunReport& report)
 
 RunOutcome judgeRun(const RunReport& report)
 {
+    // The user's abort comes first: whatever the run was doing when it was stopped (a
+    // retry cut short, an integration ended halfway), its codes describe a run the user
+    // gave up, not a failure to report.
+    if (report.abortRequested)
+        return RunOutcome::Aborted;
     if (criticalCodeRaised(report))
         return RunOutcome::CriticalError;
     if (report.speciesCodes & code::SP10)
         return RunOutcome::NotConverged;
-    if (report.abortRequested)
-        return RunOutcome::Aborted;
     // The solver ended without a usable result and said why through no code.
     if (!report.result)
         return RunOutcome::CriticalError;
@@ -723,6 +726,12 @@ CalculationModel::Completion CalculationModel::finishRun(bool result)
         if (c.outcome == RunOutcome::NotConverged && runMixture_ && providers_.unselectedCondensed)
             failed.unselectedCondensed = providers_.unselectedCondensed(*runMixture_);
         c.explanation = failedRunExplanation(failed);
+    }
+    if (c.outcome == RunOutcome::Aborted) {
+        // An aborted run ends as aborted, with no critical error in the menus: a code its
+        // solver raised on the way out belongs to the run it did not finish.
+        clearFlag(flagsODK, code::criticalKineticCodes);
+        clearFlag(flagsODE, code::criticalFlowCodes);
     }
     if (c.outcome != RunOutcome::Succeeded) {
         if (it != results.end())

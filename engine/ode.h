@@ -53,6 +53,10 @@ public:
     // Set when the last run member ended without a usable result: a failed chamber
     // solve, or inputs refused because they cannot give a meaningful flow.
     bool failed = false;
+    // The station sweep of a run at a given pressure stops at the abort (the run then
+    // fails): set for the equilibrium start of a kinetic run, which its abort must end
+    // too, whereas an equilibrium run of the user's finishes and is discarded.
+    bool sweepStopsAtAbort = false;
 
     // Frozen from station frozenIndex on.
     ODE(std::shared_ptr<Mixture> mixture, std::shared_ptr<RocketVariables> rocket, uint32_t frozenIndex, bool transport,

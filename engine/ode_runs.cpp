@@ -95,9 +95,12 @@ bool ODE::stationSweep(FreezingStation freezing)
     // the throat temperature there.
     if (t != 0)
         rv.T[0] = rv.chamberT;
+    const auto stopped = [this] { return sweepStopsAtAbort && abortRequested(); };
     for (unsigned j = 0; j <= f; ++j) {
         if (j == t)
             continue;
+        if (stopped())
+            return false;
         if (!solveUpstreamStation(j, freezing)) {
             noteStationFailure(j);
             failed = true;
@@ -118,6 +121,8 @@ bool ODE::stationSweep(FreezingStation freezing)
     for (unsigned j = f + 1; j <= e; ++j) {
         if (j == t)
             continue;
+        if (stopped())
+            return false;
         solveStation(j, true);
         if (writeOutputs)
             stationOutputs(j, true);

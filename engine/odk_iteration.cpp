@@ -180,6 +180,9 @@ ODK::PassEnd ODK::integrateSegment(unsigned from, unsigned to, int segment, bool
         CVodeSetStopTime(integrator.memory(), rv.x[k]);
         CVodeSetMaxNumSteps(integrator.memory(), stepBudget(rv, k - 1, k));
         int result = advance(rv.x[k - 1], rv.x[to], reached);
+        // An abort ends the run where it is; it stopped no integration of its own.
+        if (aborted())
+            return PassEnd::Stopped;
         if (!integratorSucceeded(result) && !restarted) {
             std::copy(previous.begin(), previous.end(), y);
             if (!reinitialise(rv.x[k - 1], out))
@@ -188,8 +191,10 @@ ODK::PassEnd ODK::integrateSegment(unsigned from, unsigned to, int segment, bool
             result = advance(rv.x[k - 1], rv.x[to], reached);
         }
         if (!integratorSucceeded(result)) {
-            raiseFlag(flagsODK, code::ODK01);
-            closeSolver(result);
+            if (!aborted()) {
+                raiseFlag(flagsODK, code::ODK01);
+                closeSolver(result);
+            }
             return PassEnd::Stopped;
         }
         const double u = y[N];
@@ -812,6 +817,7 @@ bool ODK::startFromEquilibrium()
     const uint32_t lBefore = flagsL.load(std::memory_order_relaxed);
     {
         ODE start(false, mixture, rocket, transport, heatTransfer);
+        start.sweepStopsAtAbort = true;
         start.calculateIAC();
         if (start.failed)
             return false;

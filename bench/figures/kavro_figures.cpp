@@ -7,6 +7,10 @@
 //   build/bench/bench/kavro_figures > figures.txt
 // and compare with
 //   scripts/compare_figures.py bench/figures/snapshot_before_engine_speed.txt figures.txt
+// Two listings of the same build agree figure by figure to a tolerance, not byte for byte:
+// glibc's FMA and plain variants of exp, log and pow move the last digits (1979 of 2499
+// lines, by 1.5e-11 at most, between the two on one machine; the plain ones are taken
+// with GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA,-AVX512F).
 //
 //   hydrogen/oxygen, 100-station equilibrium run (with and without transport)
 //   kerosene/oxygen and ammonium perchlorate/aluminium/binder whole cases

@@ -582,7 +582,7 @@ TEST(RunMembers, EachModelCombustorAndModeHasItsMemberOrRefusal)
     }
 }
 
-TEST(RunJudgement, CriticalCodesFirstThenConvergenceThenAbortThenTheSolversWord)
+TEST(RunJudgement, TheAbortFirstThenCriticalCodesThenConvergenceThenTheSolversWord)
 {
     struct Case {
         const char* what;
@@ -604,10 +604,21 @@ TEST(RunJudgement, CriticalCodesFirstThenConvergenceThenAbortThenTheSolversWord)
             {"warnings only", report(true, false, false, 0, code::ODK03, code::SP03), RunOutcome::Succeeded},
             {"abort", report(true, true, false, 0, 0, 0), RunOutcome::Aborted},
             {"abort ended early", report(false, true, false, 0, 0, 0), RunOutcome::Aborted},
-            {"condensed rank", report(true, true, false, code::L01, 0, 0), RunOutcome::CriticalError},
+            // The user's abort holds whatever the run raised before it stopped.
+            {"condensed rank, aborted", report(true, true, false, code::L01, 0, 0), RunOutcome::Aborted},
+            {"condensed rank", report(true, false, false, code::L01, 0, 0), RunOutcome::CriticalError},
+            {"kinetic critical, aborted", report(false, true, false, 0, code::ODK01, 0), RunOutcome::Aborted},
+            {"flow critical, aborted",
+             [&] {
+                 RunReport r = report(false, true, false, 0, 0, code::SP10);
+                 r.flowCodes = code::ODE10;
+                 return r;
+             }(),
+             RunOutcome::Aborted},
             {"unit", report(true, false, true, 0, 0, 0), RunOutcome::CriticalError},
             {"kinetic critical", report(true, false, false, 0, code::ODK01, 0), RunOutcome::CriticalError},
-            {"not converged", report(true, true, false, 0, 0, code::SP10), RunOutcome::NotConverged},
+            {"not converged", report(true, false, false, 0, 0, code::SP10), RunOutcome::NotConverged},
+            {"not converged, aborted", report(true, true, false, 0, 0, code::SP10), RunOutcome::Aborted},
             {"critical and not converged", report(true, false, false, 0, code::ODK00, code::SP10),
              RunOutcome::CriticalError},
             {"no usable result", report(false, false, false, 0, 0, 0), RunOutcome::CriticalError},

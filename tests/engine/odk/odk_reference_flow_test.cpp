@@ -308,11 +308,13 @@ TEST_F(OdkReferenceFlow, AFlatThroatGivesOneFlowOnEveryGrid)
     // no station beside the throat on the coarsest, one on 200, over a hundred on the
     // finest.
     // Nor may the passes grow with the plateau's station count (a correction crossing the
-    // plateau a few stations per pass): the plain run takes 1.4 times the passes of 200
-    // stations on 20,000; the flat throat is held to four times.
+    // plateau a few stations per pass, some 130 of them on 20,000): the flat throat on
+    // 20,000 stations must settle within half the first round's passes. The passes move
+    // with the last bit of the math library's exp and log, so the bound leaves room:
+    // 8, 6, 8 and 23 passes on the four grids with glibc's FMA variants and its plain
+    // ones alike, where four times the passes on 200 stations left one pass to spare.
     const unsigned grids[] = {60, 200, 2000, 20000};
     double lowest = 0.0, highest = 0.0;
-    unsigned passesOn200 = 0;
     for (const unsigned n : grids) {
         const FlatRun run = kineticRun(flatThroatRecord(n, 0.0));
         std::printf("%u stations: run %s, vacuum Isp %.6f m/s, worst mass flow %.2e, %u passes\n", n,
@@ -321,10 +323,8 @@ TEST_F(OdkReferenceFlow, AFlatThroatGivesOneFlowOnEveryGrid)
         EXPECT_LT(run.worstMassFlow, 1e-3) << n << " stations";
         lowest = lowest == 0.0 ? run.vacuumIsp : std::min(lowest, run.vacuumIsp);
         highest = std::max(highest, run.vacuumIsp);
-        if (n == 200)
-            passesOn200 = run.passes;
         if (n == 20000) {
-            EXPECT_LE(run.passes, 4 * passesOn200);
+            EXPECT_LT(run.passes, ODK::FIRST_ROUND_PASSES / 2);
         }
     }
     EXPECT_LT(highest / lowest - 1.0, 1e-5);
@@ -378,7 +378,8 @@ TEST_F(OdkReferenceFlow, AWayThatDoesNotSettleIsGivenUpForOneThatDoes)
     // must give it, by the throat of no length, having given up the first way long
     // before the first round's budget of passes would have (it took 109 passes on the
     // first contour and 164 on the second when only the budget did; the third took 119
-    // in four ways when the throat of no length came last).
+    // in four ways when the throat of no length came last). Now 49, 23 and 26 passes with
+    // glibc's FMA math variants, 49, 23 and 25 with its plain ones.
     const MeasuredContour contours[] = {
             // The convergent ends nearly flat and the wall rises steeply after the throat:
             // the throat correction drives the throat station's area miss away from the
@@ -405,7 +406,9 @@ TEST_F(OdkReferenceFlow, NearThroatPointsThatKeepMissingSettleInTheFirstWay)
     // cure, every round of the near-throat points ended at its limit and the first way
     // was set aside (84 passes in two ways on the first contour, 73 on the second, 54 on
     // the third). The run must now give the flow the independent integration finds in
-    // its first way, well within the budget.
+    // its first way, within the first round's budget: 43, 46 and 41 passes with glibc's
+    // FMA math variants and its plain ones alike (the passes move with the last bit of
+    // exp and log, so the bound is the budget, not half of it).
     const MeasuredContour contours[] = {
             // A station right beside the throat whose estimated sensitivity is far off,
             // corrected from its measured response: the station 0.89 mm before the throat,
@@ -426,7 +429,7 @@ TEST_F(OdkReferenceFlow, NearThroatPointsThatKeepMissingSettleInTheFirstWay)
         const FlatRun run = expectTheIntegratedFlow(c);
         EXPECT_EQ(run.attempts, 1u);
         EXPECT_EQ(run.codes & code::ODK07, 0u);
-        EXPECT_LT(run.passes, ODK::FIRST_ROUND_PASSES / 2);
+        EXPECT_LT(run.passes, ODK::FIRST_ROUND_PASSES);
     }
 }
 
@@ -437,7 +440,11 @@ TEST_F(OdkReferenceFlow, ASwitchStationBesideTheThroatOfNoLengthSettles)
     // from which the throat of no length takes its mass flow. Before that way kept the
     // pressures past the switch station between passes, the mass flow followed the flow
     // the last pass integrated out of the switch station, and the switch station's miss
-    // swung (63 passes in two ways on the first contour, 53 on the second).
+    // swung (63 passes in two ways on the first contour, 53 on the second). The passes
+    // move with the last bit of the math library's exp and log: 37 and 23 here with
+    // glibc's FMA variants and its plain ones alike, 59 on the first contour on another
+    // machine with FMA. What must hold is the flow, found by a later way within the
+    // first round's budget.
     const MeasuredContour contours[] = {
             // The station after the throat lies 1.65 mm past it, 12 % above its area.
             {"wavy_contour_switch_beside_throat.txt", "a long step out of the throat"},
@@ -448,7 +455,7 @@ TEST_F(OdkReferenceFlow, ASwitchStationBesideTheThroatOfNoLengthSettles)
         SCOPED_TRACE(c.why);
         const FlatRun run = expectTheIntegratedFlow(c);
         EXPECT_GT(run.attempts, 1u);
-        EXPECT_LT(run.passes, ODK::FIRST_ROUND_PASSES / 2);
+        EXPECT_LT(run.passes, ODK::FIRST_ROUND_PASSES);
     }
 }
 

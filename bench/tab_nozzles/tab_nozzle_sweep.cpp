@@ -1,0 +1,432 @@
+// Random nozzles made the way the nozzle tab makes them, each run as a user runs it with
+// the "Current" nozzle: equilibrium, frozen from the first station, and finite-rate
+// (not run by the tests; for measuring which nozzles each model takes and how long the
+// kinetic runs take).
+//
+// A nozzle: conical or Bezier (one in two), throat 2 to 300 mm, exit area ratio 2 to 200
+// and contraction 1.5 to 16 (all log-uniform), the side angles, lengths and fillets
+// drawn within the ranges the fields take (fillets on or off, down to near-sharp throat
+// fillets), 50 to 20,000 points (log-uniform), chamber 1 to 200 bar (log-uniform),
+// ambient 0 or 1 atm. Fields the tab refuses are drawn again (the refusals are counted).
+// The propellant is the liquid hydrogen/oxygen of the starting data with its H2/O2
+// mechanism; transport off. Nozzle i of seed s is the same on every run of the tool.
+//
+// Each run is judged as the calculation tab judges it (calc::judgeRun, then the figures
+// of its summary): a result, or a failure named by its critical codes ("NotConverged"
+// for SP10). A kinetic run still going after the cap is aborted and counted as "capped",
+// with the time it took to stop after the abort.
+//
+// usage: kavro_tab_nozzle_sweep [--seed S] [--first I] [--count N] [--cap SECONDS]
+//          one line per nozzle ("nozzle ...": its fields) and per run ("run ...")
+//        kavro_tab_nozzle_sweep --summary FILE...
+//          the outcomes by model and the time distribution of the runs in the files
+// e.g. three shards of 200 nozzles on three cores, then their summary:
+//   for i in 0 1 2; do build/rel/bench/kavro_tab_nozzle_sweep --first $((i*200)) --count 200 > sweep$i.txt & done; wait
+//   build/rel/bench/kavro_tab_nozzle_sweep --summary sweep0.txt sweep1.txt sweep2.txt
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "calculations/calculation_model.h"
+#include "calculations/calculation_providers.h"
+#include "calculations/performance_summary.h"
+#include "calculations/run_judgement.h"
+#include "core/flags.h"
+#include "engine/engine_messages.h"
+#include "engine/ode.h"
+#include "engine/odk.h"
+#include "nozzle/current_nozzle.h"
+#include "nozzle/nozzle_limits.h"
+#include "nozzle/nozzle_model.h"
+#include "nozzle/nozzle_provider.h"
+#include "tests/engine/odk/kinetic_cases.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// A nozzle the tab accepted, with the run's chamber and ambient.
+struct TabNozzle {
+    std::string fields; // as typed, for the line that reproduces it
+    std::vector<double> x, area; // SI
+    double throatDiameter = 0.0, throatCurvatureRadius = 0.0;
+    double chamberPressure = 0.0, ambientPressure = 0.0; // Pa
+    unsigned refusals = 0; // forms the tab refused before this one
+};
+
+QString number(double v)
+{
+    return QString::number(v, 'g', 9);
+}
+
+class NozzleDraw {
+public:
+    explicit NozzleDraw(uint64_t seed) : rng_(seed) { }
+
+    double uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng_); }
+    double logUniform(double a, double b) { return std::exp(uniform(std::log(a), std::log(b))); }
+    bool coin() { return uniform(0.0, 1.0) < 0.5; }
+
+    // The tab's fields for one nozzle; true when the tab accepted them and the run start
+    // takes its stations.
+    bool draw(TabNozzle& n)
+    {
+        const double throat = logUniform(2.0, 300.0); // mm
+        const double exit = throat * std::sqrt(logUniform(2.0, 200.0));
+        const double entrance = throat * std::sqrt(logUniform(1.5, 16.0));
+        const uint32_t points = static_cast<uint32_t>(std::lround(logUniform(50.0, 20000.0)));
+        n.chamberPressure = logUniform(1.0, 200.0) * 1e5;
+        n.ambientPressure = coin() ? 0.0 : 101325.0;
+        NozzleModel model;
+        ContourCheck check;
+        std::ostringstream fields;
+        fields.precision(9);
+        if (coin()) {
+            ConicalForm f;
+            f.points = QString::number(points);
+            f.entrance = number(entrance);
+            f.throat = number(throat);
+            f.exit = number(exit);
+            f.convergentAngle = number(uniform(10.0, 89.5));
+            f.divergentAngle = number(uniform(5.0, 40.0));
+            f.filletOn = coin();
+            f.throatFilletOn = coin();
+            f.fillet = number(throat * logUniform(0.01, 1.0));
+            f.throatFillet = number(throat * logUniform(0.001, 2.0));
+            check = model.computeConical(f, 0);
+            fields << "conical points " << points << " entrance " << entrance << " throat " << throat << " exit "
+                   << exit << " convergent " << f.convergentAngle.toStdString() << " divergent "
+                   << f.divergentAngle.toStdString() << " fillet " << (f.filletOn ? f.fillet.toStdString() : "off")
+                   << " throat_fillet " << (f.throatFilletOn ? f.throatFillet.toStdString() : "off");
+        } else {
+            BezierForm f;
+            f.points = QString::number(points);
+            f.entrance = number(entrance);
+            f.throat = number(throat);
+            f.exit = number(exit);
+            f.convergentAsLength = coin();
+            f.convergentAngle = number(uniform(10.0, 89.5));
+            f.convergentLength = number(throat * logUniform(0.2, 5.0));
+            f.divergentLength = number((exit - throat) * logUniform(0.6, 6.0));
+            f.entranceFillet = number(throat * logUniform(0.01, 1.0));
+            f.convergentFillet = number(throat * logUniform(0.0005, 2.0));
+            f.divergentFillet = number(throat * logUniform(0.0005, 1.0));
+            f.initialAngle = number(uniform(15.0, 50.0));
+            f.finalAngle = number(uniform(1.0, 15.0));
+            check = model.computeBezier(f, 0);
+            fields << "bezier points " << points << " fields " << entrance << ' ' << throat << ' ' << exit << ' '
+                   << (f.convergentAsLength ? f.convergentLength : f.convergentAngle).toStdString() << ' '
+                   << f.divergentLength.toStdString() << ' ' << f.entranceFillet.toStdString() << ' '
+                   << f.convergentFillet.toStdString() << ' ' << f.divergentFillet.toStdString() << ' '
+                   << f.initialAngle.toStdString() << ' ' << f.finalAngle.toStdString() << " convergent_as_length "
+                   << f.convergentAsLength;
+        }
+        if (!check.accepted())
+            return false;
+        ViewMessages refusals;
+        flagsL = 0;
+        if (!loadNozzle("Current", n.x, n.area, n.throatDiameter, n.throatCurvatureRadius, &refusals))
+            return false;
+        fields << " pc_bar " << n.chamberPressure / 1e5 << " ambient_Pa " << n.ambientPressure;
+        n.fields = fields.str();
+        return true;
+    }
+
+private:
+    std::mt19937_64 rng_;
+};
+
+std::shared_ptr<RocketVariables> record(const TabNozzle& n)
+{
+    auto rv = std::make_shared<RocketVariables>();
+    rv->x = n.x;
+    rv->area = n.area;
+    rv->stationCount = static_cast<uint32_t>(n.x.size());
+    rv->throatIndex = nozzle::throatStation(n.x);
+    rv->frozenIndex = rv->stationCount;
+    rv->throatDiameter = n.throatDiameter;
+    rv->throatCurvatureRadius = n.throatCurvatureRadius;
+    rv->chamberPressure = n.chamberPressure;
+    rv->ambientPressure = n.ambientPressure;
+    rv->resizeStations();
+    return rv;
+}
+
+std::string codeNames(const char* family, uint32_t word, uint32_t mask)
+{
+    std::string s;
+    for (unsigned b = 0; b < 32; ++b)
+        if (word & mask & (1u << b))
+            s += (s.empty() ? "" : "+") + std::string(family) + (b < 10 ? "0" : "") + std::to_string(b);
+    return s;
+}
+
+// The outcome as the calculation tab would show it.
+std::string judge(bool result, bool aborted, RocketVariables& rv)
+{
+    calc::RunReport report;
+    report.result = result;
+    report.abortRequested = aborted;
+    report.newLoadCodes = flagsL.load();
+    report.kineticCodes = flagsODK.load();
+    report.speciesCodes = flagsSP.load();
+    report.flowCodes = flagsODE.load();
+    calc::RunOutcome outcome = calc::judgeRun(report);
+    if (outcome == calc::RunOutcome::Succeeded) {
+        calc::computeSummary(rv, rv.ambientPressure);
+        const calc::RunFault fault = calc::judgeRunFigures(rv);
+        if (fault != calc::RunFault::None) {
+            raiseFlag(flagsODE, calc::faultCode(fault));
+            outcome = calc::RunOutcome::CriticalError;
+        }
+    }
+    switch (outcome) {
+    case calc::RunOutcome::Succeeded: return "result";
+    case calc::RunOutcome::Aborted: return "capped";
+    case calc::RunOutcome::NotConverged: return "NotConverged";
+    case calc::RunOutcome::CriticalError: break;
+    }
+    std::string codes = codeNames("ODK", flagsODK.load(), code::criticalKineticCodes);
+    const std::string flow = codeNames("ODE", flagsODE.load(), code::criticalFlowCodes);
+    const std::string load = codeNames("L", flagsL.load(), 0x3FF);
+    for (const std::string* c : {&flow, &load})
+        if (!c->empty())
+            codes += (codes.empty() ? "" : "+") + *c;
+    return codes.empty() ? "critical" : codes;
+}
+
+void clearFlags()
+{
+    flagsSP = 0;
+    flagsODE = 0;
+    flagsODK = 0;
+    flagsV = 0;
+    abortFlag = 0;
+}
+
+// One kinetic run, aborted from another thread after `cap` seconds.
+struct KineticRun {
+    bool result = false, capped = false;
+    double stopSeconds = 0.0; // from the abort to the run's end
+};
+
+KineticRun runKinetic(ODK& odk, double cap)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    Clock::time_point abortAt{};
+    bool capped = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (!cv.wait_for(lock, std::chrono::duration<double>(cap), [&] { return done; })) {
+            abortAt = Clock::now();
+            capped = true;
+            abortFlag = 1;
+        }
+    });
+    odk.calculateIAC();
+    const Clock::time_point end = Clock::now();
+    {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+    }
+    cv.notify_one();
+    watchdog.join();
+    KineticRun run;
+    run.result = !odk.failed;
+    run.capped = capped;
+    if (capped)
+        run.stopSeconds = std::chrono::duration<double>(end - abortAt).count();
+    return run;
+}
+
+int sweep(uint64_t seed, uint64_t first, uint64_t count, double cap)
+{
+    const std::shared_ptr<Mixture> propellant = odk_test::hydrogenOxygenKinetic(1.0, true);
+    for (uint64_t i = first; i < first + count; ++i) {
+        NozzleDraw draw(seed * 1000003u + i);
+        TabNozzle n;
+        unsigned refusals = 0;
+        while (!draw.draw(n))
+            ++refusals;
+        std::printf("nozzle %llu stations %zu refusals %u %s\n", static_cast<unsigned long long>(i), n.x.size(),
+                    refusals, n.fields.c_str());
+        struct Model {
+            const char* name;
+            int kind; // 0 equilibrium, 1 frozen, 2 kinetic
+        };
+        for (const Model model : {Model{"equilibrium", 0}, Model{"frozen", 1}, Model{"kinetic", 2}}) {
+            clearFlags();
+            auto rv = record(n);
+            auto mixture = copyMixtureForRun(*propellant);
+            const Clock::time_point start = Clock::now();
+            bool result = false;
+            KineticRun kinetic;
+            if (model.kind == 2) {
+                ODK odk(mixture, rv, false, false);
+                kinetic = runKinetic(odk, cap);
+                result = kinetic.result;
+            } else if (model.kind == 1) {
+                ODE ode(mixture, rv, 0u, false, false);
+                ode.calculateIAC();
+                result = !ode.failed;
+            } else {
+                ODE ode(mixture, rv, false, false);
+                ode.calculateIAC();
+                result = !ode.failed;
+            }
+            const double took = seconds(start);
+            const std::string outcome = judge(result, kinetic.capped, *rv);
+            std::printf("run %llu %s %s seconds %.6f stations %u isp %.6f", static_cast<unsigned long long>(i),
+                        model.name, outcome.c_str(), took, rv->stationCount,
+                        outcome == "result" ? rv->specificImpulse : 0.0);
+            if (kinetic.capped)
+                std::printf(" stopped_after_abort %.6f", kinetic.stopSeconds);
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    }
+    clearFlags();
+    return 0;
+}
+
+double percentile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const double at = q * static_cast<double>(v.size() - 1);
+    const std::size_t lo = static_cast<std::size_t>(std::floor(at));
+    const std::size_t hi = std::min(v.size() - 1, lo + 1);
+    return v[lo] + (at - static_cast<double>(lo)) * (v[hi] - v[lo]);
+}
+
+int summary(int argc, char** argv, int from)
+{
+    struct Run {
+        std::string nozzle;
+        double seconds = 0.0;
+        unsigned stations = 0;
+        double stopSeconds = -1.0;
+    };
+    std::map<std::string, std::map<std::string, unsigned>> outcomes; // model -> outcome -> count
+    std::map<std::string, std::vector<Run>> runs;
+    unsigned nozzles = 0, refusals = 0;
+    for (int a = from; a < argc; ++a) {
+        std::ifstream in(argv[a]);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream s(line);
+            std::string kind, index;
+            s >> kind >> index;
+            if (kind == "nozzle") {
+                std::string w;
+                unsigned stations = 0, refused = 0;
+                s >> w >> stations >> w >> refused;
+                ++nozzles;
+                refusals += refused;
+            } else if (kind == "run") {
+                std::string model, outcome, w;
+                Run r;
+                r.nozzle = index;
+                s >> model >> outcome >> w >> r.seconds >> w >> r.stations;
+                while (s >> w)
+                    if (w == "stopped_after_abort")
+                        s >> r.stopSeconds;
+                ++outcomes[model][outcome];
+                runs[model].push_back(r);
+            }
+        }
+    }
+    std::printf("%u nozzles (%u forms refused by the tab and drawn again)\n", nozzles, refusals);
+    for (const auto& [model, counts] : outcomes) {
+        unsigned total = 0;
+        for (const auto& c : counts)
+            total += c.second;
+        std::printf("%s: %u runs:", model.c_str(), total);
+        for (const auto& [outcome, count] : counts)
+            std::printf(" %s %u", outcome.c_str(), count);
+        std::printf("\n");
+    }
+    for (const auto& [model, list] : runs) {
+        std::vector<double> times, perStation, stops;
+        for (const Run& r : list) {
+            times.push_back(r.seconds);
+            perStation.push_back(r.seconds / std::max(1u, r.stations));
+            if (r.stopSeconds >= 0.0)
+                stops.push_back(r.stopSeconds);
+        }
+        const double medianRun = percentile(times, 0.5);
+        const double medianStation = percentile(perStation, 0.5);
+        // A plain run of a size: the median run, or the median time a station times its
+        // stations where that is longer.
+        double worst = 0.0;
+        const Run* worstRun = nullptr;
+        for (const Run& r : list) {
+            const double plain = std::max(medianRun, medianStation * r.stations);
+            if (plain > 0.0 && r.seconds / plain > worst) {
+                worst = r.seconds / plain;
+                worstRun = &r;
+            }
+        }
+        std::printf("%s times: median run %.4f s, median a station %.3f ms, 90th percentile %.4f s, 99th %.4f s, "
+                    "longest %.3f s; worst run over a plain run of its size %.1f",
+                    model.c_str(), medianRun, 1e3 * medianStation, percentile(times, 0.9), percentile(times, 0.99),
+                    times.empty() ? 0.0 : *std::max_element(times.begin(), times.end()), worst);
+        if (worstRun)
+            std::printf(" (nozzle %s, %u stations, %.3f s)", worstRun->nozzle.c_str(), worstRun->stations,
+                        worstRun->seconds);
+        std::printf("\n");
+        if (!stops.empty())
+            std::printf("%s aborted at the cap: %zu, stopped after the abort in %.3f s at most (median %.3f s)\n",
+                        model.c_str(), stops.size(), *std::max_element(stops.begin(), stops.end()),
+                        percentile(stops, 0.5));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setEngineMessageHandler([](const EngineMessage&) {});
+    if (argc > 1 && std::string(argv[1]) == "--summary")
+        return summary(argc, argv, 2);
+    uint64_t seed = 1, first = 0, count = 10;
+    double cap = 60.0;
+    for (int a = 1; a + 1 < argc; a += 2) {
+        const std::string opt = argv[a];
+        const char* v = argv[a + 1];
+        if (opt == "--seed")
+            seed = std::strtoull(v, nullptr, 10);
+        else if (opt == "--first")
+            first = std::strtoull(v, nullptr, 10);
+        else if (opt == "--count")
+            count = std::strtoull(v, nullptr, 10);
+        else if (opt == "--cap")
+            cap = std::strtod(v, nullptr);
+        else {
+            std::fprintf(stderr, "unknown option %s\n", argv[a]);
+            return 2;
+        }
+    }
+    return sweep(seed, first, count, cap);
+}
