@@ -1,12 +1,13 @@
 # Fails when a source file of a pure library includes a widget header: a header of Qt
 # Widgets or Qt Gui, QCustomPlot, or a form (ui_*.h). The pure folders are the
-# subsystem folders themselves; their ui/ subfolders and the program's main.cpp are
-# the widget layer.
+# subsystem folders themselves with their subfolders (the engine's rooms); their ui/
+# subfolders and the program's main.cpp are the widget layer.
 # Usage: cmake -DROOT=<source dir> -DWIDGET_HEADER_DIRS="<dir>;<dir>" -P CheckPureSources.cmake
 set(subsystems core engine databases propellant grain nozzle calculations shell)
 set(faults "")
 foreach(subsystem ${subsystems})
-  file(GLOB sources ${ROOT}/${subsystem}/*.cpp ${ROOT}/${subsystem}/*.h)
+  file(GLOB_RECURSE sources ${ROOT}/${subsystem}/*.cpp ${ROOT}/${subsystem}/*.h)
+  list(FILTER sources EXCLUDE REGEX "^${ROOT}/${subsystem}/ui/")
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   foreach(src ${sources})
     file(STRINGS ${src} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")

@@ -22,7 +22,10 @@ set_property(GLOBAL PROPERTY KAVRO_PURE_LIBRARIES "")
 set(KAVRO_WIDGET_LIBRARIES Qt6::Widgets Qt6::Gui Qt6::PrintSupport QCustomPlotQt6::QCustomPlotQt6)
 
 function(kavro_library target folder links)
-  file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+  # The folder with its subfolders (the engine's rooms), but not the widget layer below
+  # it in ui/, which is a library of its own.
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+  list(FILTER sources EXCLUDE REGEX "^${folder}/ui/")
   # A program's entry point is not part of a library.
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(NOT sources)
@@ -36,7 +39,8 @@ endfunction()
 
 # One subsystem, two layers, each a static library built from every source file of its
 # folder, so adding a file never means editing a shared list:
-#   kavro_<name>     the folder itself: models, stores, providers, computations (pure)
+#   kavro_<name>     the folder and its subfolders but ui/: models, stores, providers,
+#                    computations (pure)
 #   kavro_<name>_ui  its ui/ subfolder, when there is one: windows and dialogs
 # LINKS are the pure library's dependencies, UI_LINKS the widget layer's (which also
 # links the pure one).
@@ -82,8 +86,10 @@ function(kavro_linked_libraries target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# Stops the configuration when a widget library reaches a pure one, or when a view
-# includes an engine header or starts a worker (cmake/CheckViewSources.cmake).
+# Stops the configuration when a widget library reaches a pure one, when a view
+# includes an engine header or starts a worker (cmake/CheckViewSources.cmake), or when
+# an engine source includes a room of the engine that is not below its own
+# (cmake/CheckEngineRooms.cmake).
 function(kavro_check_layers)
   get_property(pure GLOBAL PROPERTY KAVRO_PURE_LIBRARIES)
   foreach(target ${pure})
@@ -94,9 +100,11 @@ function(kavro_check_layers)
       endif()
     endforeach()
   endforeach()
-  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/CheckViewSources.cmake
-                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${output}")
-  endif()
+  foreach(check CheckViewSources CheckEngineRooms)
+    execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/${check}.cmake
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "${output}")
+    endif()
+  endforeach()
 endfunction()

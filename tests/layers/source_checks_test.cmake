@@ -3,7 +3,7 @@
 # and must fail naming each fault and none of the allowed ones; with the faults taken
 # out it must pass.
 #   cmake -DPURE_CHECK=<CheckPureSources.cmake> -DVIEW_CHECK=<CheckViewSources.cmake>
-#         -DWORK=<scratch folder> -P source_checks_test.cmake
+#         -DROOMS_CHECK=<CheckEngineRooms.cmake> -DWORK=<scratch folder> -P source_checks_test.cmake
 file(REMOVE_RECURSE "${WORK}")
 
 # Runs `script` on the tree `root` and expects it to fail naming each of `faulty` (or to
@@ -52,7 +52,8 @@ set(pure_faults
   "grain/bad_form.h|#include \"ui_grain_form.h\""
   "nozzle/bad_plot.cpp|#include \"qcustomplot.h\""
   "calculations/bad_print.cpp|#include <QtPrintSupport/QPrinter>"
-  "propellant/bad_module_header.cpp|  #  include <QPushButton>")
+  "propellant/bad_module_header.cpp|  #  include <QPushButton>"
+  "engine/flow/bad_room_widget.cpp|#include <QtWidgets/QWidget>")
 set(pure_allowed
   "core/core_only.cpp|#include <QString>"
   "grain/grain_model.h|#include \"core/flag_codes.h\""
@@ -75,6 +76,29 @@ set(view_allowed
   "calculations/run.cpp|std::thread run([] {})"
   "engine/worker.cpp|#include \"engine/threader.h\"")
 
+# The engine's rooms include only the rooms on the floors below them (chemistry, then
+# flow, then kinetics and motor side by side); files directly in engine/ may include any
+# room and no room includes them; a folder of the engine on no floor is refused.
+set(rooms_faults
+  "engine/chemistry/bad_up.cpp|#include \"engine/flow/ode.h\""
+  "engine/flow/bad_up_two.h|#  include <engine/motor/burn_judgement.h>"
+  "engine/kinetics/bad_beside.cpp|#include \"engine/motor/sizing.h\""
+  "engine/motor/bad_beside.cpp|#include \"engine/kinetics/odk.h\""
+  "engine/chemistry/bad_relative.cpp|#include \"../flow/station_flow.h\""
+  "engine/motor/bad_top.cpp|#include \"engine/threader.h\""
+  "engine/stray/bad_room.cpp|#include \"engine/chemistry/mixture.h\"")
+set(rooms_allowed
+  "engine/motor/burn.cpp|#include \"engine/flow/ode.h\""
+  "engine/kinetics/odk_model.cpp|#include \"engine/chemistry/mixture.h\""
+  "engine/flow/ode.h|#include \"engine/flow/burn_law.h\""
+  "engine/flow/relative_down.cpp|#include \"../chemistry/species.h\""
+  "engine/chemistry/own_room.cpp|#include \"species.h\""
+  "engine/chemistry/species.h|#include <vector>"
+  "engine/flow/station_flow.h|#include <vector>"
+  "engine/chemistry/other_layers.cpp|#include \"core/flags.h\""
+  "engine/threader.cpp|#include \"engine/kinetics/odk.h\""
+  "calculations/run.cpp|#include \"engine/threader.h\"")
+
 function(names out cases)
   set(paths "")
   foreach(case ${cases})
@@ -84,7 +108,7 @@ function(names out cases)
   set(${out} ${paths} PARENT_SCOPE)
 endfunction()
 
-foreach(check pure view)
+foreach(check pure view rooms)
   string(TOUPPER ${check} upper)
   names(faulty "${${check}_faults}")
   names(allowed "${${check}_allowed}")

@@ -1,0 +1,93 @@
+# Fails when an engine source includes the wrong way between the engine's rooms. The
+# rooms are the subfolders of engine/, on floors: a room may include its own files and
+# those of the rooms on the floors below it, never a room on its own floor or above, so
+# that the chemistry can be read (and tested) without any flow, and a flow without any
+# motor. The files directly in engine/ (the worker that runs a solver) sit above every
+# room and no room includes them. A subfolder that is on no floor is a fault too, so that
+# a new room is placed on purpose.
+# Usage: cmake -DROOT=<source dir> -P CheckEngineRooms.cmake
+cmake_minimum_required(VERSION 3.22)
+
+# From the bottom up; rooms on one floor are separated by commas.
+set(floors "chemistry" "flow" "kinetics,motor")
+
+set(rooms "")
+set(floor 0)
+foreach(entry ${floors})
+  string(REPLACE "," ";" names "${entry}")
+  foreach(room ${names})
+    list(APPEND rooms ${room})
+    set(floor_of_${room} ${floor})
+  endforeach()
+  math(EXPR floor "${floor} + 1")
+endforeach()
+# The engine's top (files directly in engine/) is above the last floor.
+set(top_floor ${floor})
+list(JOIN floors " < " order)
+string(REPLACE "," " and " order "${order}")
+
+# The room of a path relative to engine/: its first folder, or "" for the top.
+function(room_of rel out)
+  if(rel MATCHES "/")
+    string(REGEX REPLACE "/.*$" "" room "${rel}")
+  else()
+    set(room "")
+  endif()
+  set(${out} "${room}" PARENT_SCOPE)
+endfunction()
+
+set(faults "")
+set(engine ${ROOT}/engine)
+file(GLOB_RECURSE sources ${engine}/*.cpp ${engine}/*.h)
+list(SORT sources)
+foreach(src ${sources})
+  file(RELATIVE_PATH rel ${ROOT} ${src})
+  file(RELATIVE_PATH inside ${engine} ${src})
+  room_of("${inside}" room)
+  if(room STREQUAL "")
+    set(from_floor ${top_floor})
+  elseif(room IN_LIST rooms)
+    set(from_floor ${floor_of_${room}})
+  else()
+    list(APPEND faults "${rel} is in engine/${room}/, which is no room of the engine (name it on a floor in CheckEngineRooms.cmake)")
+    continue()
+  endif()
+  get_filename_component(dir ${src} DIRECTORY)
+  file(STRINGS ${src} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"].*" "\\1\\2" spelled "${line}")
+    string(SUBSTRING "${spelled}" 0 1 quote)
+    string(SUBSTRING "${spelled}" 1 -1 header)
+    # An engine header by its path from the source root, or by a path from the includer.
+    set(target "")
+    if(header MATCHES "^engine/")
+      string(REGEX REPLACE "^engine/" "" target "${header}")
+    elseif(quote STREQUAL "\"")
+      # A quoted name is looked for beside the includer first, as the compiler does.
+      get_filename_component(path "${header}" ABSOLUTE BASE_DIR "${dir}")
+      string(FIND "${path}" "${engine}/" at)
+      if(at EQUAL 0 AND EXISTS "${path}")
+        file(RELATIVE_PATH target ${engine} ${path})
+      endif()
+    endif()
+    if(target STREQUAL "")
+      continue()
+    endif()
+    room_of("${target}" to)
+    if(to STREQUAL room)
+      continue()
+    endif()
+    if(to STREQUAL "")
+      list(APPEND faults "${rel} includes <${header}>, a file of the engine's top, which no room includes")
+    elseif(NOT to IN_LIST rooms)
+      list(APPEND faults "${rel} includes <${header}>, which is in no room of the engine")
+    elseif(NOT floor_of_${to} LESS from_floor)
+      list(APPEND faults "${rel} includes <${header}>: the ${to} room is not below the ${room} room")
+    endif()
+  endforeach()
+endforeach()
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "Engine includes that run the wrong way between its rooms (${order}, the top above them):\n  ${text}")
+endif()
+message(STATUS "Engine rooms include only the rooms below them (${order})")
