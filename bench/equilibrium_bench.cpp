@@ -5,8 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/condensed/oxide_propellants.h"
-#include "engine/engine_messages.h"
+#include "engine/chemistry/condensed/oxide_propellants.h"
+#include "engine/chemistry/engine_messages.h"
 #include "tests/engine/test_mixtures.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // same chamber temperature estimate, so every one solves the same problem.
 #include <benchmark/benchmark.h>
 
-#include "engine/ode.h"
+#include "engine/flow/ode.h"
 
 inline void timeIacRuns(benchmark::State& state, ODE& ode, RocketVariables& rv)
 {

@@ -17,7 +17,7 @@
 #include "core/json_file.h"
 #include "core/preferences.h"
 #include "databases/import_thermo.h"
-#include "engine/engine_messages.h"
+#include "engine/chemistry/engine_messages.h"
 #include "engine/threader.h"
 #include "propellant/propellant_entry.h"
 

@@ -17,8 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "databases/compatible_lists.h"
-#include "engine/mixture.h"
-#include "engine/rocket_variables.h"
+#include "engine/chemistry/mixture.h"
+#include "engine/flow/rocket_variables.h"
 #include "propellant/mixture_loader.h"
 #include "support/imported_databases.h"
 

@@ -9,8 +9,8 @@
 
 #include "bench/iac_run.h"
 #include "bench/large_propellants.h"
-#include "engine/engine_messages.h"
-#include "engine/ode.h"
+#include "engine/chemistry/engine_messages.h"
+#include "engine/flow/ode.h"
 
 namespace {
 

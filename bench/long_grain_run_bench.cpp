@@ -10,7 +10,7 @@
 
 #include "bench/knsu_grain_run.h"
 #include "core/flags.h"
-#include "engine/engine_messages.h"
+#include "engine/chemistry/engine_messages.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/iac_run.h"
-#include "engine/engine_messages.h"
-#include "engine/ode.h"
+#include "engine/chemistry/engine_messages.h"
+#include "engine/flow/ode.h"
 #include "tests/engine/test_mixtures.h"
 
 namespace {

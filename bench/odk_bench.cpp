@@ -14,11 +14,11 @@
 
 #include "bench/measured_contour.h"
 #include "core/flags.h"
-#include "engine/engine_messages.h"
-#include "engine/odk.h"
-#include "tests/engine/odk/kinetic_cases.h"
-#include "tests/engine/odk/rhs_vectors.h"
-#include "tests/engine/odk/starting_nozzle.h"
+#include "engine/chemistry/engine_messages.h"
+#include "engine/kinetics/odk.h"
+#include "tests/engine/kinetics/odk/kinetic_cases.h"
+#include "tests/engine/kinetics/odk/rhs_vectors.h"
+#include "tests/engine/kinetics/odk/starting_nozzle.h"
 
 namespace {
 

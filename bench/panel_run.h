@@ -12,8 +12,8 @@
 
 #include "bench/knsu_grain_run.h"
 #include "bench/star_cone.h"
-#include "engine/engine_messages.h"
-#include "engine/ode.h"
+#include "engine/chemistry/engine_messages.h"
+#include "engine/flow/ode.h"
 #include "nozzle/current_nozzle.h"
 #include "nozzle/nozzle_model.h"
 #include "nozzle/optimisation.h"

@@ -3,8 +3,8 @@
 // eight species, at a partly recombined state of the nozzle.
 #include <benchmark/benchmark.h>
 
-#include "engine/engine_messages.h"
-#include "tests/engine/kinetics/reaction_records.h"
+#include "engine/chemistry/engine_messages.h"
+#include "tests/engine/chemistry/rates/reaction_records.h"
 #include "tests/engine/test_mixtures.h"
 
 namespace {

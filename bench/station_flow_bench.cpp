@@ -12,11 +12,11 @@
 #include <nlohmann/json.hpp>
 
 #include "databases/compatible_lists.h"
-#include "engine/engine_messages.h"
-#include "engine/ode.h"
-#include "engine/station_flow.h"
+#include "engine/chemistry/engine_messages.h"
+#include "engine/flow/ode.h"
+#include "engine/flow/station_flow.h"
 #include "propellant/mixture_loader.h"
-#include "tests/engine/odk/starting_nozzle.h"
+#include "tests/engine/kinetics/odk/starting_nozzle.h"
 #include "tests/engine/test_mixtures.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "calculations/calculation_labels.h"
 #include "calculations/plot_series.h"
-#include "engine/rocket_variables.h"
+#include "engine/flow/rocket_variables.h"
 
 namespace calc {
 

@@ -19,9 +19,9 @@
 #include "core/physical_limits.h"
 #include "core/preferences.h"
 #include "core/units.h"
-#include "engine/mixture.h"
-#include "engine/ode.h"
-#include "engine/odk.h"
+#include "engine/chemistry/mixture.h"
+#include "engine/flow/ode.h"
+#include "engine/kinetics/odk.h"
 #include "engine/threader.h"
 #include "nozzle/nozzle_limits.h"
 

@@ -23,7 +23,7 @@
 #include "core/message_texts.h"
 #include "core/number_text.h"
 #include "core/view_message.h"
-#include "engine/rocket_variables.h"
+#include "engine/flow/rocket_variables.h"
 
 class Mixture;
 class QObject;

@@ -6,7 +6,7 @@
 #include "core/data_file.h"
 #include "core/held_file.h"
 #include "databases/database_files.h"
-#include "engine/mixture.h"
+#include "engine/chemistry/mixture.h"
 #include "grain/grain_provider.h"
 #include "grain/grain_store.h"
 #include "nozzle/nozzle_provider.h"

@@ -5,7 +5,7 @@
 
 #include "core/curves.h"
 #include "core/number_text.h"
-#include "engine/rocket_variables.h"
+#include "engine/flow/rocket_variables.h"
 
 namespace calc {
 

@@ -4,7 +4,7 @@
 
 #include "calculations/calculation_labels.h"
 #include "core/number_text.h"
-#include "engine/rocket_variables.h"
+#include "engine/flow/rocket_variables.h"
 
 namespace calc {
 

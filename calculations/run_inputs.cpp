@@ -4,7 +4,7 @@
 
 #include "core/physical_limits.h"
 #include "core/units.h"
-#include "engine/mixture.h"
+#include "engine/chemistry/mixture.h"
 
 namespace calc {
 

@@ -14,10 +14,10 @@
 #include "core/physical_limits.h"
 #include "core/preferences.h"
 #include "databases/compatible_lists.h"
-#include "engine/burn_judgement.h"
-#include "engine/mixture.h"
-#include "engine/rocket_variables.h"
-#include "engine/station_flow.h"
+#include "engine/chemistry/mixture.h"
+#include "engine/flow/rocket_variables.h"
+#include "engine/flow/station_flow.h"
+#include "engine/motor/burn_judgement.h"
 
 namespace calc {
 

@@ -2,8 +2,8 @@
 
 #include <QThread>
 
-#include "engine/ode.h"
-#include "engine/odk.h"
+#include "engine/flow/ode.h"
+#include "engine/kinetics/odk.h"
 
 Threader::Threader(std::function<void()> progress) : QObject(nullptr), progressCallback(std::move(progress))
 {

@@ -16,7 +16,7 @@
 
 #include <QObject>
 
-#include "engine/ode.h"
+#include "engine/flow/ode.h"
 
 class ODK;
 class QThread;

@@ -6,10 +6,10 @@
 #include "core/curves.h"
 #include "core/flags.h"
 #include "core/preferences.h"
-#include "engine/mixture.h"
-#include "engine/ode.h"
-#include "engine/rocket_variables.h"
-#include "engine/sizing_verdict.h"
+#include "engine/chemistry/mixture.h"
+#include "engine/flow/ode.h"
+#include "engine/flow/rocket_variables.h"
+#include "engine/flow/sizing_verdict.h"
 
 QStringList targetUnitItems(int target)
 {

@@ -147,7 +147,7 @@ OptimisationStart prepareOptimisation(const OptimisationForm& form, const Optimi
                                       const CurrentNozzle& nozzle, RocketVariables& run);
 
 // The solver member of a start: the sizing for the target and the motor's verdict on the
-// nozzle it sized (engine/sizing_verdict.h), which goes into `verdict` when one is given.
+// nozzle it sized (engine/flow/sizing_verdict.h), which goes into `verdict` when one is given.
 // True when the verdict is met.
 std::function<bool(ODE&)> optimisationMember(OptimisationMember member,
                                              std::shared_ptr<SizingVerdict> verdict = nullptr);

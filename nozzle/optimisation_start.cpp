@@ -11,7 +11,7 @@
 #include "core/physical_limits.h"
 #include "core/pi.h"
 #include "core/units.h"
-#include "engine/rocket_variables.h"
+#include "engine/flow/rocket_variables.h"
 #include "nozzle/current_nozzle.h"
 #include "nozzle/nozzle_limits.h"
 

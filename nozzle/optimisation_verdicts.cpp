@@ -12,7 +12,7 @@
 #include "core/pi.h"
 #include "core/preferences.h"
 #include "core/units.h"
-#include "engine/sizing_verdict.h"
+#include "engine/flow/sizing_verdict.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/pi.h"
 #include "core/preferences.h"
 #include "core/units.h"
-#include "engine/rocket_variables.h"
+#include "engine/flow/rocket_variables.h"
 #include "nozzle/contour.h"
 #include "nozzle/nozzle_model.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/number_text.h"
-#include "engine/mixture.h"
+#include "engine/chemistry/mixture.h"
 
 std::vector<double> cStarPressureGrid(uint32_t points, double minimum, double maximum)
 {

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "databases/species_entry.h"
-#include "engine/species.h"
+#include "engine/chemistry/species.h"
 
 // The record of the entry stored under `name`. Heat of formation and molar mass are
 // converted to SI (J/kmol, kg/kmol) by convertToSI: a unit index the lists lack raises U

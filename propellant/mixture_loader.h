@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/view_message.h"
-#include "engine/mixture.h"
+#include "engine/chemistry/mixture.h"
 #include "propellant/mixture_sources.h"
 
 // Where the databases of a mixture were read from, and the propellant being loaded: with

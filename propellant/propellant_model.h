@@ -18,7 +18,7 @@
 #include "core/number_text.h"
 #include "core/view_message.h"
 #include "databases/database_files.h"
-#include "engine/mixture.h"
+#include "engine/chemistry/mixture.h"
 #include "propellant/entry_reading.h"
 #include "propellant/propellant_entry.h"
 #include "propellant/propellant_file.h"

@@ -12,7 +12,7 @@
 #include "core/preferences.h"
 #include "core/ui/lock_wait_dialog.h"
 #include "core/ui/message_box_presenter.h"
-#include "engine/engine_messages.h"
+#include "engine/chemistry/engine_messages.h"
 #include "shell/ui/main_window.h"
 
 int main(int argc, char* argv[])

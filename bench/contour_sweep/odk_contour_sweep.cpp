@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "core/flags.h"
-#include "engine/engine_messages.h"
-#include "engine/odk.h"
-#include "tests/engine/odk/finite_rate_reference.h"
-#include "tests/engine/odk/kinetic_cases.h"
-#include "tests/engine/odk/starting_nozzle.h"
+#include "engine/chemistry/engine_messages.h"
+#include "engine/kinetics/odk.h"
+#include "tests/engine/kinetics/odk/finite_rate_reference.h"
+#include "tests/engine/kinetics/odk/kinetic_cases.h"
+#include "tests/engine/kinetics/odk/starting_nozzle.h"
 
 namespace {
 

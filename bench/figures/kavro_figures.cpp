@@ -24,10 +24,10 @@
 #include "bench/knsu_grain_run.h"
 #include "bench/large_propellants.h"
 #include "core/flags.h"
-#include "engine/engine_messages.h"
-#include "engine/ode.h"
-#include "engine/odk.h"
-#include "tests/engine/odk/kinetic_cases.h"
+#include "engine/chemistry/engine_messages.h"
+#include "engine/flow/ode.h"
+#include "engine/kinetics/odk.h"
+#include "tests/engine/kinetics/odk/kinetic_cases.h"
 #include "tests/engine/test_mixtures.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Metal/oxygen chambers across mixture ratios and pressures, each set against the
-// independent minimisation of the tests (tests/engine/condensed/metal_oxide_by_hand.h),
+// independent minimisation of the tests (tests/engine/chemistry/condensed/metal_oxide_by_hand.h),
 // with the equilibrium flow after it on the starting data's cone ("Conical 25"). Run by
 // hand, not by CI: it prints one table row per case.
 //
@@ -20,10 +20,10 @@
 
 #include "core/flags.h"
 #include "core/preferences.h"
-#include "engine/condensed/metal_oxygen.h"
-#include "engine/engine_messages.h"
-#include "engine/ode.h"
-#include "engine/odk/starting_nozzle.h"
+#include "engine/chemistry/condensed/metal_oxygen.h"
+#include "engine/chemistry/engine_messages.h"
+#include "engine/flow/ode.h"
+#include "engine/kinetics/odk/starting_nozzle.h"
 #include "engine/test_mixtures.h"
 #include "nozzle/contour.h"
 

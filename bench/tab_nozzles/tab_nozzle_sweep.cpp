@@ -44,14 +44,14 @@
 #include "calculations/performance_summary.h"
 #include "calculations/run_judgement.h"
 #include "core/flags.h"
-#include "engine/engine_messages.h"
-#include "engine/ode.h"
-#include "engine/odk.h"
+#include "engine/chemistry/engine_messages.h"
+#include "engine/flow/ode.h"
+#include "engine/kinetics/odk.h"
 #include "nozzle/current_nozzle.h"
 #include "nozzle/nozzle_limits.h"
 #include "nozzle/nozzle_model.h"
 #include "nozzle/nozzle_provider.h"
-#include "tests/engine/odk/kinetic_cases.h"
+#include "tests/engine/kinetics/odk/kinetic_cases.h"
 
 namespace {
 

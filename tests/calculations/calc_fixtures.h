@@ -21,9 +21,9 @@
 #include "core/flags.h"
 #include "core/preferences.h"
 #include "core/view_message.h"
-#include "engine/mixture.h"
-#include "engine/rocket_variables.h"
-#include "engine/species.h"
+#include "engine/chemistry/mixture.h"
+#include "engine/chemistry/species.h"
+#include "engine/flow/rocket_variables.h"
 
 namespace calc_test {
 

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "core/flags.h"
-#include "engine/engine_messages.h"
-#include "engine/mixture.h"
+#include "engine/chemistry/engine_messages.h"
+#include "engine/chemistry/mixture.h"
 
 // Fixture of the solver tests: clean flag words, and engine messages dropped (a test
 // that looks at them installs its own handler).

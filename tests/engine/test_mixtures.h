@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/mixture.h"
+#include "engine/chemistry/mixture.h"
 #include "support/imported_databases.h"
 
 inline std::shared_ptr<Mixture> buildMixture(const std::vector<std::string>& productNames,

@@ -8,7 +8,7 @@
 
 #include "../calc_fixtures.h"
 #include "calculations/calculation_export.h"
-#include "engine/rocket_variables.h"
+#include "engine/flow/rocket_variables.h"
 
 using namespace calc;
 using namespace calc::exportBit;

@@ -7,7 +7,7 @@
 #include "calculations/calculation_model.h"
 #include "calculations/plot_series.h"
 #include "calculations/results_table.h"
-#include "engine/rocket_variables.h"
+#include "engine/flow/rocket_variables.h"
 
 using namespace calc;
 

@@ -20,7 +20,7 @@
 #include "core/json_file.h"
 #include "core/preferences.h"
 #include "core/view_message.h"
-#include "engine/mixture.h"
+#include "engine/chemistry/mixture.h"
 #include "propellant/mixture_loader.h"
 #include "propellant/propellant_entry.h"
 #include "stored_run_data.h"

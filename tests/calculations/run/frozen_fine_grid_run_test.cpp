@@ -18,7 +18,7 @@
 #include "calculations/calculation_model.h"
 #include "core/json_file.h"
 #include "core/preferences.h"
-#include "engine/engine_messages.h"
+#include "engine/chemistry/engine_messages.h"
 #include "propellant/propellant_entry.h"
 #include "stored_run_data.h"
 #include "support/message_recorder.h"

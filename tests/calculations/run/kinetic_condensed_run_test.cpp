@@ -21,7 +21,7 @@
 #include "core/preferences.h"
 #include "databases/import_mechanism.h"
 #include "databases/import_thermo.h"
-#include "engine/engine_messages.h"
+#include "engine/chemistry/engine_messages.h"
 #include "propellant/propellant_entry.h"
 #include "stored_run_data.h"
 #include "support/h2o2_mechanism.h"

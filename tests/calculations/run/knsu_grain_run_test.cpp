@@ -24,7 +24,7 @@
 #include "calculations/run_inputs.h"
 #include "core/json_file.h"
 #include "core/preferences.h"
-#include "engine/engine_messages.h"
+#include "engine/chemistry/engine_messages.h"
 #include "knsu_propellant.h"
 #include "propellant/propellant_entry.h"
 #include "stored_run_data.h"

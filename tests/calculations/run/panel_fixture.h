@@ -20,7 +20,7 @@
 #include "core/json_file.h"
 #include "core/pi.h"
 #include "core/preferences.h"
-#include "engine/engine_messages.h"
+#include "engine/chemistry/engine_messages.h"
 #include "grain/grain_provider.h"
 #include "knsu_propellant.h"
 #include "nozzle/current_nozzle.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/sizing_verdict.h"
+#include "engine/flow/sizing_verdict.h"
 #include "panel_fixture.h"
 
 using namespace panel_test;

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/number_text.h"
-#include "engine/sizing_verdict.h"
+#include "engine/flow/sizing_verdict.h"
 #include "panel_fixture.h"
 
 using namespace panel_test;

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/sizing_verdict.h"
+#include "engine/flow/sizing_verdict.h"
 #include "panel_fixture.h"
 
 using namespace panel_test;

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "../../nozzle/bezier_defaults.h"
-#include "engine/sizing_verdict.h"
+#include "engine/flow/sizing_verdict.h"
 #include "panel_fixture.h"
 
 using namespace calc;

@@ -6,7 +6,7 @@
 
 #include "../calc_fixtures.h"
 #include "calculations/performance_summary.h"
-#include "engine/rocket_variables.h"
+#include "engine/flow/rocket_variables.h"
 
 using namespace calc;
 

@@ -16,7 +16,7 @@
 #include "calculations/calculation_model.h"
 #include "calculations/run_inputs.h"
 #include "core/flag_codes.h"
-#include "engine/engine_messages.h"
+#include "engine/chemistry/engine_messages.h"
 #include "engine/threader.h"
 #include "support/message_recorder.h"
 

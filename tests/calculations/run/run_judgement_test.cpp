@@ -13,9 +13,9 @@
 #include "calculations/performance_summary.h"
 #include "calculations/run_judgement.h"
 #include "core/flags.h"
-#include "engine/mixture.h"
-#include "engine/rocket_variables.h"
-#include "engine/station_flow.h"
+#include "engine/chemistry/mixture.h"
+#include "engine/flow/rocket_variables.h"
+#include "engine/flow/station_flow.h"
 
 using namespace calc;
 

@@ -14,7 +14,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-#include "../../engine/odk/finite_rate_reference.h"
+#include "../../engine/kinetics/odk/finite_rate_reference.h"
 #include "../../engine/support/worker_run.h"
 #include "../calc_fixtures.h"
 #include "calculations/calculation_model.h"
@@ -23,7 +23,7 @@
 #include "core/json_file.h"
 #include "core/preferences.h"
 #include "databases/import_mechanism.h"
-#include "engine/engine_messages.h"
+#include "engine/chemistry/engine_messages.h"
 #include "nozzle/current_nozzle.h"
 #include "nozzle/nozzle_model.h"
 #include "propellant/propellant_entry.h"

@@ -28,7 +28,7 @@
 #include "../calc_fixtures.h"
 #include "calculations/ui/data_tab.h"
 #include "core/ui/auxchoose.h"
-#include "engine/engine_messages.h"
+#include "engine/chemistry/engine_messages.h"
 #include "nozzle/current_nozzle.h"
 #include "support/message_recorder.h"
 #include "support/temp_app_dir.h"

@@ -2,7 +2,7 @@
 // The engine state a run test starts from and leaves behind: its messages silenced, no
 // flag raised, no abort requested.
 #include "core/flags.h"
-#include "engine/engine_messages.h"
+#include "engine/chemistry/engine_messages.h"
 
 inline void startQuietEngine()
 {

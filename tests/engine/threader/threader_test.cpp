@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "../ode/perfect_gas.h"
+#include "../flow/ode/perfect_gas.h"
 #include "../support/quiet_engine.h"
 #include "../support/worker_run.h"
 #include "core/flags.h"
 #include "core/preferences.h"
-#include "engine/engine_messages.h"
-#include "engine/ode.h"
+#include "engine/chemistry/engine_messages.h"
+#include "engine/flow/ode.h"
 #include "engine/threader.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ode.h"
+#include "engine/flow/ode.h"
 #include "optimisation_fixture.h"
 #include "support/refusal_text.h"
 #include "support/scoped_preference.h"

@@ -7,8 +7,8 @@
 
 #include "core/flags.h"
 #include "core/preferences.h"
-#include "engine/ode.h"
-#include "engine/ode/perfect_gas.h"
+#include "engine/flow/ode.h"
+#include "engine/flow/ode/perfect_gas.h"
 #include "engine/support/quiet_engine.h"
 #include "nozzle/current_nozzle.h"
 #include "nozzle/nozzle_model.h"

@@ -10,7 +10,7 @@
 #include "core/json_file.h"
 #include "databases/import_mechanism.h"
 #include "databases/import_thermo.h"
-#include "engine/engine_messages.h"
+#include "engine/chemistry/engine_messages.h"
 #include "propellant/mixture_loader.h"
 #include "propellant/propellant_entry.h"
 #include "support/h2o2_mechanism.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/held_file.h"
-#include "engine/mixture.h"
+#include "engine/chemistry/mixture.h"
 #include "propellant/compatibility.h"
 #include "propellant/propellant_model.h"
 #include "propellant/tab_fixture.h"

@@ -8,8 +8,8 @@
 
 #include "core/flags.h"
 #include "core/preferences.h"
-#include "engine/engine_messages.h"
-#include "engine/ode/perfect_gas.h"
+#include "engine/chemistry/engine_messages.h"
+#include "engine/flow/ode/perfect_gas.h"
 #include "engine/test_mixtures.h"
 #include "propellant/cstar_tools.h"
 #include "support/imported_databases.h"

@@ -1,7 +1,7 @@
 // The tab model's checks, in their order with their messages, and the tab's own mixture.
 #include <cmath>
 
-#include "engine/engine_messages.h"
+#include "engine/chemistry/engine_messages.h"
 #include "propellant/compatibility.h"
 #include "propellant/propellant_model.h"
 #include "propellant/tab_fixture.h"

@@ -10,7 +10,7 @@
 #include <QSignalSpy>
 #include <qcustomplot.h>
 
-#include "engine/engine_messages.h"
+#include "engine/chemistry/engine_messages.h"
 #include "propellant/cstar_tools.h"
 #include "propellant/tab_fixture.h"
 #include "propellant/ui/prop_tab.h"

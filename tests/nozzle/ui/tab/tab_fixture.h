@@ -21,7 +21,7 @@
 
 #include "core/flags.h"
 #include "core/preferences.h"
-#include "engine/ode/perfect_gas.h"
+#include "engine/flow/ode/perfect_gas.h"
 #include "grain/current_grain.h"
 #include "nozzle/current_nozzle.h"
 #include "nozzle/optimisation.h"
