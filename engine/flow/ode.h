@@ -160,6 +160,14 @@ private:
     // enthalpy difference a millionth of the enthalpy, which the balance's own solves
     // leave a thousandth off in mass flux. False as solveStationsPrecisely.
     bool solveFrozenBalancePrecisely();
+    // Whether the stations around a frozen throat solve the freezing station again when it
+    // is the first station: after the sweep its entrance state is kept, after a new
+    // balance it is solved with the rest.
+    enum class EntranceFreezing { Kept, SolvedAgain };
+    // The stations of a flow that freezes at station f ahead of the throat, by bracketing
+    // around the throat and the freezing station its frozen-throat balance placed; the
+    // freezing station and the throat take the composition the frozen stations carry.
+    bool bracketAroundFrozenThroat(unsigned f, EntranceFreezing entrance, bool& solveFailed);
     // Station j by bracketing ln(pc/p) on its side of the throat; false when no bracket
     // was found or the miss stays above flow::stationSolveTolerance (the station is then
     // put back as it was), or an equilibrium failed (`solveFailed`).

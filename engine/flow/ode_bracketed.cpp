@@ -462,30 +462,8 @@ bool ODE::solveStationsPrecisely(bool infiniteArea)
     bool solveFailed = false;
     // A flow that freezes ahead of the throat keeps the throat and the freezing station
     // its frozen-throat balance made; the other stations are solved again against them.
-    if (f < t) {
-        for (unsigned j = 0; j < f; ++j) {
-            if (!bracketStation(j, false, solveFailed))
-                return false;
-            stationOutputs(j, false);
-        }
-        // The freezing station's composition for the frozen stations (solved again, so
-        // the station and the throat show it as they carry it).
-        if (f > 0) {
-            if (!stateAtPressure(f, false))
-                return false;
-            stationOutputs(f, false);
-            stateAtPressure(t, true);
-            stationOutputs(t, true);
-        }
-        for (unsigned j = f + 1; j <= e; ++j) {
-            if (j == t)
-                continue;
-            if (!bracketStation(j, true, solveFailed))
-                return false;
-            stationOutputs(j, true);
-        }
-        return true;
-    }
+    if (f < t)
+        return bracketAroundFrozenThroat(f, EntranceFreezing::Kept, solveFailed);
     // The chamber too: its enthalpy is where every station's velocity comes from, and
     // a flow of a few metres a second there asks it to a millionth.
     if (infiniteArea) {
@@ -521,7 +499,6 @@ bool ODE::solveFrozenBalancePrecisely()
 {
     RocketVariables& rv = *rocket;
     const unsigned t = rv.throatIndex;
-    const unsigned e = rv.stationCount - 1;
     const unsigned f = frozenIndex;
     if (!(f < t))
         return false;
@@ -537,18 +514,28 @@ bool ODE::solveFrozenBalancePrecisely()
     if (frozenThroatBalance(false) != FreezingStation::Held)
         return false;
     bool solveFailed = false;
+    return bracketAroundFrozenThroat(f, EntranceFreezing::SolvedAgain, solveFailed);
+}
+
+bool ODE::bracketAroundFrozenThroat(unsigned f, EntranceFreezing entrance, bool& solveFailed)
+{
+    RocketVariables& rv = *rocket;
+    const unsigned t = rv.throatIndex;
+    const unsigned e = rv.stationCount - 1;
     for (unsigned j = 0; j < f; ++j) {
         if (!bracketStation(j, false, solveFailed))
             return false;
         stationOutputs(j, false);
     }
-    // The freezing station's composition for the frozen stations, and the throat frozen
-    // with it, as the balance placed them.
-    if (!stateAtPressure(f, false))
-        return false;
-    stationOutputs(f, false);
-    stateAtPressure(t, true);
-    stationOutputs(t, true);
+    // The freezing station's composition for the frozen stations (solved again, so the
+    // station and the throat show it as they carry it).
+    if (f > 0 || entrance == EntranceFreezing::SolvedAgain) {
+        if (!stateAtPressure(f, false))
+            return false;
+        stationOutputs(f, false);
+        stateAtPressure(t, true);
+        stationOutputs(t, true);
+    }
     for (unsigned j = f + 1; j <= e; ++j) {
         if (j == t)
             continue;

@@ -66,20 +66,11 @@ bool ODE::judgeFlow(uint32_t speciesCodes, bool infiniteArea)
     // for the solves did reach them, and a station whose equilibrium the sweep did not
     // find leaves ODE01 in place of its SP10 (which would call the result unconverged):
     // either way the run tells that stations were solved again.
-    flagsSP.store(speciesCodes);
-    if (solveStationsPrecisely(infiniteArea) && !judge(flow::massFlowTolerance, flow::throatMachTolerance).any()) {
-        failed = false;
-        if (sweptFailed)
-            raiseFlag(flagsODE, code::ODE01);
-        return true;
-    }
-    *rocket = swept;
-    *mixture = sweptMixture;
-    flagsSP.store(spSwept);
-    flagsODE.store(odeSwept);
-    if (fault.any() && infiniteArea && frozenIndex < rocket->throatIndex) {
+    // One way of solving the stations again: kept when it forms the flow, else the sweep
+    // is put back.
+    const auto flowsWhenSolvedAgain = [&](const auto& solveAgain) {
         flagsSP.store(speciesCodes);
-        if (solveFrozenBalancePrecisely() && !judge(flow::massFlowTolerance, flow::throatMachTolerance).any()) {
+        if (solveAgain() && !judge(flow::massFlowTolerance, flow::throatMachTolerance).any()) {
             failed = false;
             if (sweptFailed)
                 raiseFlag(flagsODE, code::ODE01);
@@ -89,7 +80,13 @@ bool ODE::judgeFlow(uint32_t speciesCodes, bool infiniteArea)
         *mixture = sweptMixture;
         flagsSP.store(spSwept);
         flagsODE.store(odeSwept);
-    }
+        return false;
+    };
+    if (flowsWhenSolvedAgain([&] { return solveStationsPrecisely(infiniteArea); }))
+        return true;
+    if (fault.any() && infiniteArea && frozenIndex < rocket->throatIndex
+        && flowsWhenSolvedAgain([&] { return solveFrozenBalancePrecisely(); }))
+        return true;
     if (!fault.any())
         return true; // (a station whose equilibrium failed keeps `failed` and its SP10)
     flowFailed(fault);
