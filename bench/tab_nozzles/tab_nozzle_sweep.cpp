@@ -24,25 +24,19 @@
 //   for i in 0 1 2; do build/rel/bench/kavro_tab_nozzle_sweep --first $((i*200)) --count 200 > sweep$i.txt & done; wait
 //   build/rel/bench/kavro_tab_nozzle_sweep --summary sweep0.txt sweep1.txt sweep2.txt
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "calculations/calculation_model.h"
+#include "bench/sweep_figures.h"
 #include "calculations/calculation_providers.h"
-#include "calculations/performance_summary.h"
-#include "calculations/run_judgement.h"
 #include "core/flags.h"
 #include "engine/chemistry/engine_messages.h"
 #include "engine/flow/ode.h"
@@ -55,12 +49,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+using sweep_figures::Clock;
+using sweep_figures::seconds;
 
 // A nozzle the tab accepted, with the run's chamber and ambient.
 struct TabNozzle {
@@ -169,95 +159,6 @@ std::shared_ptr<RocketVariables> record(const TabNozzle& n)
     return rv;
 }
 
-std::string codeNames(const char* family, uint32_t word, uint32_t mask)
-{
-    std::string s;
-    for (unsigned b = 0; b < 32; ++b)
-        if (word & mask & (1u << b))
-            s += (s.empty() ? "" : "+") + std::string(family) + (b < 10 ? "0" : "") + std::to_string(b);
-    return s;
-}
-
-// The outcome as the calculation tab would show it.
-std::string judge(bool result, bool aborted, RocketVariables& rv)
-{
-    calc::RunReport report;
-    report.result = result;
-    report.abortRequested = aborted;
-    report.newLoadCodes = flagsL.load();
-    report.kineticCodes = flagsODK.load();
-    report.speciesCodes = flagsSP.load();
-    report.flowCodes = flagsODE.load();
-    calc::RunOutcome outcome = calc::judgeRun(report);
-    if (outcome == calc::RunOutcome::Succeeded) {
-        calc::computeSummary(rv, rv.ambientPressure);
-        const calc::RunFault fault = calc::judgeRunFigures(rv);
-        if (fault != calc::RunFault::None) {
-            raiseFlag(flagsODE, calc::faultCode(fault));
-            outcome = calc::RunOutcome::CriticalError;
-        }
-    }
-    switch (outcome) {
-    case calc::RunOutcome::Succeeded: return "result";
-    case calc::RunOutcome::Aborted: return "capped";
-    case calc::RunOutcome::NotConverged: return "NotConverged";
-    case calc::RunOutcome::CriticalError: break;
-    }
-    std::string codes = codeNames("ODK", flagsODK.load(), code::criticalKineticCodes);
-    const std::string flow = codeNames("ODE", flagsODE.load(), code::criticalFlowCodes);
-    const std::string load = codeNames("L", flagsL.load(), 0x3FF);
-    for (const std::string* c : {&flow, &load})
-        if (!c->empty())
-            codes += (codes.empty() ? "" : "+") + *c;
-    return codes.empty() ? "critical" : codes;
-}
-
-void clearFlags()
-{
-    flagsSP = 0;
-    flagsODE = 0;
-    flagsODK = 0;
-    flagsV = 0;
-    abortFlag = 0;
-}
-
-// One kinetic run, aborted from another thread after `cap` seconds.
-struct KineticRun {
-    bool result = false, capped = false;
-    double stopSeconds = 0.0; // from the abort to the run's end
-};
-
-KineticRun runKinetic(ODK& odk, double cap)
-{
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    Clock::time_point abortAt{};
-    bool capped = false;
-    std::thread watchdog([&] {
-        std::unique_lock<std::mutex> lock(m);
-        if (!cv.wait_for(lock, std::chrono::duration<double>(cap), [&] { return done; })) {
-            abortAt = Clock::now();
-            capped = true;
-            abortFlag = 1;
-        }
-    });
-    odk.calculateIAC();
-    const Clock::time_point end = Clock::now();
-    {
-        std::lock_guard<std::mutex> lock(m);
-        done = true;
-    }
-    cv.notify_one();
-    watchdog.join();
-    KineticRun run;
-    run.result = !odk.failed;
-    run.capped = capped;
-    if (capped)
-        run.stopSeconds = std::chrono::duration<double>(end - abortAt).count();
-    return run;
-}
-
 int sweep(uint64_t seed, uint64_t first, uint64_t count, double cap)
 {
     const std::shared_ptr<Mixture> propellant = odk_test::hydrogenOxygenKinetic(1.0, true);
@@ -274,15 +175,15 @@ int sweep(uint64_t seed, uint64_t first, uint64_t count, double cap)
             int kind; // 0 equilibrium, 1 frozen, 2 kinetic
         };
         for (const Model model : {Model{"equilibrium", 0}, Model{"frozen", 1}, Model{"kinetic", 2}}) {
-            clearFlags();
+            sweep_figures::clearFlags();
             auto rv = record(n);
             auto mixture = copyMixtureForRun(*propellant);
             const Clock::time_point start = Clock::now();
             bool result = false;
-            KineticRun kinetic;
+            sweep_figures::KineticRun kinetic;
             if (model.kind == 2) {
                 ODK odk(mixture, rv, false, false);
-                kinetic = runKinetic(odk, cap);
+                kinetic = sweep_figures::runKinetic(odk, cap);
                 result = kinetic.result;
             } else if (model.kind == 1) {
                 ODE ode(mixture, rv, 0u, false, false);
@@ -294,7 +195,7 @@ int sweep(uint64_t seed, uint64_t first, uint64_t count, double cap)
                 result = !ode.failed;
             }
             const double took = seconds(start);
-            const std::string outcome = judge(result, kinetic.capped, *rv);
+            const std::string outcome = sweep_figures::judge(result, kinetic.capped, *rv);
             std::printf("run %llu %s %s seconds %.6f stations %u isp %.6f", static_cast<unsigned long long>(i),
                         model.name, outcome.c_str(), took, rv->stationCount,
                         outcome == "result" ? rv->specificImpulse : 0.0);
@@ -304,31 +205,14 @@ int sweep(uint64_t seed, uint64_t first, uint64_t count, double cap)
             std::fflush(stdout);
         }
     }
-    clearFlags();
+    sweep_figures::clearFlags();
     return 0;
-}
-
-double percentile(std::vector<double> v, double q)
-{
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    const double at = q * static_cast<double>(v.size() - 1);
-    const std::size_t lo = static_cast<std::size_t>(std::floor(at));
-    const std::size_t hi = std::min(v.size() - 1, lo + 1);
-    return v[lo] + (at - static_cast<double>(lo)) * (v[hi] - v[lo]);
 }
 
 int summary(int argc, char** argv, int from)
 {
-    struct Run {
-        std::string nozzle;
-        double seconds = 0.0;
-        unsigned stations = 0;
-        double stopSeconds = -1.0;
-    };
     std::map<std::string, std::map<std::string, unsigned>> outcomes; // model -> outcome -> count
-    std::map<std::string, std::vector<Run>> runs;
+    std::map<std::string, std::vector<sweep_figures::TimedRun>> runs;
     unsigned nozzles = 0, refusals = 0;
     for (int a = from; a < argc; ++a) {
         std::ifstream in(argv[a]);
@@ -345,8 +229,8 @@ int summary(int argc, char** argv, int from)
                 refusals += refused;
             } else if (kind == "run") {
                 std::string model, outcome, w;
-                Run r;
-                r.nozzle = index;
+                sweep_figures::TimedRun r;
+                r.name = "nozzle " + index;
                 s >> model >> outcome >> w >> r.seconds >> w >> r.stations;
                 while (s >> w)
                     if (w == "stopped_after_abort")
@@ -357,49 +241,10 @@ int summary(int argc, char** argv, int from)
         }
     }
     std::printf("%u nozzles (%u forms refused by the tab and drawn again)\n", nozzles, refusals);
-    for (const auto& [model, counts] : outcomes) {
-        unsigned total = 0;
-        for (const auto& c : counts)
-            total += c.second;
-        std::printf("%s: %u runs:", model.c_str(), total);
-        for (const auto& [outcome, count] : counts)
-            std::printf(" %s %u", outcome.c_str(), count);
-        std::printf("\n");
-    }
-    for (const auto& [model, list] : runs) {
-        std::vector<double> times, perStation, stops;
-        for (const Run& r : list) {
-            times.push_back(r.seconds);
-            perStation.push_back(r.seconds / std::max(1u, r.stations));
-            if (r.stopSeconds >= 0.0)
-                stops.push_back(r.stopSeconds);
-        }
-        const double medianRun = percentile(times, 0.5);
-        const double medianStation = percentile(perStation, 0.5);
-        // A plain run of a size: the median run, or the median time a station times its
-        // stations where that is longer.
-        double worst = 0.0;
-        const Run* worstRun = nullptr;
-        for (const Run& r : list) {
-            const double plain = std::max(medianRun, medianStation * r.stations);
-            if (plain > 0.0 && r.seconds / plain > worst) {
-                worst = r.seconds / plain;
-                worstRun = &r;
-            }
-        }
-        std::printf("%s times: median run %.4f s, median a station %.3f ms, 90th percentile %.4f s, 99th %.4f s, "
-                    "longest %.3f s; worst run over a plain run of its size %.1f",
-                    model.c_str(), medianRun, 1e3 * medianStation, percentile(times, 0.9), percentile(times, 0.99),
-                    times.empty() ? 0.0 : *std::max_element(times.begin(), times.end()), worst);
-        if (worstRun)
-            std::printf(" (nozzle %s, %u stations, %.3f s)", worstRun->nozzle.c_str(), worstRun->stations,
-                        worstRun->seconds);
-        std::printf("\n");
-        if (!stops.empty())
-            std::printf("%s aborted at the cap: %zu, stopped after the abort in %.3f s at most (median %.3f s)\n",
-                        model.c_str(), stops.size(), *std::max_element(stops.begin(), stops.end()),
-                        percentile(stops, 0.5));
-    }
+    for (const auto& [model, counts] : outcomes)
+        sweep_figures::printOutcomes(model, counts);
+    for (const auto& [model, list] : runs)
+        sweep_figures::printTimes(model, list);
     return 0;
 }
 
