@@ -24,8 +24,9 @@
 // less 1), and its time.
 //
 //        kavro_contour_sweep --summary FILE...
-//   the outcomes by code, the results' agreement with the integration, their mass-flow
-//   misses and the time distribution of the runs listed in the files.
+//   the outcomes by code, the runs by the number of ways of running tried, the warnings
+//   raised, the results' agreement with the integration, their mass-flow misses and the
+//   time distribution of the runs listed in the files.
 //
 // The 80 measured-like contours of seed 1, on two cores, then their summary (from the
 // worktree's root, after building kavro_contour_sweep in build/rel):
@@ -109,8 +110,8 @@ void printShape(const std::string& name, const measured_like::Contour& c)
     std::printf("contour %s stations %zu convergent %u contraction %.4f length %.4f %s divergent %u exit %.4f "
                 "length %.4f bell %.3f ripple %.4f waves %u\n",
                 name.c_str(), c.stations.size(), f.convergentStations, f.contraction, f.convergentLength,
-                f.cosineConvergent ? "cosine" : "square", f.divergentStations, f.exitRatio, f.divergentLength,
-                f.bellExponent, f.ripple, f.waves);
+                f.smoothstepConvergent ? "smoothstep" : "square", f.divergentStations, f.exitRatio, f.divergentLength,
+                f.bellSlope, f.ripple, f.waves);
 }
 
 void run(const std::string& name, const std::shared_ptr<RocketVariables>& rv, double cap)
@@ -194,6 +195,8 @@ struct Listed {
     double massMiss = 0.0; // largest station miss of the throat's mass flow
     bool compared = false, found = false;
     double rel = 0.0, massRel = 0.0; // the integration's over the run's, less 1
+    std::vector<std::string> warnings; // kinetic warning codes
+    unsigned ways = 0; // ways of running tried
 };
 
 Listed parseRun(const std::string& line)
@@ -221,6 +224,10 @@ Listed parseRun(const std::string& line)
             s >> r.timed.seconds;
         else if (w == "stopped_after_abort")
             s >> r.timed.stopSeconds;
+        else if (w == "attempts")
+            s >> r.ways;
+        else if (w.rfind("ODK", 0) == 0)
+            r.warnings.push_back(w);
     }
     return r;
 }
@@ -245,7 +252,7 @@ void printSpread(const char* what, const std::vector<const Listed*>& runs, Value
 int summary(int argc, char** argv, int from)
 {
     std::vector<Listed> runs;
-    std::map<std::string, unsigned> outcomes;
+    std::map<std::string, unsigned> outcomes, warnings, ways;
     for (int a = from; a < argc; ++a) {
         std::ifstream in(argv[a]);
         std::string line;
@@ -253,10 +260,19 @@ int summary(int argc, char** argv, int from)
             if (line.rfind("contour ", 0) == 0 || line.find(" time ") == std::string::npos)
                 continue;
             runs.push_back(parseRun(line));
-            ++outcomes[runs.back().outcome];
+            const Listed& r = runs.back();
+            ++outcomes[r.outcome];
+            ++ways[std::to_string(r.ways)];
+            for (const std::string& w : r.warnings)
+                ++warnings[w];
         }
     }
     sweep_figures::printOutcomes("kinetic", outcomes);
+    sweep_figures::printOutcomes("ways of running tried", ways);
+    std::printf("warnings (runs raising each):");
+    for (const auto& [code, count] : warnings)
+        std::printf(" %s %u", code.c_str(), count);
+    std::printf("\n");
 
     std::vector<const Listed*> results, compared, unfound;
     unsigned failures = 0, failuresWithFlow = 0, overBound = 0, overTolerance = 0;
