@@ -237,8 +237,9 @@ public:
         // A flat throat: every station up to the plateau's downstream end is corrected
         // as the subsonic flow it carries, and the mass flow is set by the smallest
         // area between that station and the next, where the flow turns sonic
-        // (calculateIAC sets it for the contours that have such a plateau, and for
-        // the others as a plateau of the throat alone where every other way fails).
+        // (calculateIAC sets it for the ways that pass the throat as a flat one: on the
+        // contours that have such a plateau first, and on the others as a plateau of the
+        // throat alone where the plain way gives no result; see WAYS).
         bool plateauThroat = false;
         // The area between stations where the curve's polynomials leave the two
         // stations' areas drawn by the shape-preserving cubic (see givenArea in the
@@ -315,6 +316,67 @@ public:
     // from it with this one. The last intervals of smooth contours grow by at most 30 %
     // (a cone on 50 stations by 21 %), where the curve through the stations holds.
     static constexpr double WALL_FOLLOWING_GROWTH = 1.4;
+
+    // How a way of running passes the throat.
+    enum class ThroatPassage {
+        Station, // the flow turns sonic at the throat station
+        Flat, // as a flat throat: its plateau, or the throat alone as one of no length
+        AsTheNozzle, // flat where the stations after the throat keep its area, else Station
+    };
+    // Whether interpolated near-throat stations are judged against their own area
+    // (Settings::judgeInterpolatedStations).
+    enum class InterpolatedStations { Judged, NotJudged };
+    // How the area between stations is drawn (Settings::guardedArea).
+    enum class AreaBetweenStations { CurvePolynomials, Guarded };
+    // Where a way of running is tried (always only while no earlier way gave a result).
+    enum class WayCondition {
+        FlatThroat, // the stations after the throat keep its area
+        Always,
+        NoPlateau, // the throat's area grows at once after it
+        PlainPromoted, // the plain way turned interpolated stations into corrected ones
+        IntegrationStopped, // an earlier way's integration stopped (ODK01)
+    };
+    // A way of running calculateIAC tries: one run of the whole iteration (equilibrium
+    // start, passes, final pass, judgement of the stations as one flow) with its settings.
+    struct Way {
+        OdkWay id;
+        const char* name;
+        ThroatPassage throat; // Settings::plateauThroat
+        InterpolatedStations interpolatedStations;
+        AreaBetweenStations areaBetweenStations;
+        WayCondition triedWhere;
+        const char* reason;
+    };
+    // The ways in the order calculateIAC tries them; a later way runs only where the
+    // earlier ones gave no result.
+    static constexpr Way WAYS[] = {
+            {OdkWay::FlatThroat, "flat throat", ThroatPassage::Flat, InterpolatedStations::Judged,
+             AreaBetweenStations::CurvePolynomials, WayCondition::FlatThroat,
+             "the plateau's stations carry a subsonic flow; the mass flow is set where the flow turns sonic past "
+             "its end"},
+            {OdkWay::Plain, "plain", ThroatPassage::Station, InterpolatedStations::Judged,
+             AreaBetweenStations::CurvePolynomials, WayCondition::Always,
+             "the scheme as it stands; stations interpolated between corrected ones are still judged against "
+             "their own area"},
+            // A first way without a result has mostly fallen into a cycle of its corrections
+            // (on a measured wavy bell its throat-region pressures repeat every 160 passes)
+            // or moved away from a flow; on 176 measured contours the throat of no length
+            // took every one of those in 9 to 44 passes, and the two ways below none, so it
+            // comes before them.
+            {OdkWay::ThroatOfNoLength, "throat of no length", ThroatPassage::Flat, InterpolatedStations::Judged,
+             AreaBetweenStations::CurvePolynomials, WayCondition::NoPlateau,
+             "a throat beside which the flow's smallest area settles (a nearly flat stretch on one side, a steep "
+             "wall on the other): the throat station corrected as subsonic, the mass flow set where the flow "
+             "turns sonic between it and the next station"},
+            {OdkWay::PlainUnjudged, "plain without judging interpolated stations", ThroatPassage::Station,
+             InterpolatedStations::NotJudged, AreaBetweenStations::CurvePolynomials, WayCondition::PlainPromoted,
+             "where judging the interpolated stations left the flow without a result"},
+            // Only an integration that stopped can have met an overshooting curve.
+            {OdkWay::GuardedArea, "guarded area", ThroatPassage::AsTheNozzle, InterpolatedStations::Judged,
+             AreaBetweenStations::Guarded, WayCondition::IntegrationStopped,
+             "the area between stations drawn without overshoot where the curve's polynomials swing past the "
+             "stations"},
+    };
 
     // Clears ODK00..ODK08, prepares the record and finds the switch stations (ODK03,
     // ODK04 when there is none).
@@ -436,32 +498,24 @@ private:
     void settleSwitchStation(double correction);
     // runKinetic, then the judgement of its stations as one flow; sets `failed`.
     void runAndJudge();
-    // A way of running calculateIAC tries (the settings it sets for the attempt).
-    struct Way {
-        bool plateauThroat = false;
-        bool judgeInterpolated = true;
-        bool guardedArea = false;
-        bool operator==(const Way& o) const
-        {
-            return plateauThroat == o.plateauThroat && judgeInterpolated == o.judgeInterpolated
-                    && guardedArea == o.guardedArea;
-        }
-    };
     // What calculateIAC's attempts left: the flags before the first, the codes of those
     // that failed, the ways that ran to their end and those set aside.
     struct WayAttempts {
+        bool flatThroat = false; // the stations after the throat keep its area
         uint32_t odkBefore = 0, odeBefore = 0;
         uint32_t odkFailed = 0, odeFailed = 0;
         struct Ended {
-            Way way;
+            OdkWay way = OdkWay::None;
             unsigned promotedStations = 0;
         };
         std::vector<Ended> ended;
-        std::vector<Way> setAside;
+        std::vector<OdkWay> setAside;
     };
-    // The ways in turn, each that the ones before leave without a result, within the
-    // pass budget (0: none).
-    void runWays(WayAttempts& ways, bool flatThroat, uint32_t passBudget);
+    // The ways in WAYS' order, each that the ones before leave without a result and
+    // whose condition holds, within the pass budget (0: none).
+    void runWays(WayAttempts& ways, uint32_t passBudget);
+    // Whether a way's condition holds for the attempt about to be chosen.
+    bool wayApplies(const Way& way, const WayAttempts& ways, unsigned plainPromoted) const;
     // One way, run unless it already ran to its end.
     void attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget);
     // The last attempt gave no result and was not aborted.

@@ -1036,17 +1036,8 @@ bool ODK::runKinetic()
 
 void ODK::calculateIAC()
 {
-    // Ways of running tried in turn until one gives a result; a later way is taken only
-    // where the earlier ones give none.
-    // - A flat throat: its stations corrected as the subsonic flow they carry, the
-    //   mass flow set where the flow turns sonic past its end (plateauThroat).
-    // - Stations interpolated between the corrected ones are judged against their own
-    //   area, and corrected from it where the curve misses them (nearThroatCorrections).
-    // - Off a flat throat, the throat passed as a flat one of no length (runWays).
-    // - The second way without that judgement, where it left the flow without a result.
-    // - Where an integration stopped: the area between stations drawn without
-    //   overshoot where the curve's polynomials swing past the stations (guardedArea),
-    //   with the throat as in the first two.
+    // The ways of running (WAYS) tried in turn until one gives a result; a later way is
+    // taken only where the earlier ones give none.
     // In a first round each way has settings.firstRoundPasses to settle; a way that has
     // not, one whose near-throat points stall at their limit (NearThroatProgress), or
     // the first way once its corrections keep missing what they correct
@@ -1058,14 +1049,15 @@ void ODK::calculateIAC()
     passesDone.store(0, std::memory_order_relaxed);
     rhsEvaluations = 0;
     attemptsMade = 0;
+    rocket->odkWay = OdkWay::None;
     const Settings chosen = settings;
     WayAttempts ways;
     ways.odkBefore = flagsODK.load(std::memory_order_relaxed);
     ways.odeBefore = flagsODE.load(std::memory_order_relaxed);
-    const bool flatThroat = nozzleSupported() && plateauEnd() > rocket->throatIndex;
-    runWays(ways, flatThroat, std::min(settings.firstRoundPasses, MAX_ITER_GLOBAL));
+    ways.flatThroat = nozzleSupported() && plateauEnd() > rocket->throatIndex;
+    runWays(ways, std::min(settings.firstRoundPasses, MAX_ITER_GLOBAL));
     if (stillFailed() && !ways.setAside.empty())
-        runWays(ways, flatThroat, 0);
+        runWays(ways, 0);
     settings = chosen;
     if (failed && (ways.odkFailed || ways.odeFailed)) {
         raiseFlag(flagsODK, ways.odkFailed);
@@ -1078,31 +1070,35 @@ bool ODK::stillFailed() const
     return failed && !aborted();
 }
 
-void ODK::runWays(WayAttempts& ways, bool flatThroat, uint32_t passBudget)
+void ODK::runWays(WayAttempts& ways, uint32_t passBudget)
 {
-    const Way plateau{true, true, false};
-    const Way plain{false, true, false};
-    if (flatThroat)
-        attemptWay(ways, plateau, passBudget);
-    if (!flatThroat || stillFailed())
-        attemptWay(ways, plain, passBudget);
-    const unsigned plainPromoted = promotedStations;
-    // A throat beside which the flow's smallest area settles (a nearly flat stretch on
-    // one side, a steep wall on the other) is passed as a flat throat of no length: the
-    // throat station corrected as subsonic, the mass flow set where the flow turns sonic
-    // between it and the next station. A first way without a result has mostly fallen
-    // into a cycle of its corrections (on a measured wavy bell its throat-region
-    // pressures repeat every 160 passes) or moved away from a flow; on 176 measured
-    // contours the throat of no length took every one of those in 9 to 44 passes, and
-    // the two ways below none, so it is tried first.
-    if (!flatThroat && stillFailed())
-        attemptWay(ways, plateau, passBudget);
-    if (stillFailed() && plainPromoted > 0)
-        attemptWay(ways, Way{false, false, false}, passBudget);
-    // Only an integration that stopped can have met an overshooting curve.
-    const bool integrationStopped = ((flagsODK.load(std::memory_order_relaxed) | ways.odkFailed) & code::ODK01) != 0;
-    if (stillFailed() && integrationStopped)
-        attemptWay(ways, Way{flatThroat, true, true}, passBudget);
+    // The first way whose condition holds is tried whatever the last round left; each
+    // later one only while no way has given a result.
+    bool triedOne = false;
+    unsigned plainPromoted = 0;
+    for (const Way& way : WAYS) {
+        if (triedOne && !stillFailed())
+            break;
+        if (!wayApplies(way, ways, plainPromoted))
+            continue;
+        attemptWay(ways, way, passBudget);
+        triedOne = true;
+        if (way.id == OdkWay::Plain)
+            plainPromoted = promotedStations;
+    }
+}
+
+bool ODK::wayApplies(const Way& way, const WayAttempts& ways, unsigned plainPromoted) const
+{
+    switch (way.triedWhere) {
+    case WayCondition::FlatThroat: return ways.flatThroat;
+    case WayCondition::Always: return true;
+    case WayCondition::NoPlateau: return !ways.flatThroat;
+    case WayCondition::PlainPromoted: return plainPromoted > 0;
+    case WayCondition::IntegrationStopped:
+        return ((flagsODK.load(std::memory_order_relaxed) | ways.odkFailed) & code::ODK01) != 0;
+    }
+    return false;
 }
 
 void ODK::attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget)
@@ -1111,14 +1107,14 @@ void ODK::attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget)
     // fails again: its codes are kept, and what it promoted decides the next way as it
     // did the first time.
     for (const WayAttempts::Ended& ended : ways.ended) {
-        if (ended.way == way) {
+        if (ended.way == way.id) {
             promotedStations = ended.promotedStations;
             failed = true;
             return;
         }
     }
     // Nor is a way set aside in this round run again within the same budget.
-    if (passBudget != 0 && std::find(ways.setAside.begin(), ways.setAside.end(), way) != ways.setAside.end())
+    if (passBudget != 0 && std::find(ways.setAside.begin(), ways.setAside.end(), way.id) != ways.setAside.end())
         return;
     // The previous attempt's codes: kept when it failed, dropped when it was set aside
     // (its second-round run raises them again).
@@ -1131,17 +1127,20 @@ void ODK::attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget)
         flagsODE.store(ways.odeBefore, std::memory_order_relaxed);
     }
     ++attemptsMade;
-    settings.plateauThroat = way.plateauThroat;
-    settings.judgeInterpolatedStations = way.judgeInterpolated;
-    settings.guardedArea = way.guardedArea;
+    settings.plateauThroat
+            = way.throat == ThroatPassage::Flat || (way.throat == ThroatPassage::AsTheNozzle && ways.flatThroat);
+    settings.judgeInterpolatedStations = way.interpolatedStations == InterpolatedStations::Judged;
+    settings.guardedArea = way.areaBetweenStations == AreaBetweenStations::Guarded;
     settings.passBudget = passBudget;
     settings.setAsideFailingCorrections = passBudget != 0 && attemptsMade == 1;
     setAside = false;
     runAndJudge();
     if (setAside)
-        ways.setAside.push_back(way);
+        ways.setAside.push_back(way.id);
     else
-        ways.ended.push_back({way, promotedStations});
+        ways.ended.push_back({way.id, promotedStations});
+    if (!setAside && !failed && !aborted())
+        rocket->odkWay = way.id;
 }
 
 void ODK::runAndJudge()
