@@ -108,14 +108,9 @@ public:
     std::shared_ptr<RocketVariables> rocket;
     bool transport = false;
     bool heatTransfer = false;
-    double lnPressureRatio = 1.0; // ln(pc/pt) of the first-point estimate
     bool areaGiven = true; // true: area given, pressure integrated; false: the reverse
     std::vector<double> computedArea; // area reached by the pressure-given integration
     std::vector<double> computedAreaSlope; // its d ln A/dx at each station, 1/m
-    // Stations of the pressure-given segment whose given pressure is interpolated from
-    // the corrected stations around them (1) instead of being corrected from their own
-    // area (0); chosen once per run (see chooseCorrectedStations).
-    std::vector<char> interpolatedPressure;
     std::vector<double> stationT;
     std::vector<double> stationU;
     std::vector<double> stationRho;
@@ -123,9 +118,6 @@ public:
     std::vector<double> stationCp; // mixture frozen cp, the same
     std::vector<double> stationMassFlow; // u rho A of the last pass
     double targetMassFlow = 0.0; // kg/s
-    uint32_t throatIterations = 0;
-    uint32_t massFlowIterations = 0;
-    uint32_t pointIterations = 0;
     // Iteration passes completed by the running calculateIAC, over all its ways of
     // running; may be read from another thread while the run goes on.
     std::atomic<uint32_t> passesDone{0};
@@ -256,25 +248,12 @@ public:
         // The budget calculateIAC gives each way in its first round.
         uint32_t firstRoundPasses = FIRST_ROUND_PASSES;
     } settings;
-    // Set when the last run was stopped at its pass budget before it settled: neither a
-    // result nor a failure of its own.
-    bool setAside = false;
     // Per station interval, whether the area polynomials stay between its stations
     // (1), leave them (2) or are not judged yet (0); cleared at the start of each run.
     std::vector<signed char> areaIntervalVerdicts;
     // The last station before the flow turns sonic, the one the throat stage works on:
     // the throat, or with plateauThroat the downstream end of its plateau.
     unsigned sonicStation = 0;
-    // The near-throat points' progress in the running round of their corrections, the
-    // largest miss of the last judgement (relative to what each station is held to), and
-    // whether the round ended at MAX_ITER_POINTS_ODK with the points stalled.
-    NearThroatProgress pointProgress;
-    double largestPointMiss = 0.0;
-    bool pointsStalled = false;
-    // Each near-throat station's last judgement and correction.
-    StationResponse stationResponse;
-    // Interpolated stations the last attempt turned into corrected ones.
-    unsigned promotedStations = 0;
 
     OdkIntegrator integrator;
     OdkUserData userData;
@@ -284,26 +263,55 @@ public:
     // The area (or pressure) curve of the station interval the right-hand side is in,
     // with its slope, expanded once per interval instead of at every evaluation.
     CurvePolynomials stationCurve;
-    // ln p of the stations around an interval whose given pressure takes the
-    // shape-preserving cubic (see givenPressure in the right-hand side).
-    std::vector<double> givenPressureWork;
-    // Whether the polynomials of the given pressure stay between the stations of the
-    // interval last judged, and the pressures around it they were judged on.
-    struct GivenPressureVerdict {
-        std::size_t interval = static_cast<std::size_t>(-1);
-        std::vector<double> pressures;
-        bool between = true;
-    } givenPressureVerdict;
-    // The station interval (by its first station) whose given pressure is drawn along the
-    // wall (see givenPressure in the right-hand side), or -1 for none; chosen at the start
-    // of each run.
-    std::size_t wallFollowingInterval = static_cast<std::size_t>(-1);
-    // The frozen isentrope's ln(p/p*) at that interval's two stations, and the gamma it
-    // was taken for (0: none yet).
-    struct WallFollowingEnds {
-        double gamma = 0.0;
-        double first = 0.0, last = 0.0;
-    } wallFollowingEnds;
+    // The near-throat rounds (iterate and its stages): the passes each correction has
+    // taken in its round, the near-throat points' progress in the running round of their
+    // corrections, the largest miss of the last judgement (relative to what each station
+    // is held to), whether the round ended at MAX_ITER_POINTS_ODK with the points
+    // stalled, and each near-throat station's last judgement and correction.
+    struct NearThroatRounds {
+        uint32_t throatIterations = 0;
+        uint32_t massFlowIterations = 0;
+        uint32_t pointIterations = 0;
+        NearThroatProgress pointProgress;
+        double largestPointMiss = 0.0;
+        bool pointsStalled = false;
+        StationResponse stationResponse;
+    } rounds;
+    // What the way of running now under way (attemptWay) leaves for the choice of the
+    // next: set aside at its pass budget before it settled (neither a result nor a
+    // failure of its own), and the interpolated stations it turned into corrected ones.
+    struct WayRun {
+        bool setAside = false;
+        unsigned promotedStations = 0;
+    } wayRun;
+    // The given pressure curve between the switch stations (givenPressure in the
+    // right-hand side, chooseCorrectedStations, interpolatePressures).
+    struct GivenPressureCurve {
+        // Stations of the pressure-given segment whose given pressure is interpolated
+        // from the corrected stations around them (1) instead of being corrected from
+        // their own area (0); chosen once per run (see chooseCorrectedStations).
+        std::vector<char> interpolatedPressure;
+        // ln p of the stations around an interval whose given pressure takes the
+        // shape-preserving cubic (see givenPressure in the right-hand side).
+        std::vector<double> givenPressureWork;
+        // Whether the polynomials of the given pressure stay between the stations of the
+        // interval last judged, and the pressures around it they were judged on.
+        struct GivenPressureVerdict {
+            std::size_t interval = static_cast<std::size_t>(-1);
+            std::vector<double> pressures;
+            bool between = true;
+        } givenPressureVerdict;
+        // The station interval (by its first station) whose given pressure is drawn along
+        // the wall (see givenPressure in the right-hand side), or -1 for none; chosen at
+        // the start of each run.
+        std::size_t wallFollowingInterval = static_cast<std::size_t>(-1);
+        // The frozen isentrope's ln(p/p*) at that interval's two stations, and the gamma
+        // it was taken for (0: none yet).
+        struct WallFollowingEnds {
+            double gamma = 0.0;
+            double first = 0.0, last = 0.0;
+        } wallFollowingEnds;
+    } pressureCurve;
     // An interval is drawn along the wall when it is the last of the pressure-given
     // segment, starts at or past the sonic station, and its wall grows across it by more
     // than this factor. Through two pressures alone the curve cannot tell how the flow
@@ -594,5 +602,13 @@ private:
         std::vector<double> moles, logMoles;
         double totalMoles = 0.0, logMoles_ = 0.0, gasMoles = 0.0, allMoles = 0.0, temperature = 0.0;
         bool valid = false;
-    } firstPointComposition;
+    };
+
+public:
+    // The equilibrium start (startFromEquilibrium, firstPoint): ln(pc/pt) of the
+    // first-point estimate, and the equilibrium composition of the last first point.
+    struct EquilibriumStart {
+        double lnPressureRatio = 1.0;
+        Composition firstPointComposition;
+    } equilibriumStart;
 };

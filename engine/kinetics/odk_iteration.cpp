@@ -241,7 +241,7 @@ ODK::PassEnd ODK::integrateSegment(unsigned from, unsigned to, int segment, bool
             }
         }
         previous.assign(y, y + N + 4);
-        restarted = segment == 2 && !interpolatedPressure[k];
+        restarted = segment == 2 && !pressureCurve.interpolatedPressure[k];
         if (restarted && k < to && !reinitialise(rv.x[k], out))
             return PassEnd::Stopped;
     }
@@ -433,7 +433,7 @@ void ODK::chooseCorrectedStations()
     const unsigned t = sonicStation;
     const unsigned s1 = rv.convergentSwitchIndex;
     const unsigned s2 = rv.divergentSwitchIndex;
-    std::fill(interpolatedPressure.begin(), interpolatedPressure.end(), 0);
+    std::fill(pressureCurve.interpolatedPressure.begin(), pressureCurve.interpolatedPressure.end(), 0);
     // Out from the throat to the switch station `end`, one direction at a time. The
     // switch stations end the curve: s1 holds the pressure segment 1 integrated, s2 is
     // always corrected (segment 3 starts there). The last station chosen is left to the
@@ -450,14 +450,14 @@ void ODK::chooseCorrectedStations()
             // whose area answers little to it: each is corrected from its own area.
             const bool onPlateau = k >= rv.throatIndex && k < t;
             if (!onPlateau && std::fabs(lnp - last) < CORRECTED_PRESSURE_STEP) {
-                interpolatedPressure[k] = 1;
+                pressureCurve.interpolatedPressure[k] = 1;
             } else {
                 last = lnp;
                 lastStation = k;
             }
         }
         if (lastStation != t && std::fabs(std::log(rv.p[end]) - last) < 0.5 * CORRECTED_PRESSURE_STEP)
-            interpolatedPressure[lastStation] = 1;
+            pressureCurve.interpolatedPressure[lastStation] = 1;
     };
     walk(s1);
     walk(s2);
@@ -468,7 +468,8 @@ void ODK::interpolatePressures()
     RocketVariables& rv = *rocket;
     const unsigned s1 = rv.convergentSwitchIndex;
     const unsigned s2 = rv.divergentSwitchIndex;
-    if (std::none_of(interpolatedPressure.begin() + s1, interpolatedPressure.begin() + s2, [](char c) { return c; }))
+    if (std::none_of(pressureCurve.interpolatedPressure.begin() + s1, pressureCurve.interpolatedPressure.begin() + s2,
+                     [](char c) { return c; }))
         return;
     // The curve through the corrected stations from s1 to s2, in ln p over x. The
     // interpolating polynomials keep their order where the stations are evenly spread
@@ -477,13 +478,13 @@ void ODK::interpolatePressures()
     // interval it lies in.
     std::vector<double> xs, lnp;
     for (unsigned k = s1; k <= s2; ++k) {
-        if (interpolatedPressure[k])
+        if (pressureCurve.interpolatedPressure[k])
             continue;
         xs.push_back(rv.x[k]);
         lnp.push_back(std::log(rv.p[k]));
     }
     for (unsigned k = s1 + 1; k < s2; ++k) {
-        if (!interpolatedPressure[k])
+        if (!pressureCurve.interpolatedPressure[k])
             continue;
         const std::size_t right
                 = static_cast<std::size_t>(std::upper_bound(xs.begin(), xs.end(), rv.x[k]) - xs.begin());
@@ -504,7 +505,7 @@ void ODK::correctPressure(unsigned k, double d)
     // Never above the corrected station upstream (an interpolated one is about to
     // follow its neighbours).
     unsigned upstream = k - 1;
-    while (upstream > s1 && interpolatedPressure[upstream])
+    while (upstream > s1 && pressureCurve.interpolatedPressure[upstream])
         --upstream;
     rv.p[k] = std::min(rv.p[k], rv.p[upstream]);
 }
@@ -548,7 +549,7 @@ double ODK::pointSensitivity(unsigned k, double miss, double lnP) const
     // Where the station's own last step missed by far, its measured response holds; not
     // up to the end of a flat throat, whose subsonic flow is so near sonic that its
     // area's answer grows with the square of the step, of which a secant says little.
-    const StationResponse& last = stationResponse;
+    const StationResponse& last = rounds.stationResponse;
     const double measured = last.valid && !nearSonic(k)
             ? StationResponse::secant(last.miss[k], last.lnPressure[k], last.correction[k], miss, lnP, G)
             : 0.0;
@@ -568,7 +569,7 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
     std::vector<char> corrected(rv.stationCount, 0);
     bool exceeded = false;
     bool plateauMissed = false;
-    largestPointMiss = 0.0;
+    rounds.largestPointMiss = 0.0;
     struct Answer {
         double miss = 0.0, lnP = 0.0;
     };
@@ -580,12 +581,12 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
         // between the corrected stations misses it (a flow that bends between them, as
         // it does where it turns sonic past the narrowest station), it is corrected
         // from its own area from then on.
-        if (interpolatedPressure[k]) {
+        if (pressureCurve.interpolatedPressure[k]) {
             const double own = std::log(rv.area[k] / At * rv.odkMinArea / computedArea[k]);
             if (!settings.judgeInterpolatedStations || !(std::fabs(own) > INTERPOLATED_MISS_LIMIT * POINT_TOL_ODK))
                 return;
-            interpolatedPressure[k] = 0;
-            ++promotedStations;
+            pressureCurve.interpolatedPressure[k] = 0;
+            ++wayRun.promotedStations;
         }
         // Up to the end of a flat throat the step says nothing of the flow: such a
         // station is held to its mass flow alone.
@@ -607,9 +608,9 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
         if (!std::isfinite(d))
             return;
         corrections[k] = d;
-        largestPointMiss = std::max(largestPointMiss, std::fabs(miss) / (0.5 * POINT_TOL_ODK));
+        rounds.largestPointMiss = std::max(rounds.largestPointMiss, std::fabs(miss) / (0.5 * POINT_TOL_ODK));
         if (!heldToMassFlow)
-            largestPointMiss = std::max(largestPointMiss, std::fabs(d) / POINT_TOL_ODK);
+            rounds.largestPointMiss = std::max(rounds.largestPointMiss, std::fabs(d) / POINT_TOL_ODK);
         if ((!heldToMassFlow && std::fabs(d) > POINT_TOL_ODK) || std::fabs(miss) > 0.5 * POINT_TOL_ODK) {
             exceeded = true;
             corrected[k] = 1;
@@ -626,19 +627,19 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
     // stations meet their areas.
     const bool plateauFirst = settings.plateauThroat;
     for (unsigned k = s1 + 1; k <= s2; ++k) {
-        if (!plateauFirst || !interpolatedPressure[k])
+        if (!plateauFirst || !pressureCurve.interpolatedPressure[k])
             judge(k);
     }
     if (plateauFirst && !plateauMissed) {
         for (unsigned k = s1 + 1; k <= s2; ++k) {
-            if (interpolatedPressure[k])
+            if (pressureCurve.interpolatedPressure[k])
                 judge(k);
         }
     }
     for (unsigned k = s1 + 1; k <= s2; ++k) {
-        stationResponse.miss[k] = answers[k].miss;
-        stationResponse.lnPressure[k] = answers[k].lnP;
-        stationResponse.correction[k] = exceeded && corrected[k] ? corrections[k] : 0.0;
+        rounds.stationResponse.miss[k] = answers[k].miss;
+        rounds.stationResponse.lnPressure[k] = answers[k].lnP;
+        rounds.stationResponse.correction[k] = exceeded && corrected[k] ? corrections[k] : 0.0;
     }
     if (!exceeded)
         return false;
@@ -662,7 +663,7 @@ double ODK::StationResponse::secant(double lastMiss, double lastLnP, double last
 
 bool ODK::settlesWithTheOthers(unsigned k, double miss) const
 {
-    return !settings.plateauThroat && k < sonicStation && pointIterations >= SETTLING_ROUND_PASSES
+    return !settings.plateauThroat && k < sonicStation && rounds.pointIterations >= SETTLING_ROUND_PASSES
             && std::fabs(miss) > 0.25 * POINT_TOL_ODK;
 }
 
@@ -775,12 +776,12 @@ void ODK::chooseWallFollowingInterval()
     const RocketVariables& rv = *rocket;
     const unsigned s2 = rv.divergentSwitchIndex;
     const double At = rv.area[rv.throatIndex];
-    wallFollowingInterval = static_cast<std::size_t>(-1);
-    wallFollowingEnds = {};
+    pressureCurve.wallFollowingInterval = static_cast<std::size_t>(-1);
+    pressureCurve.wallFollowingEnds = {};
     if (s2 == 0 || s2 - 1 < sonicStation || rv.area[s2 - 1] < At)
         return;
     if (rv.area[s2] > WALL_FOLLOWING_GROWTH * rv.area[s2 - 1])
-        wallFollowingInterval = s2 - 1;
+        pressureCurve.wallFollowingInterval = s2 - 1;
 }
 
 bool ODK::throatPositionAccepted() const
@@ -834,7 +835,7 @@ bool ODK::startFromEquilibrium()
     // 2. Equilibrium at the first station.
     if (!mixture->solveEquilibrium(rv.T[0], rv.p[0], false))
         return false;
-    lnPressureRatio = std::log(rv.chamberPressure / rv.p[rv.throatIndex]);
+    equilibriumStart.lnPressureRatio = std::log(rv.chamberPressure / rv.p[rv.throatIndex]);
     return true;
 }
 
@@ -863,11 +864,11 @@ void ODK::startIteration()
     const RocketVariables& rv = *rocket;
     const unsigned t = rv.throatIndex;
     targetMassFlow = rv.u[t] * rv.rho[t] * rv.area[t];
-    throatIterations = 0;
-    massFlowIterations = 0;
-    pointIterations = 0;
-    pointProgress.startRound();
-    stationResponse.reset(rocket->stationCount);
+    rounds.throatIterations = 0;
+    rounds.massFlowIterations = 0;
+    rounds.pointIterations = 0;
+    rounds.pointProgress.startRound();
+    rounds.stationResponse.reset(rocket->stationCount);
     sonicStation = settings.plateauThroat ? plateauEnd() : t;
     chooseCorrectedStations();
     areaIntervalVerdicts.clear();
@@ -882,31 +883,31 @@ bool ODK::massFlowStage()
     // the throat by more than about a percent, and a nearly frozen flow then ends in a
     // failed integration.)
     const double At = rocket->area[rocket->throatIndex];
-    if (massFlowIterations >= MAX_ITER_MF_ODK) {
+    if (rounds.massFlowIterations >= MAX_ITER_MF_ODK) {
         raiseFlag(flagsODK, code::ODK08);
-        massFlowIterations = 0;
+        rounds.massFlowIterations = 0;
         return false;
     }
     targetMassFlow *= At / rocket->odkMinArea;
     if (std::fabs(rocket->odkMinArea - At) / At > MF_TOL_ODK) {
-        ++massFlowIterations;
+        ++rounds.massFlowIterations;
         return true;
     }
-    massFlowIterations = 0;
+    rounds.massFlowIterations = 0;
     return false;
 }
 
 bool ODK::nearThroatStage(std::vector<double>& corrections)
 {
-    if (pointIterations >= MAX_ITER_POINTS_ODK) {
+    if (rounds.pointIterations >= MAX_ITER_POINTS_ODK) {
         raiseFlag(flagsODK, code::ODK07);
-        pointsStalled = pointProgress.stalled();
+        rounds.pointsStalled = rounds.pointProgress.stalled();
         return false;
     }
     if (!nearThroatCorrections(corrections))
         return false;
-    pointProgress.record(largestPointMiss);
-    ++pointIterations;
+    rounds.pointProgress.record(rounds.largestPointMiss);
+    ++rounds.pointIterations;
     if (!settings.plateauThroat)
         throatPressureCorrection();
     return true;
@@ -916,26 +917,26 @@ bool ODK::throatStage()
 {
     // The area reached at the throat (relative to the smallest one, as the near-throat
     // points), then the position of the smallest area; true when the iteration is done.
-    pointIterations = 0;
-    pointProgress.startRound();
+    rounds.pointIterations = 0;
+    rounds.pointProgress.startRound();
     if (!settings.plateauThroat && std::fabs(computedArea[sonicStation] / rocket->odkMinArea - 1.0) > THROAT_TOL_ODK) {
         sonicPressureCorrection();
         return false;
     }
     if (throatPositionAccepted())
         return true;
-    if (throatIterations >= MAX_ITER_THROAT_ODK) {
+    if (rounds.throatIterations >= MAX_ITER_THROAT_ODK) {
         // The flow still reaches its smallest area, its sonic point, beside the throat
         // station: the run keeps its results, but the throat station's state is not the
         // sonic one, and the user is told.
-        throatIterations = 0;
+        rounds.throatIterations = 0;
         raiseFlag(flagsODK, code::ODK06);
         return true;
     }
     // Scaling the mass flow (the obvious step) cannot move the smallest area; the
     // throat pressure can.
     sonicPressureCorrection();
-    ++throatIterations;
+    ++rounds.throatIterations;
     return false;
 }
 
@@ -975,14 +976,14 @@ bool ODK::iterate()
         if (settings.plateauThroat)
             locateSonicPassage();
         corrections.clear();
-        pointsStalled = false;
+        rounds.pointsStalled = false;
         const double throatArea = rocket->area[rocket->throatIndex];
         trend.record(std::fabs(rocket->odkMinArea / throatArea - 1.0),
                      std::fabs(computedArea[sonicStation] / rocket->odkMinArea - 1.0));
         const bool massFlowCorrected = massFlowStage();
         const bool nearThroatCorrected = !massFlowCorrected && nearThroatStage(corrections);
         const bool finished = !massFlowCorrected && !nearThroatCorrected && throatStage();
-        stationResponse.valid = nearThroatCorrected;
+        rounds.stationResponse.valid = nearThroatCorrected;
         // The near-throat stage moves the throat pressure only off a flat throat.
         trend.corrected = massFlowCorrected                      ? CorrectionTrend::Stage::MassFlow
                 : nearThroatCorrected && !settings.plateauThroat ? CorrectionTrend::Stage::Throat
@@ -1003,8 +1004,9 @@ bool ODK::iterate()
             return true;
         }
         if ((settings.passBudget != 0 && g >= settings.passBudget)
-            || (settings.setAsideFailingCorrections && trend.failed()) || (settings.passBudget != 0 && pointsStalled)) {
-            setAside = true;
+            || (settings.setAsideFailingCorrections && trend.failed())
+            || (settings.passBudget != 0 && rounds.pointsStalled)) {
+            wayRun.setAside = true;
             return false;
         }
     }
@@ -1084,7 +1086,7 @@ void ODK::runWays(WayAttempts& ways, uint32_t passBudget)
         attemptWay(ways, way, passBudget);
         triedOne = true;
         if (way.id == OdkWay::Plain)
-            plainPromoted = promotedStations;
+            plainPromoted = wayRun.promotedStations;
     }
 }
 
@@ -1108,7 +1110,7 @@ void ODK::attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget)
     // did the first time.
     for (const WayAttempts::Ended& ended : ways.ended) {
         if (ended.way == way.id) {
-            promotedStations = ended.promotedStations;
+            wayRun.promotedStations = ended.promotedStations;
             failed = true;
             return;
         }
@@ -1119,7 +1121,7 @@ void ODK::attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget)
     // The previous attempt's codes: kept when it failed, dropped when it was set aside
     // (its second-round run raises them again).
     if (attemptsMade > 0) {
-        if (!setAside) {
+        if (!wayRun.setAside) {
             ways.odkFailed |= flagsODK.load(std::memory_order_relaxed);
             ways.odeFailed |= flagsODE.load(std::memory_order_relaxed);
         }
@@ -1133,20 +1135,20 @@ void ODK::attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget)
     settings.guardedArea = way.areaBetweenStations == AreaBetweenStations::Guarded;
     settings.passBudget = passBudget;
     settings.setAsideFailingCorrections = passBudget != 0 && attemptsMade == 1;
-    setAside = false;
+    wayRun.setAside = false;
     runAndJudge();
-    if (setAside)
+    if (wayRun.setAside)
         ways.setAside.push_back(way.id);
     else
-        ways.ended.push_back({way.id, promotedStations});
-    if (!setAside && !failed && !aborted())
+        ways.ended.push_back({way.id, wayRun.promotedStations});
+    if (!wayRun.setAside && !failed && !aborted())
         rocket->odkWay = way.id;
 }
 
 void ODK::runAndJudge()
 {
     rocket->flowFault = {};
-    promotedStations = 0;
+    wayRun.promotedStations = 0;
     const bool completed = runKinetic();
     // A run without its final pass, or with a critical code, has no results to show;
     // an aborted run is the caller's to discard and is no failure of its own.

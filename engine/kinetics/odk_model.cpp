@@ -115,7 +115,7 @@ ODK::ODK(std::shared_ptr<Mixture> m, std::shared_ptr<RocketVariables> r, bool wi
     for (auto* v : {&computedArea, &computedAreaSlope, &stationT, &stationU, &stationRho, &stationGasConstant,
                     &stationCp, &stationMassFlow})
         v->assign(n, 0.0);
-    interpolatedPressure.assign(n, 0);
+    pressureCurve.interpolatedPressure.assign(n, 0);
     clearFlag(flagsODK,
               code::ODK00 | code::ODK01 | code::ODK02 | code::ODK03 | code::ODK04 | code::ODK05 | code::ODK06
                       | code::ODK07 | code::ODK08);
@@ -221,7 +221,7 @@ bool ODK::nozzleSupported() const
 void ODK::saveComposition()
 {
     const Mixture& m = *mixture;
-    Composition& c = firstPointComposition;
+    Composition& c = equilibriumStart.firstPointComposition;
     c.moles.resize(m.species.size());
     c.logMoles.resize(m.species.size());
     for (std::size_t j = 0; j < m.species.size(); ++j) {
@@ -240,7 +240,7 @@ void ODK::restoreComposition()
 {
     // The integration leaves its own amounts in the species; the equilibrium of the
     // next first point starts from the last one instead.
-    const Composition& c = firstPointComposition;
+    const Composition& c = equilibriumStart.firstPointComposition;
     Mixture& m = *mixture;
     if (!c.valid || c.moles.size() != m.species.size())
         return;
@@ -261,7 +261,7 @@ bool ODK::firstPoint()
     const unsigned t = rv.throatIndex;
     const double pc = rv.chamberPressure;
     const double A0 = rv.area[0];
-    double Y = subsonicPressureEstimate(lnPressureRatio, A0 / rv.area[t]);
+    double Y = subsonicPressureEstimate(equilibriumStart.lnPressureRatio, A0 / rv.area[t]);
     if (!(Y > 0.0) || !std::isfinite(Y))
         Y = ln_Pinf_Pi_RESET;
     double T0 = rv.chamberT;
@@ -380,7 +380,7 @@ double wallFollowingLogPressure(ODK& odk, const RocketVariables& rv, std::size_t
 {
     const double At = rv.area[rv.throatIndex];
     const double h = rv.x[k + 1] - rv.x[k];
-    ODK::WallFollowingEnds& ends = odk.wallFollowingEnds;
+    ODK::GivenPressureCurve::WallFollowingEnds& ends = odk.pressureCurve.wallFollowingEnds;
     if (ends.gamma != gamma) {
         ends.gamma = gamma;
         ends.first = isentropicLogPressure(supersonicMach(rv.area[k] / At, gamma), gamma);
@@ -433,7 +433,7 @@ bool wallFollowingPressure(ODK& odk, const RocketVariables& rv, std::size_t k, d
 // shape-preserving cubic of ln p instead, which never leaves them.
 void givenPressure(ODK& odk, const RocketVariables& rv, double x, double& p, double& slope)
 {
-    const std::size_t wall = odk.wallFollowingInterval;
+    const std::size_t wall = odk.pressureCurve.wallFollowingInterval;
     if (wall < rv.x.size() && wall + 1 < rv.x.size() && x > rv.x[wall] && x < rv.x[wall + 1]
         && wallFollowingPressure(odk, rv, wall, x, p, slope))
         return;
@@ -448,7 +448,7 @@ void givenPressure(ODK& odk, const RocketVariables& rv, double x, double& p, dou
     const double hi = std::max(rv.p[k], rv.p[k + 1]);
     // Judged at fixed points of the interval, so that the whole interval takes one curve;
     // the verdict holds while the pressures the interval's polynomials read stay.
-    ODK::GivenPressureVerdict& verdict = odk.givenPressureVerdict;
+    ODK::GivenPressureCurve::GivenPressureVerdict& verdict = odk.pressureCurve.givenPressureVerdict;
     const std::size_t reach = static_cast<std::size_t>(INTER_PREC) + 2;
     const std::size_t from = k >= reach ? k - reach : 0, to = std::min(k + reach + 1, n - 1);
     const bool known = verdict.interval == k
@@ -471,7 +471,7 @@ void givenPressure(ODK& odk, const RocketVariables& rv, double x, double& p, dou
     }
     if (verdict.between)
         return;
-    std::vector<double>& lnp = odk.givenPressureWork;
+    std::vector<double>& lnp = odk.pressureCurve.givenPressureWork;
     const std::size_t first = k > 0 ? k - 1 : 0;
     const std::size_t last = std::min(k + 2, n - 1);
     // Only the stations first..last are read (the slopes at k and k + 1): the others are
