@@ -90,9 +90,6 @@ void ODK::attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget)
             return;
         }
     }
-    // Nor is a way set aside in this round run again within the same budget.
-    if (passBudget != 0 && std::find(ways.setAside.begin(), ways.setAside.end(), way.id) != ways.setAside.end())
-        return;
     // The previous attempt's codes: kept when it failed, dropped when it was set aside
     // (its second-round run raises them again).
     if (attemptsMade > 0) {
