@@ -263,6 +263,7 @@ public:
     // The area (or pressure) curve of the station interval the right-hand side is in,
     // with its slope, expanded once per interval instead of at every evaluation.
     CurvePolynomials stationCurve;
+
     // The near-throat rounds (iterate and its stages): the passes each correction has
     // taken in its round, the near-throat points' progress in the running round of their
     // corrections, the largest miss of the last judgement (relative to what each station
@@ -277,6 +278,7 @@ public:
         bool pointsStalled = false;
         StationResponse stationResponse;
     } rounds;
+
     // What the way of running now under way (attemptWay) leaves for the choice of the
     // next: set aside at its pass budget before it settled (neither a result nor a
     // failure of its own), and the interpolated stations it turned into corrected ones.
@@ -284,6 +286,7 @@ public:
         bool setAside = false;
         unsigned promotedStations = 0;
     } wayRun;
+
     // The given pressure curve between the switch stations (givenPressure in the
     // right-hand side, chooseCorrectedStations, interpolatePressures).
     struct GivenPressureCurve {
@@ -312,6 +315,7 @@ public:
             double first = 0.0, last = 0.0;
         } wallFollowingEnds;
     } pressureCurve;
+
     // An interval is drawn along the wall when it is the last of the pressure-given
     // segment, starts at or past the sonic station, and its wall grows across it by more
     // than this factor. Through two pressures alone the curve cannot tell how the flow
@@ -517,7 +521,7 @@ private:
             unsigned promotedStations = 0;
         };
         std::vector<Ended> ended;
-        std::vector<OdkWay> setAside;
+        std::vector<OdkWay> setAside; // in the first round, to be run again in the second
     };
     // The ways in WAYS' order, each that the ones before leave without a result and
     // whose condition holds, within the pass budget (0: none).
