@@ -17,7 +17,8 @@
 // the critical codes), the vacuum specific impulse, the largest miss of a station's mass
 // flow against the throat's, the kinetic warning codes, the named station of a failed
 // judgement, the time taken, and the iteration passes, ways of running and
-// right-hand-side evaluations of the whole run. With SWEEP_REFERENCE set, also the
+// right-hand-side evaluations of the whole run, and the way that gave the result (its
+// OdkWay number, 0 for none). With SWEEP_REFERENCE set, also the
 // independent integration through the same stations (finite_rate_reference.h): whether it
 // finds a flow, its vacuum specific impulse, and how far its vacuum specific impulse and
 // mass flow lie from the run's ("rel", "massrel": the integration's over the run's,
@@ -138,8 +139,8 @@ void run(const std::string& name, const std::shared_ptr<RocketVariables>& rv, do
                 rv->stationCount, warnings.c_str());
     if (f.any())
         std::printf(" fault station %u x %.5g ratio %.6g share %.6g", f.station, f.x, f.areaRatio, f.value);
-    std::printf(" time %.3f passes %u attempts %u rhs %llu", seconds, odk.passesDone.load(), odk.attemptsMade,
-                static_cast<unsigned long long>(odk.rhsEvaluations));
+    std::printf(" time %.3f passes %u attempts %u rhs %llu way %d", seconds, odk.passesDone.load(), odk.attemptsMade,
+                static_cast<unsigned long long>(odk.rhsEvaluations), static_cast<int>(rv->odkWay));
     if (kinetic.capped)
         std::printf(" stopped_after_abort %.3f", kinetic.stopSeconds);
     if (std::getenv("SWEEP_REFERENCE")) {

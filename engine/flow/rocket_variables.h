@@ -13,6 +13,17 @@
 
 #include "engine/flow/station_flow.h"
 
+// The kinetic run's ways of running, in the order it tries them (ODK::WAYS holds their
+// settings and reasons).
+enum class OdkWay : uint8_t {
+    None,
+    FlatThroat,
+    Plain,
+    ThroatOfNoLength,
+    PlainUnjudged,
+    GuardedArea,
+};
+
 class RocketVariables {
 public:
     // Names and run options.
@@ -116,6 +127,9 @@ public:
     double odkMinAreaX = 0.0;
     double odkMinAreaRho = 0.0;
     double odkMinAreaU = 0.0;
+    // The way of running that gave the kinetic run's result (ODK::WAYS), None where the
+    // run gave none or was not kinetic.
+    OdkWay odkWay = OdkWay::None;
 
     // Run summary.
     double runMassFlow = 0.0;

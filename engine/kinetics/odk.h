@@ -108,14 +108,9 @@ public:
     std::shared_ptr<RocketVariables> rocket;
     bool transport = false;
     bool heatTransfer = false;
-    double lnPressureRatio = 1.0; // ln(pc/pt) of the first-point estimate
     bool areaGiven = true; // true: area given, pressure integrated; false: the reverse
     std::vector<double> computedArea; // area reached by the pressure-given integration
     std::vector<double> computedAreaSlope; // its d ln A/dx at each station, 1/m
-    // Stations of the pressure-given segment whose given pressure is interpolated from
-    // the corrected stations around them (1) instead of being corrected from their own
-    // area (0); chosen once per run (see chooseCorrectedStations).
-    std::vector<char> interpolatedPressure;
     std::vector<double> stationT;
     std::vector<double> stationU;
     std::vector<double> stationRho;
@@ -123,9 +118,6 @@ public:
     std::vector<double> stationCp; // mixture frozen cp, the same
     std::vector<double> stationMassFlow; // u rho A of the last pass
     double targetMassFlow = 0.0; // kg/s
-    uint32_t throatIterations = 0;
-    uint32_t massFlowIterations = 0;
-    uint32_t pointIterations = 0;
     // Iteration passes completed by the running calculateIAC, over all its ways of
     // running; may be read from another thread while the run goes on.
     std::atomic<uint32_t> passesDone{0};
@@ -237,8 +229,9 @@ public:
         // A flat throat: every station up to the plateau's downstream end is corrected
         // as the subsonic flow it carries, and the mass flow is set by the smallest
         // area between that station and the next, where the flow turns sonic
-        // (calculateIAC sets it for the contours that have such a plateau, and for
-        // the others as a plateau of the throat alone where every other way fails).
+        // (calculateIAC sets it for the ways that pass the throat as a flat one: on the
+        // contours that have such a plateau first, and on the others as a plateau of the
+        // throat alone where the plain way gives no result; see WAYS).
         bool plateauThroat = false;
         // The area between stations where the curve's polynomials leave the two
         // stations' areas drawn by the shape-preserving cubic (see givenArea in the
@@ -255,25 +248,12 @@ public:
         // The budget calculateIAC gives each way in its first round.
         uint32_t firstRoundPasses = FIRST_ROUND_PASSES;
     } settings;
-    // Set when the last run was stopped at its pass budget before it settled: neither a
-    // result nor a failure of its own.
-    bool setAside = false;
     // Per station interval, whether the area polynomials stay between its stations
     // (1), leave them (2) or are not judged yet (0); cleared at the start of each run.
     std::vector<signed char> areaIntervalVerdicts;
     // The last station before the flow turns sonic, the one the throat stage works on:
     // the throat, or with plateauThroat the downstream end of its plateau.
     unsigned sonicStation = 0;
-    // The near-throat points' progress in the running round of their corrections, the
-    // largest miss of the last judgement (relative to what each station is held to), and
-    // whether the round ended at MAX_ITER_POINTS_ODK with the points stalled.
-    NearThroatProgress pointProgress;
-    double largestPointMiss = 0.0;
-    bool pointsStalled = false;
-    // Each near-throat station's last judgement and correction.
-    StationResponse stationResponse;
-    // Interpolated stations the last attempt turned into corrected ones.
-    unsigned promotedStations = 0;
 
     OdkIntegrator integrator;
     OdkUserData userData;
@@ -283,26 +263,59 @@ public:
     // The area (or pressure) curve of the station interval the right-hand side is in,
     // with its slope, expanded once per interval instead of at every evaluation.
     CurvePolynomials stationCurve;
-    // ln p of the stations around an interval whose given pressure takes the
-    // shape-preserving cubic (see givenPressure in the right-hand side).
-    std::vector<double> givenPressureWork;
-    // Whether the polynomials of the given pressure stay between the stations of the
-    // interval last judged, and the pressures around it they were judged on.
-    struct GivenPressureVerdict {
-        std::size_t interval = static_cast<std::size_t>(-1);
-        std::vector<double> pressures;
-        bool between = true;
-    } givenPressureVerdict;
-    // The station interval (by its first station) whose given pressure is drawn along the
-    // wall (see givenPressure in the right-hand side), or -1 for none; chosen at the start
-    // of each run.
-    std::size_t wallFollowingInterval = static_cast<std::size_t>(-1);
-    // The frozen isentrope's ln(p/p*) at that interval's two stations, and the gamma it
-    // was taken for (0: none yet).
-    struct WallFollowingEnds {
-        double gamma = 0.0;
-        double first = 0.0, last = 0.0;
-    } wallFollowingEnds;
+
+    // The near-throat rounds (iterate and its stages): the passes each correction has
+    // taken in its round, the near-throat points' progress in the running round of their
+    // corrections, the largest miss of the last judgement (relative to what each station
+    // is held to), whether the round ended at MAX_ITER_POINTS_ODK with the points
+    // stalled, and each near-throat station's last judgement and correction.
+    struct NearThroatRounds {
+        uint32_t throatIterations = 0;
+        uint32_t massFlowIterations = 0;
+        uint32_t pointIterations = 0;
+        NearThroatProgress pointProgress;
+        double largestPointMiss = 0.0;
+        bool pointsStalled = false;
+        StationResponse stationResponse;
+    } rounds;
+
+    // What the way of running now under way (attemptWay) leaves for the choice of the
+    // next: set aside at its pass budget before it settled (neither a result nor a
+    // failure of its own), and the interpolated stations it turned into corrected ones.
+    struct WayRun {
+        bool setAside = false;
+        unsigned promotedStations = 0;
+    } wayRun;
+
+    // The given pressure curve between the switch stations (givenPressure in the
+    // right-hand side, chooseCorrectedStations, interpolatePressures).
+    struct GivenPressureCurve {
+        // Stations of the pressure-given segment whose given pressure is interpolated
+        // from the corrected stations around them (1) instead of being corrected from
+        // their own area (0); chosen once per run (see chooseCorrectedStations).
+        std::vector<char> interpolatedPressure;
+        // ln p of the stations around an interval whose given pressure takes the
+        // shape-preserving cubic (see givenPressure in the right-hand side).
+        std::vector<double> givenPressureWork;
+        // Whether the polynomials of the given pressure stay between the stations of the
+        // interval last judged, and the pressures around it they were judged on.
+        struct GivenPressureVerdict {
+            std::size_t interval = static_cast<std::size_t>(-1);
+            std::vector<double> pressures;
+            bool between = true;
+        } givenPressureVerdict;
+        // The station interval (by its first station) whose given pressure is drawn along
+        // the wall (see givenPressure in the right-hand side), or -1 for none; chosen at
+        // the start of each run.
+        std::size_t wallFollowingInterval = static_cast<std::size_t>(-1);
+        // The frozen isentrope's ln(p/p*) at that interval's two stations, and the gamma
+        // it was taken for (0: none yet).
+        struct WallFollowingEnds {
+            double gamma = 0.0;
+            double first = 0.0, last = 0.0;
+        } wallFollowingEnds;
+    } pressureCurve;
+
     // An interval is drawn along the wall when it is the last of the pressure-given
     // segment, starts at or past the sonic station, and its wall grows across it by more
     // than this factor. Through two pressures alone the curve cannot tell how the flow
@@ -315,6 +328,67 @@ public:
     // from it with this one. The last intervals of smooth contours grow by at most 30 %
     // (a cone on 50 stations by 21 %), where the curve through the stations holds.
     static constexpr double WALL_FOLLOWING_GROWTH = 1.4;
+
+    // How a way of running passes the throat.
+    enum class ThroatPassage {
+        Station, // the flow turns sonic at the throat station
+        Flat, // as a flat throat: its plateau, or the throat alone as one of no length
+        AsTheNozzle, // flat where the stations after the throat keep its area, else Station
+    };
+    // Whether interpolated near-throat stations are judged against their own area
+    // (Settings::judgeInterpolatedStations).
+    enum class InterpolatedStations { Judged, NotJudged };
+    // How the area between stations is drawn (Settings::guardedArea).
+    enum class AreaBetweenStations { CurvePolynomials, Guarded };
+    // Where a way of running is tried (always only while no earlier way gave a result).
+    enum class WayCondition {
+        FlatThroat, // the stations after the throat keep its area
+        Always,
+        NoPlateau, // the throat's area grows at once after it
+        PlainPromoted, // the plain way turned interpolated stations into corrected ones
+        IntegrationStopped, // an earlier way's integration stopped (ODK01)
+    };
+    // A way of running calculateIAC tries: one run of the whole iteration (equilibrium
+    // start, passes, final pass, judgement of the stations as one flow) with its settings.
+    struct Way {
+        OdkWay id;
+        const char* name;
+        ThroatPassage throat; // Settings::plateauThroat
+        InterpolatedStations interpolatedStations;
+        AreaBetweenStations areaBetweenStations;
+        WayCondition triedWhere;
+        const char* reason;
+    };
+    // The ways in the order calculateIAC tries them; a later way runs only where the
+    // earlier ones gave no result.
+    static constexpr Way WAYS[] = {
+            {OdkWay::FlatThroat, "flat throat", ThroatPassage::Flat, InterpolatedStations::Judged,
+             AreaBetweenStations::CurvePolynomials, WayCondition::FlatThroat,
+             "the plateau's stations carry a subsonic flow; the mass flow is set where the flow turns sonic past "
+             "its end"},
+            {OdkWay::Plain, "plain", ThroatPassage::Station, InterpolatedStations::Judged,
+             AreaBetweenStations::CurvePolynomials, WayCondition::Always,
+             "the scheme as it stands; stations interpolated between corrected ones are still judged against "
+             "their own area"},
+            // A first way without a result has mostly fallen into a cycle of its corrections
+            // (on a measured wavy bell its throat-region pressures repeat every 160 passes)
+            // or moved away from a flow; on 176 measured contours the throat of no length
+            // took every one of those in 9 to 44 passes, and the two ways below none, so it
+            // comes before them.
+            {OdkWay::ThroatOfNoLength, "throat of no length", ThroatPassage::Flat, InterpolatedStations::Judged,
+             AreaBetweenStations::CurvePolynomials, WayCondition::NoPlateau,
+             "a throat beside which the flow's smallest area settles (a nearly flat stretch on one side, a steep "
+             "wall on the other): the throat station corrected as subsonic, the mass flow set where the flow "
+             "turns sonic between it and the next station"},
+            {OdkWay::PlainUnjudged, "plain without judging interpolated stations", ThroatPassage::Station,
+             InterpolatedStations::NotJudged, AreaBetweenStations::CurvePolynomials, WayCondition::PlainPromoted,
+             "where judging the interpolated stations left the flow without a result"},
+            // Only an integration that stopped can have met an overshooting curve.
+            {OdkWay::GuardedArea, "guarded area", ThroatPassage::AsTheNozzle, InterpolatedStations::Judged,
+             AreaBetweenStations::Guarded, WayCondition::IntegrationStopped,
+             "the area between stations drawn without overshoot where the curve's polynomials swing past the "
+             "stations"},
+    };
 
     // Clears ODK00..ODK08, prepares the record and finds the switch stations (ODK03,
     // ODK04 when there is none).
@@ -436,32 +510,24 @@ private:
     void settleSwitchStation(double correction);
     // runKinetic, then the judgement of its stations as one flow; sets `failed`.
     void runAndJudge();
-    // A way of running calculateIAC tries (the settings it sets for the attempt).
-    struct Way {
-        bool plateauThroat = false;
-        bool judgeInterpolated = true;
-        bool guardedArea = false;
-        bool operator==(const Way& o) const
-        {
-            return plateauThroat == o.plateauThroat && judgeInterpolated == o.judgeInterpolated
-                    && guardedArea == o.guardedArea;
-        }
-    };
     // What calculateIAC's attempts left: the flags before the first, the codes of those
     // that failed, the ways that ran to their end and those set aside.
     struct WayAttempts {
+        bool flatThroat = false; // the stations after the throat keep its area
         uint32_t odkBefore = 0, odeBefore = 0;
         uint32_t odkFailed = 0, odeFailed = 0;
         struct Ended {
-            Way way;
+            OdkWay way = OdkWay::None;
             unsigned promotedStations = 0;
         };
         std::vector<Ended> ended;
-        std::vector<Way> setAside;
+        std::vector<OdkWay> setAside; // in the first round, to be run again in the second
     };
-    // The ways in turn, each that the ones before leave without a result, within the
-    // pass budget (0: none).
-    void runWays(WayAttempts& ways, bool flatThroat, uint32_t passBudget);
+    // The ways in WAYS' order, each that the ones before leave without a result and
+    // whose condition holds, within the pass budget (0: none).
+    void runWays(WayAttempts& ways, uint32_t passBudget);
+    // Whether a way's condition holds for the attempt about to be chosen.
+    bool wayApplies(const Way& way, const WayAttempts& ways, unsigned plainPromoted) const;
     // One way, run unless it already ran to its end.
     void attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget);
     // The last attempt gave no result and was not aborted.
@@ -540,5 +606,13 @@ private:
         std::vector<double> moles, logMoles;
         double totalMoles = 0.0, logMoles_ = 0.0, gasMoles = 0.0, allMoles = 0.0, temperature = 0.0;
         bool valid = false;
-    } firstPointComposition;
+    };
+
+public:
+    // The equilibrium start (startFromEquilibrium, firstPoint): ln(pc/pt) of the
+    // first-point estimate, and the equilibrium composition of the last first point.
+    struct EquilibriumStart {
+        double lnPressureRatio = 1.0;
+        Composition firstPointComposition;
+    } equilibriumStart;
 };

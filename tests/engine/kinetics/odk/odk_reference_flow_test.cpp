@@ -26,6 +26,7 @@
 #include "engine/kinetics/odk.h"
 #include "finite_rate_reference.h"
 #include "kinetic_cases.h"
+#include "starting_nozzle.h"
 
 namespace {
 
@@ -209,6 +210,7 @@ struct FlatRun {
     unsigned passes = 0;
     unsigned attempts = 0; // ways of running tried
     uint32_t codes = 0; // ODK codes raised
+    OdkWay way = OdkWay::None; // the way of running that gave the result
 };
 
 FlatRun kineticRun(const std::shared_ptr<RocketVariables>& rv)
@@ -223,6 +225,7 @@ FlatRun kineticRun(const std::shared_ptr<RocketVariables>& rv)
     run.passes = odk.passesDone.load();
     run.attempts = odk.attemptsMade;
     run.codes = flagsODK.load();
+    run.way = rv->odkWay;
     const unsigned t = rv->throatIndex;
     for (unsigned k = 0; k < rv->stationCount; ++k)
         run.worstMassFlow = std::max(run.worstMassFlow, std::fabs(rv->massFlow[k] / rv->massFlow[t] - 1.0));
@@ -456,6 +459,40 @@ TEST_F(OdkReferenceFlow, ASwitchStationBesideTheThroatOfNoLengthSettles)
         const FlatRun run = expectTheIntegratedFlow(c);
         EXPECT_GT(run.attempts, 1u);
         EXPECT_LT(run.passes, ODK::FIRST_ROUND_PASSES);
+    }
+}
+
+TEST_F(OdkReferenceFlow, TheRecordNamesTheWayThatGaveTheResult)
+{
+    // The way that gives a result follows from the contour: a throat of constant area is
+    // taken by the flat-throat way, the first tried on it; the starting set's cone, whose
+    // area grows at once past its throat fillet, by the plain way, the first tried there;
+    // a measured contour on which the plain way does not settle by the throat of no
+    // length (see AWayThatDoesNotSettleIsGivenUpForOneThatDoes). A run that gives no
+    // result names none, whatever the record named before.
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<RocketVariables>()> contour;
+        OdkWay way;
+    } cases[] = {
+            {"flat throat, 200 stations", [] { return flatThroatRecord(200, 0.0); }, OdkWay::FlatThroat},
+            {"starting cone, 100 stations", [] { return startingConicalNozzle(100); }, OdkWay::Plain},
+            {"measured wavy bell, steep throat", [] { return measuredContour("wavy_contour_steep_throat.txt"); },
+             OdkWay::ThroatOfNoLength},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto rv = c.contour();
+        ASSERT_TRUE(rv);
+        const FlatRun run = kineticRun(rv);
+        ASSERT_FALSE(run.failed);
+        EXPECT_EQ(run.way, c.way);
+        EXPECT_EQ(run.attempts > 1, c.way == OdkWay::ThroatOfNoLength);
+        // The same record through a nozzle the run refuses (the throat first).
+        rv->throatIndex = 0;
+        const FlatRun refused = kineticRun(rv);
+        EXPECT_TRUE(refused.failed);
+        EXPECT_EQ(refused.way, OdkWay::None);
     }
 }
 

@@ -88,7 +88,7 @@ TEST_F(OdkSetup, ConstructionClearsTheKineticCodesAndPreparesTheRecord)
     for (double s : rv->stationScaleSlope)
         EXPECT_NEAR(s, 0.0, 1e-9);
     EXPECT_EQ(odk.computedArea.size(), 9u);
-    EXPECT_EQ(odk.lnPressureRatio, 1.0);
+    EXPECT_EQ(odk.equilibriumStart.lnPressureRatio, 1.0);
     EXPECT_TRUE(odk.areaGiven);
 }
 
