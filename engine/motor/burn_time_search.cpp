@@ -228,6 +228,8 @@ bool ODE::BurnTimeSearch::startFromTheLaw()
     if (inversion) {
         verdict.inversionThroat = *inversion;
         verdict.inversionPressure = start.pressure;
+        verdict.inversionFlatFrom = start.flatFrom;
+        verdict.inversionFlatTo = start.flatTo;
     }
     return true;
 }
@@ -643,6 +645,8 @@ void ODE::BurnTimeSearch::tellChoice(SizingVerdict& judged, const Sample& chosen
     judged.lawTop = top;
     judged.inversionThroat = verdict.inversionThroat;
     judged.inversionPressure = verdict.inversionPressure;
+    judged.inversionFlatFrom = verdict.inversionFlatFrom;
+    judged.inversionFlatTo = verdict.inversionFlatTo;
 }
 
 ODE::BurnTimeSearch::Sample ODE::BurnTimeSearch::onMotor(double throat)

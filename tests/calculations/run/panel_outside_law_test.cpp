@@ -23,6 +23,9 @@ const std::vector<NamedLaw> kLaws = {
         // of the law (its inversion for n = 0), sqrt(0.001 x 5) = 0.071 MPa, lies below the
         // 1 atm ambient pressure.
         {"Flat low", {{0.001, 5.0, 10.0, 0.0}}},
+        // n = 0 from 0.5 to 5 MPa: its middle, sqrt(0.5 x 5) = 1.581 MPa, is a chamber the
+        // nozzle reaches.
+        {"Flat high", {{0.5, 5.0, 10.0, 0.0}}},
 };
 
 // Four 50 x 20 x 100 mm BATES charges (15 mm of web, burning on the port and both ends).
@@ -110,12 +113,45 @@ TEST_F(PanelOutsideLaw, TheChoiceNeverQuotesAThroatBeyondTheEntranceOrAChamberBe
     const QString inversionPressure = formatNumber(v.inversionPressure / 1e6, numberDigits::verdict) + " Mpa";
     EXPECT_FALSE(done.summary.contains(inversionDiameter)) << done.summary.toStdString();
     EXPECT_FALSE(done.summary.contains(inversionPressure)) << done.summary.toStdString();
+    // Every chamber of the law burns the mean rate: the reason names the interval whose
+    // middle ranks the throats, not one pressure at which the law would burn it.
     if (v.throatsMeeting >= 2) {
-        EXPECT_TRUE(done.summary.contains("which no motor on this nozzle reaches: that throat lies"))
+        EXPECT_TRUE(done.summary.contains("it lies nearest the throat that puts the chamber at the middle of the burn "
+                                          "law's interval from 0.001 Mpa to 5 Mpa, where the rate does not change "
+                                          "with the pressure (n = 0) and every chamber pressure gives the mean rate "
+                                          "the time needs; that throat lies"))
+                << done.summary.toStdString();
+        EXPECT_TRUE(done.summary.contains(", which no motor on this nozzle reaches.")) << done.summary.toStdString();
+        EXPECT_FALSE(done.summary.contains("the throat at which the burn law burns the mean rate"))
                 << done.summary.toStdString();
     }
     const std::shared_ptr<RocketVariables> r
             = tabRun("Flat low", "BATES", done.writeBack.throatDiameter, *done.writeBack.exitDiameter);
     ASSERT_TRUE(r);
     EXPECT_LT(std::fabs(r->burnTime - 1.5) / 1.5, OPT_TOL);
+}
+
+// With n = 0 from 0.5 to 5 MPa every throat whose chamber lies in the law burns the time;
+// the one written puts the chamber at the middle of the interval, 1.581 MPa, and the reason
+// says so. For n = 0 the chamber pressure is proportional to the burning area, whose mean
+// over the burn is the reference area (the average over the web, OPT_AREA 4, the web
+// burning at one rate): the tab's grain run on the written nozzle averages that middle.
+TEST_F(PanelOutsideLaw, AFlatLawsChoiceNamesTheMiddleOfItsInterval)
+{
+    PanelForm form;
+    form.target = optTarget::CombustionTime;
+    form.value = 1.5;
+    const OptimisationCompletion done = panel("Flat high", "BATES", form);
+    ASSERT_EQ(done.outcome, OptimisationOutcome::Succeeded) << done.reason.toStdString();
+    ASSERT_TRUE(done.verdict);
+    ASSERT_GE(done.verdict->throatsMeeting, 2) << done.summary.toStdString();
+    EXPECT_TRUE(done.summary.contains("that puts the chamber at 1.581 Mpa, the middle of the burn law's interval from "
+                                      "0.5 Mpa to 5 Mpa, where the rate does not change with the pressure (n = 0) "
+                                      "and every chamber pressure gives the mean rate the time needs."))
+            << done.summary.toStdString();
+    const std::shared_ptr<RocketVariables> r
+            = tabRun("Flat high", "BATES", done.writeBack.throatDiameter, *done.writeBack.exitDiameter);
+    ASSERT_TRUE(r);
+    EXPECT_LT(std::fabs(r->burnTime - 1.5) / 1.5, OPT_TOL);
+    EXPECT_NEAR(r->injectorPressure / std::sqrt(0.5e6 * 5e6), 1.0, 0.03) << r->injectorPressure;
 }
