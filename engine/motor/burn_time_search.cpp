@@ -795,10 +795,11 @@ bool ODE::BurnTimeSearch::tellAboveLaw()
 bool ODE::BurnTimeSearch::tellNoResult()
 {
     // No throat gives a result: what the motor does on the throat of the inversion (or
-    // the entrance's).
+    // the entrance's). An inversion's throat at least as wide as the entrance is no
+    // nozzle's: neither run nor named.
     verdict.shortestTime = 0.0;
     BurnCount burn;
-    const Sample real = motor(inversion ? *inversion : widest, &burn);
+    const Sample real = motor(inversion && *inversion <= widest ? *inversion : widest, &burn);
     if (real.aborted)
         return false;
     verdict.faultThroat = real.throat;

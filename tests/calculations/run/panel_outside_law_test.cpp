@@ -3,6 +3,7 @@
 // below the law's first limit, plainly that this is the only way to meet the target, and
 // never a throat wider than the nozzle's entrance or a chamber below the ambient pressure
 // as the reason for a choice.
+#include <QRegularExpression>
 #include <cmath>
 
 #include "core/number_text.h"
@@ -26,6 +27,11 @@ const std::vector<NamedLaw> kLaws = {
         // n = 0 from 0.5 to 5 MPa: its middle, sqrt(0.5 x 5) = 1.581 MPa, is a chamber the
         // nozzle reaches.
         {"Flat high", {{0.5, 5.0, 10.0, 0.0}}},
+        // n = 0 from 1 kPa to 0.11 MPa at 5 mm/s: a 3 s burn of the 15 mm web needs every
+        // chamber of the burn between the 1 atm ambient and 0.11 MPa, which the BATES
+        // charges' burning area, changing by more than that, never gives. The middle of the
+        // law, sqrt(0.001 x 0.11) = 0.0105 MPa, sizes a throat far wider than the entrance.
+        {"Flat below", {{0.001, 0.11, 5.0, 0.0}}},
 };
 
 // Four 50 x 20 x 100 mm BATES charges (15 mm of web, burning on the port and both ends).
@@ -154,4 +160,28 @@ TEST_F(PanelOutsideLaw, AFlatLawsChoiceNamesTheMiddleOfItsInterval)
     ASSERT_TRUE(r);
     EXPECT_LT(std::fabs(r->burnTime - 1.5) / 1.5, OPT_TOL);
     EXPECT_NEAR(r->injectorPressure / std::sqrt(0.5e6 * 5e6), 1.0, 0.03) << r->injectorPressure;
+}
+
+// A refusal where no throat gives a grain run that is a result names the motor on a throat
+// the nozzle has: the entrance's where the law's inversion sizes one wider, never that
+// one. Every diameter it quotes is at most the 80 mm entrance.
+TEST_F(PanelOutsideLaw, ARefusalNamesNoThroatWiderThanTheEntrance)
+{
+    PanelForm form;
+    form.target = optTarget::CombustionTime;
+    form.value = 3.0;
+    const OptimisationCompletion done = panel("Flat below", "BATES", form);
+    ASSERT_EQ(done.outcome, OptimisationOutcome::Failed) << done.summary.toStdString();
+    ASSERT_TRUE(done.verdict);
+    EXPECT_GT(done.verdict->inversionThroat, geometry::pi * 0.25 * 0.08 * 0.08);
+    EXPECT_TRUE(done.reason.contains("No throat gives a grain run that is a result: with a throat of 80 mm"))
+            << done.reason.toStdString();
+    const QRegularExpression diameter(QStringLiteral("([0-9.]+) mm"));
+    for (QRegularExpressionMatchIterator it = diameter.globalMatch(done.reason); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        EXPECT_LE(m.captured(1).toDouble(), 80.0) << done.reason.toStdString();
+    }
+    // The tab's grain run on that nozzle (a throat a hair inside the entrance) keeps no result.
+    calc::RunOutcome outcome{};
+    EXPECT_FALSE(tabRun("Flat below", "BATES", 79.99, 80.0, &outcome));
 }
