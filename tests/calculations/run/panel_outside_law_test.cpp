@@ -3,8 +3,10 @@
 // below the law's first limit, plainly that this is the only way to meet the target, and
 // never a throat wider than the nozzle's entrance or a chamber below the ambient pressure
 // as the reason for a choice.
-#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+
+#include <QRegularExpression>
 
 #include "core/number_text.h"
 #include "engine/flow/sizing_verdict.h"
@@ -32,6 +34,11 @@ const std::vector<NamedLaw> kLaws = {
         // charges' burning area, changing by more than that, never gives. The middle of the
         // law, sqrt(0.001 x 0.11) = 0.0105 MPa, sizes a throat far wider than the entrance.
         {"Flat below", {{0.001, 0.11, 5.0, 0.0}}},
+        // 12 (p/MPa)^0.3 from 0.5 to 1 MPa (9.75 to 12 mm/s), then 8 mm/s from 1 to 5 MPa.
+        // A 1.875 s burn of the 15 mm web needs 8 mm/s: the first interval's inversion,
+        // (8/12)^(1/0.3) = 0.2588 MPa, lies below the law, where its extension burns it,
+        // and every chamber from 1 to 5 MPa burns it inside the law.
+        {"Step down", {{0.5, 1.0, 12.0, 0.3}, {1.0, 5.0, 8.0, 0.0}}},
 };
 
 // Four 50 x 20 x 100 mm BATES charges (15 mm of web, burning on the port and both ends).
@@ -184,4 +191,36 @@ TEST_F(PanelOutsideLaw, ARefusalNamesNoThroatWiderThanTheEntrance)
     // The tab's grain run on that nozzle (a throat a hair inside the entrance) keeps no result.
     calc::RunOutcome outcome{};
     EXPECT_FALSE(tabRun("Flat below", "BATES", 79.99, 80.0, &outcome));
+}
+
+// Throats that burn the time below the law, around its inversion, and throats that burn it
+// inside the law: the panel takes one whose motor stays inside the law, though the
+// inversion lies nearer the others, and says why. The tab's grain run on the written
+// nozzle burns the time with every point of its burn inside the law.
+TEST_F(PanelOutsideLaw, OfTheThroatsThatMeetTheTimeOneInsideTheLawIsTaken)
+{
+    PanelForm form;
+    form.target = optTarget::CombustionTime;
+    form.value = 1.875;
+    const OptimisationCompletion done = panel("Step down", "BATES", form);
+    ASSERT_EQ(done.outcome, OptimisationOutcome::Succeeded) << done.reason.toStdString();
+    ASSERT_TRUE(done.verdict);
+    EXPECT_NEAR(done.verdict->inversionPressure / (std::pow(8.0 / 12.0, 1.0 / 0.3) * 1e6), 1.0, 1e-6);
+    EXPECT_TRUE(done.summary.contains("this one was taken as its motor stays inside the burn law (0.5 Mpa to 5 Mpa)"))
+            << done.summary.toStdString();
+    EXPECT_FALSE(done.summary.contains("below the burn law's first limit")) << done.summary.toStdString();
+    const std::shared_ptr<RocketVariables> r
+            = tabRun("Step down", "BATES", done.writeBack.throatDiameter, *done.writeBack.exitDiameter);
+    ASSERT_TRUE(r);
+    EXPECT_LT(std::fabs(r->burnTime - 1.875) / 1.875, OPT_TOL);
+    double lowest = 0.0, highest = 0.0;
+    for (std::size_t i = 0; i < r->burnPoints; ++i) {
+        const double p = r->burnChamberPressure[i];
+        if (p > 0.0) {
+            lowest = lowest > 0.0 ? std::min(lowest, p) : p;
+            highest = std::max(highest, p);
+        }
+    }
+    EXPECT_GE(lowest, 1.0e6);
+    EXPECT_LT(highest, 5.0e6);
 }
