@@ -448,6 +448,14 @@ QString throatChoiceText(const SizingVerdict& v, const PressureUnit& unit)
                                                       .arg(unit(v.lawBottom), unit(v.lawTop))
                                             : QString();
     if (v.inversionThroat > 0.0) {
+        // An interval with n = 0 burns the mean rate at every pressure of it: the throats
+        // are ranked by the one that puts the chamber at its middle, and no single throat
+        // is "the" one at which the law burns that rate.
+        const bool flat = v.inversionFlatTo > v.inversionFlatFrom;
+        const QString flatInterval = !flat ? QString()
+                : std::isfinite(v.inversionFlatTo)
+                ? QStringLiteral("from %1 to %2").arg(unit(v.inversionFlatFrom), unit(v.inversionFlatTo))
+                : QStringLiteral("from %1 up").arg(unit(v.inversionFlatFrom));
         // A throat no nozzle of this entrance has, or a chamber that blows nothing out,
         // is no figure to quote: say where it lies instead.
         const bool beyondEntrance = v.entranceArea > 0.0 && v.inversionThroat >= v.entranceArea;
@@ -458,11 +466,24 @@ QString throatChoiceText(const SizingVerdict& v, const PressureUnit& unit)
                 where << QStringLiteral("wider than the %1 entrance").arg(diameterText(v.entranceArea));
             if (belowAmbient)
                 where << QStringLiteral("at a chamber pressure below the ambient %1").arg(unit(v.ambientPressure));
+            if (flat)
+                return text + inside
+                        + QStringLiteral("it lies nearest the throat that puts the chamber at the middle of the burn "
+                                         "law's interval %1, where the rate does not change with the pressure (n = "
+                                         "0) and every chamber pressure gives the mean rate the time needs; that "
+                                         "throat lies %2, which no motor on this nozzle reaches.")
+                                  .arg(flatInterval, where.join(QStringLiteral(", ")));
             return text + inside
                     + QStringLiteral("it lies nearest the throat at which the burn law burns the mean rate the time "
                                      "needs, which no motor on this nozzle reaches: that throat lies %1.")
                               .arg(where.join(QStringLiteral(", ")));
         }
+        if (flat)
+            return text + inside
+                    + QStringLiteral("it lies nearest the throat of %1 that puts the chamber at %2, the middle of the "
+                                     "burn law's interval %3, where the rate does not change with the pressure (n = "
+                                     "0) and every chamber pressure gives the mean rate the time needs.")
+                              .arg(diameterText(v.inversionThroat), unit(v.inversionPressure), flatInterval);
         return text + inside
                 + QStringLiteral("it lies nearest the throat of %1 that the burn law sizes at %2, the chamber "
                                  "pressure at which it burns the mean rate the time needs.")

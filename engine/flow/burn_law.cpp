@@ -167,11 +167,16 @@ BurnTimeStart BurnLaw::startForMeanRate(double meanRate, double lowest) const
     }
     double p = 0.0;
     std::size_t k = 0;
-    if (invert(meanRate, p, k) || stepAcross(meanRate, lowest, p, k) || nearest(meanRate, lowest, p, k)) {
+    const bool inverted = invert(meanRate, p, k);
+    if (inverted || stepAcross(meanRate, lowest, p, k) || nearest(meanRate, lowest, p, k)) {
         start.pressure = p;
         start.exponent = intervals_[k].n;
         start.belowLaw = p < intervals_.front().lower;
         start.aboveLaw = p >= intervals_.back().upper;
+        if (inverted && intervals_[k].n == 0.0) {
+            start.flatFrom = intervals_[k].lower;
+            start.flatTo = intervals_[k].upper;
+        }
     }
     return start;
 }

@@ -23,6 +23,10 @@ struct BurnTimeStart {
     double pressure = 0.0; // Pa
     double exponent = 0.0;
     bool belowLaw = false, aboveLaw = false; // below the first limit (V00), from the last on (V01)
+    // Where the mean rate is that of an interval with n = 0, every pressure of it gives the
+    // rate and the start is its middle: its limits [Pa] (the upper infinite for an open
+    // last interval). Both 0 otherwise.
+    double flatFrom = 0.0, flatTo = 0.0;
     // No pressure from `lowest` up to the highest chamber pressure gives the mean rate:
     // the law's rates there lie between lowestRate and highestRate [m/s].
     bool unreachable = false;

@@ -121,6 +121,9 @@ struct SizingVerdict {
     bool choseInsideLaw = false;
     double lawBottom = 0.0;
     double inversionThroat = 0.0, inversionPressure = 0.0;
+    // Where that pressure is the middle of an interval with n = 0, which gives the mean
+    // rate at every pressure of it: the interval's limits [Pa] (0 and 0 otherwise).
+    double inversionFlatFrom = 0.0, inversionFlatTo = 0.0;
     // NoResult (also a pass of the burn-time search that gave no burn): why, over which
     // share of the web, and on which throat area.
     MotorFault fault = MotorFault::None;

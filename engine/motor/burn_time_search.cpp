@@ -228,6 +228,8 @@ bool ODE::BurnTimeSearch::startFromTheLaw()
     if (inversion) {
         verdict.inversionThroat = *inversion;
         verdict.inversionPressure = start.pressure;
+        verdict.inversionFlatFrom = start.flatFrom;
+        verdict.inversionFlatTo = start.flatTo;
     }
     return true;
 }
@@ -643,6 +645,8 @@ void ODE::BurnTimeSearch::tellChoice(SizingVerdict& judged, const Sample& chosen
     judged.lawTop = top;
     judged.inversionThroat = verdict.inversionThroat;
     judged.inversionPressure = verdict.inversionPressure;
+    judged.inversionFlatFrom = verdict.inversionFlatFrom;
+    judged.inversionFlatTo = verdict.inversionFlatTo;
 }
 
 ODE::BurnTimeSearch::Sample ODE::BurnTimeSearch::onMotor(double throat)
@@ -791,10 +795,11 @@ bool ODE::BurnTimeSearch::tellAboveLaw()
 bool ODE::BurnTimeSearch::tellNoResult()
 {
     // No throat gives a result: what the motor does on the throat of the inversion (or
-    // the entrance's).
+    // the entrance's). An inversion's throat at least as wide as the entrance is no
+    // nozzle's: neither run nor named.
     verdict.shortestTime = 0.0;
     BurnCount burn;
-    const Sample real = motor(inversion ? *inversion : widest, &burn);
+    const Sample real = motor(inversion && *inversion <= widest ? *inversion : widest, &burn);
     if (real.aborted)
         return false;
     verdict.faultThroat = real.throat;

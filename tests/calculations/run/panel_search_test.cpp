@@ -217,7 +217,9 @@ TEST_F(PanelSearch, WithNZeroTheThroatOfTheMiddleOfTheLawIsTaken)
     }
     // The verdict says why this throat among the many.
     EXPECT_TRUE(done.summary.contains("Throats from")) << done.summary.toStdString();
-    EXPECT_TRUE(done.summary.contains("that the burn law sizes at 4.472 Mpa")) << done.summary.toStdString();
+    EXPECT_TRUE(done.summary.contains("that puts the chamber at 4.472 Mpa, the middle of the burn law's interval from "
+                                      "0.1 Mpa to 200 Mpa, where the rate does not change with the pressure (n = 0)"))
+            << done.summary.toStdString();
 }
 
 // Where several throats meet the time, the panel takes the one nearest the throat the law's

@@ -43,24 +43,30 @@ TEST(BurnTimeStart, StartsWhereTheLawGivesTheMeanRate)
         double pressure; // MPa, by hand
         double exponent;
         bool belowLaw;
+        // The interval of n = 0 whose middle the start is, MPa (0, 0 for none).
+        double flatFrom, flatTo;
     };
     const Case cases[] = {
             // 8.26 mm/s at 1 MPa.
-            {"the inversion inside the interval", {{0.1, 10.0, 8.26, 0.319}}, 8.26, 1.0, 0.319, false},
+            {"the inversion inside the interval", {{0.1, 10.0, 8.26, 0.319}}, 8.26, 1.0, 0.319, false, 0.0, 0.0},
             // (5/8.26)^(1/0.319) = 0.2074 MPa, below the first limit: the first law extended.
             {"below the first interval",
              {{0.5, 10.0, 8.26, 0.319}},
              5.0,
              std::pow(5.0 / 8.26, 1.0 / 0.319),
              0.319,
-             true},
+             true,
+             0.0,
+             0.0},
             // A plateau at the rate: the middle of its interval in ln p, sqrt(3 x 200).
             {"a plateau at the rate",
              {{0.1, 3.0, 7.0, 0.4}, {3.0, 200.0, 12.0, 0.0}},
              12.0,
              std::sqrt(600.0),
              0.0,
-             false},
+             false,
+             3.0,
+             200.0},
             // 11.5 mm/s: the lower law reaches 7 x 3^0.4 = 10.86 mm/s at 3 MPa, the plateau
             // above burns at 12: the rate steps across 11.5 at 3 MPa.
             {"a rate between a law and the plateau above it",
@@ -68,7 +74,9 @@ TEST(BurnTimeStart, StartsWhereTheLawGivesTheMeanRate)
              11.5,
              3.0,
              0.0,
-             false},
+             false,
+             0.0,
+             0.0},
             // 12 mm/s: 10.86 below 3 MPa and the plateau's 10.2 up to 6 MPa fall short, the
             // law above gives 8 x 6^0.35 = 15.0 mm/s at 6 MPa.
             {"a plateau between two laws",
@@ -76,7 +84,9 @@ TEST(BurnTimeStart, StartsWhereTheLawGivesTheMeanRate)
              12.0,
              6.0,
              0.35,
-             false},
+             false,
+             0.0,
+             0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,6 +97,8 @@ TEST(BurnTimeStart, StartsWhereTheLawGivesTheMeanRate)
         EXPECT_EQ(start.exponent, c.exponent);
         EXPECT_EQ(start.belowLaw, c.belowLaw);
         EXPECT_FALSE(start.aboveLaw);
+        EXPECT_NEAR(start.flatFrom, c.flatFrom * 1e6, 1e-3);
+        EXPECT_NEAR(start.flatTo, c.flatTo * 1e6, 1e-3);
     }
 }
 
