@@ -427,6 +427,9 @@ private:
     // Iteration passes and their corrections until the flow passes the throat smoothly
     // or a limit is reached; false when the run must end without a final pass.
     bool iterate();
+    // A way run without a pass budget whose near-throat points ended a round stalled
+    // after `passes` passes, past the first round's budget: it is finished there.
+    bool stalledBeyondFirstRound(uint32_t passes) const;
     // The stages of the corrections after a pass; each true when it corrected
     // something (the next pass follows), throatStage true when the iteration is done.
     bool massFlowStage();
@@ -474,10 +477,10 @@ private:
     // the integrator restarts at the stations whose given pressure is corrected on its
     // own (see the definition).
     PassEnd integrateSegment(unsigned from, unsigned to, int segment, bool finalPass);
-    // CVode towards `towards` (the stop time set) from `from`, taking the step budget
-    // again as long as each budget moves the integration on; its result, the place
-    // reached in `reached`.
-    int advance(double from, double towards, sunrealtype& reached);
+    // CVode towards `towards` (the stop time `stop` set) from `from`, taking the step
+    // budget again as long as each budget moves the integration on at a pace that can
+    // reach `stop` (budgetPaysOff); its result, the place reached in `reached`.
+    int advance(double from, double stop, double towards, sunrealtype& reached);
     // The state at the last station reached, from which a failed interval is retried.
     std::vector<double> stationStateWork;
     // Corrections of the given pressures between the switch stations from the areas the

@@ -69,6 +69,22 @@ long stepBudget(const RocketVariables& rv, unsigned from, unsigned to)
     return std::max(stepsPerHundredth, static_cast<long>(std::min(budget, 1e9)));
 }
 
+// Whether a budget of steps that moved the integration from `before` to `reached` on
+// its way to `stop` is worth another. The steps a budget covers shrink as the step size
+// collapses towards a point the flow cannot pass (a subsonic flow choking before the
+// station, a supersonic one slowed to Mach 1): on the tab's nozzles that stopped there,
+// the last budgets moved 1e-20 to 1e-14 m on intervals of 0.3 to 7 mm, hundreds of
+// budgets in a row (most of such a run's time), while the slowest budget seen before an
+// interval was finished still moved 1/126 of what remained of it. At the last budget's
+// pace the rest of the interval needing more than PACE_LIMIT budgets (at least half a
+// million steps) is such a collapse: the integration has stopped.
+bool budgetPaysOff(double before, double reached, double stop)
+{
+    constexpr double PACE_LIMIT = 1000.0;
+    const double moved = reached - before;
+    return moved > 0.0 && moved * PACE_LIMIT >= stop - reached;
+}
+
 // Where the cubic through (0, a0) and (h, a1) with slopes m0 <= 0 and m1 > 0 there
 // (Hermite form) has its minimum: the root in [0, h] of its quadratic derivative at
 // which the derivative rises through zero.
@@ -136,14 +152,15 @@ void ODK::loadInitialState()
     y[N + 3] = rv.p[0];
 }
 
-int ODK::advance(double from, double towards, sunrealtype& reached)
+int ODK::advance(double from, double stop, double towards, sunrealtype& reached)
 {
     // The step budget only guards against a step size that collapses: while each budget
-    // of steps still moves the integration on, more steps finish the interval, and the
-    // run is not ended for want of them. An abort is heard between budgets.
+    // of steps still moves the integration on at a pace that finishes the interval, more
+    // steps finish it, and the run is not ended for want of them. An abort is heard
+    // between budgets.
     double before = from;
     int result = CVode(integrator.memory(), towards, integrator.outputState(), &reached, CV_NORMAL);
-    while (result == CV_TOO_MUCH_WORK && reached > before && !aborted()) {
+    while (result == CV_TOO_MUCH_WORK && budgetPaysOff(before, reached, stop) && !aborted()) {
         before = reached;
         result = CVode(integrator.memory(), towards, integrator.outputState(), &reached, CV_NORMAL);
     }
@@ -179,7 +196,7 @@ ODK::PassEnd ODK::integrateSegment(unsigned from, unsigned to, int segment, bool
         sunrealtype reached = rv.x[from];
         CVodeSetStopTime(integrator.memory(), rv.x[k]);
         CVodeSetMaxNumSteps(integrator.memory(), stepBudget(rv, k - 1, k));
-        int result = advance(rv.x[k - 1], rv.x[to], reached);
+        int result = advance(rv.x[k - 1], rv.x[k], rv.x[to], reached);
         // An abort ends the run where it is; it stopped no integration of its own.
         if (aborted())
             return PassEnd::Stopped;
@@ -188,7 +205,7 @@ ODK::PassEnd ODK::integrateSegment(unsigned from, unsigned to, int segment, bool
             if (!reinitialise(rv.x[k - 1], out))
                 return PassEnd::Stopped;
             CVodeSetStopTime(integrator.memory(), rv.x[k]);
-            result = advance(rv.x[k - 1], rv.x[to], reached);
+            result = advance(rv.x[k - 1], rv.x[k], rv.x[to], reached);
         }
         if (!integratorSucceeded(result)) {
             if (!aborted()) {
@@ -1002,12 +1019,26 @@ bool ODK::iterate()
             raiseFlag(flagsODK, code::ODK05);
             return true;
         }
+        if (stalledBeyondFirstRound(g))
+            return true;
         if ((settings.passBudget != 0 && g >= settings.passBudget)
             || (settings.setAsideFailingCorrections && trend.failed()) || (settings.passBudget != 0 && pointsStalled)) {
             setAside = true;
             return false;
         }
     }
+}
+
+bool ODK::stalledBeyondFirstRound(uint32_t passes) const
+{
+    // Run again without a budget, a way retraces its first round and goes on. Past that
+    // round, a round of its near-throat points that ends stalled (NearThroatProgress)
+    // shows the way making no measured progress: on the tab's nozzles whose second
+    // round ran to MAX_ITER_GLOBAL, the largest miss of the points stayed between 200
+    // and 1,500 times their tolerance round after round (ten rounds of 40 passes), and
+    // the final pass after them failed. Such a way takes its final pass there, as it
+    // would at MAX_ITER_GLOBAL (ODK07 is raised): its flow is judged as it stands.
+    return settings.passBudget == 0 && pointsStalled && passes >= settings.firstRoundPasses;
 }
 
 bool ODK::runKinetic()
