@@ -258,6 +258,9 @@ public:
     // Set when the last run was stopped at its pass budget before it settled: neither a
     // result nor a failure of its own.
     bool setAside = false;
+    // Set with setAside where the run was stopped before its pass budget: its near-throat
+    // points stalled or its corrections kept missing.
+    bool setAsideWithoutProgress = false;
     // Per station interval, whether the area polynomials stay between its stations
     // (1), leave them (2) or are not judged yet (0); cleared at the start of each run.
     std::vector<signed char> areaIntervalVerdicts;
@@ -461,12 +464,17 @@ private:
         };
         std::vector<Ended> ended;
         std::vector<Way> setAside;
+        std::vector<Way> setAsideWithoutProgress; // of setAside, those stopped before their budget
+        bool secondRoundFailed = false; // a way run again without a budget failed
     };
     // The ways in turn, each that the ones before leave without a result, within the
     // pass budget (0: none).
     void runWays(WayAttempts& ways, bool flatThroat, uint32_t passBudget);
     // One way, run unless it already ran to its end.
     void attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget);
+    // A way of the second round not run: set aside without progress in the first round,
+    // after another way run again has failed.
+    bool spentWithoutProgress(const WayAttempts& ways, const Way& way) const;
     // The last attempt gave no result and was not aborted.
     bool stillFailed() const;
     enum class PassEnd { Completed, Stopped };

@@ -1024,6 +1024,7 @@ bool ODK::iterate()
         if ((settings.passBudget != 0 && g >= settings.passBudget)
             || (settings.setAsideFailingCorrections && trend.failed()) || (settings.passBudget != 0 && pointsStalled)) {
             setAside = true;
+            setAsideWithoutProgress = g < settings.passBudget;
             return false;
         }
     }
@@ -1151,6 +1152,8 @@ void ODK::attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget)
     // Nor is a way set aside in this round run again within the same budget.
     if (passBudget != 0 && std::find(ways.setAside.begin(), ways.setAside.end(), way) != ways.setAside.end())
         return;
+    if (passBudget == 0 && spentWithoutProgress(ways, way))
+        return;
     // The previous attempt's codes: kept when it failed, dropped when it was set aside
     // (its second-round run raises them again).
     if (attemptsMade > 0) {
@@ -1168,11 +1171,31 @@ void ODK::attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget)
     settings.passBudget = passBudget;
     settings.setAsideFailingCorrections = passBudget != 0 && attemptsMade == 1;
     setAside = false;
+    setAsideWithoutProgress = false;
     runAndJudge();
     if (setAside)
         ways.setAside.push_back(way);
     else
         ways.ended.push_back({way, promotedStations});
+    if (setAside && setAsideWithoutProgress)
+        ways.setAsideWithoutProgress.push_back(way);
+    if (passBudget == 0 && stillFailed())
+        ways.secondRoundFailed = true;
+}
+
+bool ODK::spentWithoutProgress(const WayAttempts& ways, const Way& way) const
+{
+    // Run again without a budget, a way set aside in the first round because its
+    // near-throat points stalled or its corrections kept missing (not at its pass
+    // budget, still going) retraces that round and takes its final pass at its next
+    // stalled round (stalledBeyondFirstRound). Once a way run again so has failed, the
+    // run's ways are spent: on 200 random tab nozzles no result came from a way run
+    // again (every result came from the first or second way of the first round), and
+    // such a second run after a failed one took 43 % of the time of the slowest failure
+    // (2,322 stations: 18.2 s, 10.4 s without it; the same ODE10).
+    return ways.secondRoundFailed
+            && std::find(ways.setAsideWithoutProgress.begin(), ways.setAsideWithoutProgress.end(), way)
+            != ways.setAsideWithoutProgress.end();
 }
 
 void ODK::runAndJudge()
