@@ -1189,10 +1189,10 @@ bool ODK::spentWithoutProgress(const WayAttempts& ways, const Way& way) const
     // near-throat points stalled or its corrections kept missing (not at its pass
     // budget, still going) retraces that round and takes its final pass at its next
     // stalled round (stalledBeyondFirstRound). Once a way run again so has failed, the
-    // run's ways are spent: on 200 random tab nozzles no result came from a way run
-    // again (every result came from the first or second way of the first round), and
-    // such a second run after a failed one took 43 % of the time of the slowest failure
-    // (2,322 stations: 18.2 s, 10.4 s without it; the same ODE10).
+    // run's ways are spent: on 200 random tab nozzles one result came from a way run
+    // again, the first one run again (14,907 stations), none from a later one, and such
+    // a later run after a failed one took 43 % of the time of the slowest failure (2,322
+    // stations: 18.2 s, 10.4 s without it; the same ODE10).
     return ways.secondRoundFailed
             && std::find(ways.setAsideWithoutProgress.begin(), ways.setAsideWithoutProgress.end(), way)
             != ways.setAsideWithoutProgress.end();
