@@ -88,6 +88,8 @@ inline std::string judge(bool result, bool aborted, RocketVariables& rv)
 struct KineticRun {
     bool result = false, capped = false;
     double stopSeconds = 0.0; // from the abort to the run's end
+    uint32_t ways = 0, passes = 0; // ways of running tried, iteration passes over all of them
+    uint64_t rhs = 0; // right-hand-side evaluations
 };
 
 inline KineticRun runKinetic(ODK& odk, double cap)
@@ -116,6 +118,9 @@ inline KineticRun runKinetic(ODK& odk, double cap)
     KineticRun run;
     run.result = !odk.failed;
     run.capped = capped;
+    run.ways = odk.attemptsMade;
+    run.passes = odk.passesDone.load();
+    run.rhs = odk.rhsEvaluations;
     if (capped)
         run.stopSeconds = std::chrono::duration<double>(end - abortAt).count();
     return run;

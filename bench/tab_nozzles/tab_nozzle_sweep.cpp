@@ -23,6 +23,8 @@
 // e.g. three shards of 200 nozzles on three cores, then their summary:
 //   for i in 0 1 2; do build/rel/bench/kavro_tab_nozzle_sweep --first $((i*200)) --count 200 > sweep$i.txt & done; wait
 //   build/rel/bench/kavro_tab_nozzle_sweep --summary sweep0.txt sweep1.txt sweep2.txt
+//        kavro_tab_nozzle_sweep --replay FILE [--cap SECONDS]
+//          the nozzles of the "nozzle ..." lines in FILE again (e.g. the slow ones of a sweep)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -130,15 +132,74 @@ public:
         }
         if (!check.accepted())
             return false;
+        fields << " pc_bar " << n.chamberPressure / 1e5 << " ambient_Pa " << n.ambientPressure;
+        return loadCurrent(n, fields.str());
+    }
+
+    // The nozzle of a line this tool printed ("nozzle I stations N refusals R <fields>"),
+    // built again through the tab; false when the line is not one or the tab refuses it.
+    static bool replay(const std::string& line, TabNozzle& n)
+    {
+        std::istringstream in(line);
+        std::string w, kind, points;
+        in >> w >> w >> w >> w >> w >> w >> kind >> w >> points;
+        std::vector<std::string> v;
+        while (in >> w)
+            v.push_back(w);
+        auto value = [&](const char* key) {
+            const auto it = std::find(v.begin(), v.end(), key);
+            return it != v.end() && it + 1 != v.end() ? *(it + 1) : std::string();
+        };
+        n.chamberPressure = std::strtod(value("pc_bar").c_str(), nullptr) * 1e5;
+        n.ambientPressure = std::strtod(value("ambient_Pa").c_str(), nullptr);
+        NozzleModel model;
+        ContourCheck check;
+        if (kind == "conical") {
+            ConicalForm f;
+            f.points = QString::fromStdString(points);
+            f.entrance = QString::fromStdString(value("entrance"));
+            f.throat = QString::fromStdString(value("throat"));
+            f.exit = QString::fromStdString(value("exit"));
+            f.convergentAngle = QString::fromStdString(value("convergent"));
+            f.divergentAngle = QString::fromStdString(value("divergent"));
+            f.filletOn = value("fillet") != "off";
+            f.throatFilletOn = value("throat_fillet") != "off";
+            f.fillet = f.filletOn ? QString::fromStdString(value("fillet")) : QString("1");
+            f.throatFillet = f.throatFilletOn ? QString::fromStdString(value("throat_fillet")) : QString("1");
+            check = model.computeConical(f, 0);
+        } else if (kind == "bezier" && v.size() > 11 && v[0] == "fields") {
+            BezierForm f;
+            f.points = QString::fromStdString(points);
+            f.entrance = QString::fromStdString(v[1]);
+            f.throat = QString::fromStdString(v[2]);
+            f.exit = QString::fromStdString(v[3]);
+            f.convergentAsLength = value("convergent_as_length") == "1";
+            (f.convergentAsLength ? f.convergentLength : f.convergentAngle) = QString::fromStdString(v[4]);
+            f.divergentLength = QString::fromStdString(v[5]);
+            f.entranceFillet = QString::fromStdString(v[6]);
+            f.convergentFillet = QString::fromStdString(v[7]);
+            f.divergentFillet = QString::fromStdString(v[8]);
+            f.initialAngle = QString::fromStdString(v[9]);
+            f.finalAngle = QString::fromStdString(v[10]);
+            check = model.computeBezier(f, 0);
+        } else {
+            return false;
+        }
+        return check.accepted() && loadCurrent(n, line.substr(line.find(kind)));
+    }
+
+private:
+    static bool loadCurrent(TabNozzle& n, const std::string& fields)
+    {
         ViewMessages refusals;
         flagsL = 0;
         if (!loadNozzle("Current", n.x, n.area, n.throatDiameter, n.throatCurvatureRadius, &refusals))
             return false;
-        fields << " pc_bar " << n.chamberPressure / 1e5 << " ambient_Pa " << n.ambientPressure;
-        n.fields = fields.str();
+        n.fields = fields;
         return true;
     }
 
+public:
 private:
     std::mt19937_64 rng_;
 };
@@ -159,15 +220,26 @@ std::shared_ptr<RocketVariables> record(const TabNozzle& n)
     return rv;
 }
 
-int sweep(uint64_t seed, uint64_t first, uint64_t count, double cap)
+int sweep(uint64_t seed, uint64_t first, uint64_t count, double cap, const std::vector<std::string>& replayed)
 {
     const std::shared_ptr<Mixture> propellant = odk_test::hydrogenOxygenKinetic(1.0, true);
+    if (!replayed.empty()) {
+        first = 0;
+        count = replayed.size();
+    }
     for (uint64_t i = first; i < first + count; ++i) {
-        NozzleDraw draw(seed * 1000003u + i);
         TabNozzle n;
         unsigned refusals = 0;
-        while (!draw.draw(n))
-            ++refusals;
+        if (!replayed.empty()) {
+            if (!NozzleDraw::replay(replayed[i], n)) {
+                std::fprintf(stderr, "not a nozzle the tab takes: %s\n", replayed[i].c_str());
+                continue;
+            }
+        } else {
+            NozzleDraw draw(seed * 1000003u + i);
+            while (!draw.draw(n))
+                ++refusals;
+        }
         std::printf("nozzle %llu stations %zu refusals %u %s\n", static_cast<unsigned long long>(i), n.x.size(),
                     refusals, n.fields.c_str());
         struct Model {
@@ -201,6 +273,9 @@ int sweep(uint64_t seed, uint64_t first, uint64_t count, double cap)
                         outcome == "result" ? rv->specificImpulse : 0.0);
             if (kinetic.capped)
                 std::printf(" stopped_after_abort %.6f", kinetic.stopSeconds);
+            if (model.kind == 2)
+                std::printf(" ways %u passes %u rhs %llu codes ODK%x ODE%x", kinetic.ways, kinetic.passes,
+                            static_cast<unsigned long long>(kinetic.rhs), flagsODK.load(), flagsODE.load());
             std::printf("\n");
             std::fflush(stdout);
         }
@@ -257,6 +332,7 @@ int main(int argc, char** argv)
         return summary(argc, argv, 2);
     uint64_t seed = 1, first = 0, count = 10;
     double cap = 60.0;
+    std::vector<std::string> replayed;
     for (int a = 1; a + 1 < argc; a += 2) {
         const std::string opt = argv[a];
         const char* v = argv[a + 1];
@@ -268,10 +344,15 @@ int main(int argc, char** argv)
             count = std::strtoull(v, nullptr, 10);
         else if (opt == "--cap")
             cap = std::strtod(v, nullptr);
-        else {
+        else if (opt == "--replay") {
+            std::ifstream in(v);
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind("nozzle ", 0) == 0)
+                    replayed.push_back(line);
+        } else {
             std::fprintf(stderr, "unknown option %s\n", argv[a]);
             return 2;
         }
     }
-    return sweep(seed, first, count, cap);
+    return sweep(seed, first, count, cap, replayed);
 }

@@ -284,6 +284,9 @@ public:
     // failure of its own), and the interpolated stations it turned into corrected ones.
     struct WayRun {
         bool setAside = false;
+        // Set with setAside where the run was stopped before its pass budget: its
+        // near-throat points stalled or its corrections kept missing.
+        bool setAsideWithoutProgress = false;
         unsigned promotedStations = 0;
     } wayRun;
 
@@ -501,6 +504,9 @@ private:
     // Iteration passes and their corrections until the flow passes the throat smoothly
     // or a limit is reached; false when the run must end without a final pass.
     bool iterate();
+    // A way run without a pass budget whose near-throat points ended a round stalled
+    // after `passes` passes, past the first round's budget: it is finished there.
+    bool stalledBeyondFirstRound(uint32_t passes) const;
     // The stages of the corrections after a pass; each true when it corrected
     // something (the next pass follows), throatStage true when the iteration is done.
     bool massFlowStage();
@@ -522,6 +528,8 @@ private:
         };
         std::vector<Ended> ended;
         std::vector<OdkWay> setAside; // in the first round, to be run again in the second
+        std::vector<OdkWay> setAsideWithoutProgress; // of setAside, those stopped before their budget
+        bool secondRoundFailed = false; // a way run again without a budget failed
     };
     // The ways in WAYS' order, each that the ones before leave without a result and
     // whose condition holds, within the pass budget (0: none).
@@ -530,6 +538,9 @@ private:
     bool wayApplies(const Way& way, const WayAttempts& ways, unsigned plainPromoted) const;
     // One way, run unless it already ran to its end.
     void attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget);
+    // A way of the second round not run: set aside without progress in the first round,
+    // after another way run again has failed.
+    bool spentWithoutProgress(const WayAttempts& ways, const Way& way) const;
     // The last attempt gave no result and was not aborted.
     bool stillFailed() const;
     enum class PassEnd { Completed, Stopped };
@@ -540,10 +551,10 @@ private:
     // the integrator restarts at the stations whose given pressure is corrected on its
     // own (see the definition).
     PassEnd integrateSegment(unsigned from, unsigned to, int segment, bool finalPass);
-    // CVode towards `towards` (the stop time set) from `from`, taking the step budget
-    // again as long as each budget moves the integration on; its result, the place
-    // reached in `reached`.
-    int advance(double from, double towards, sunrealtype& reached);
+    // CVode towards `towards` (the stop time `stop` set) from `from`, taking the step
+    // budget again as long as each budget moves the integration on at a pace that can
+    // reach `stop` (budgetPaysOff); its result, the place reached in `reached`.
+    int advance(double from, double stop, double towards, sunrealtype& reached);
     // The state at the last station reached, from which a failed interval is retried.
     std::vector<double> stationStateWork;
     // Corrections of the given pressures between the switch stations from the areas the

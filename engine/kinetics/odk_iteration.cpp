@@ -245,13 +245,28 @@ bool ODK::iterate()
             raiseFlag(flagsODK, code::ODK05);
             return true;
         }
+        if (stalledBeyondFirstRound(g))
+            return true;
         if ((settings.passBudget != 0 && g >= settings.passBudget)
             || (settings.setAsideFailingCorrections && trend.failed())
             || (settings.passBudget != 0 && rounds.pointsStalled)) {
             wayRun.setAside = true;
+            wayRun.setAsideWithoutProgress = g < settings.passBudget;
             return false;
         }
     }
+}
+
+bool ODK::stalledBeyondFirstRound(uint32_t passes) const
+{
+    // Run again without a budget, a way retraces its first round and goes on. Past that
+    // round, a round of its near-throat points that ends stalled (NearThroatProgress)
+    // shows the way making no measured progress: on the tab's nozzles whose second
+    // round ran to MAX_ITER_GLOBAL, the largest miss of the points stayed between 200
+    // and 1,500 times their tolerance round after round (ten rounds of 40 passes), and
+    // the final pass after them failed. Such a way takes its final pass there, as it
+    // would at MAX_ITER_GLOBAL (ODK07 is raised): its flow is judged as it stands.
+    return settings.passBudget == 0 && rounds.pointsStalled && passes >= settings.firstRoundPasses;
 }
 
 bool ODK::runKinetic()

@@ -162,6 +162,22 @@ void ODK::restoreComposition()
     m.allMoles = c.allMoles;
 }
 
+namespace {
+// The next ln(pc/p0) of the first point's Newton iteration on the mass flux rho u A0,
+// whose derivative in ln(pc/p) is gamma u^2/(u^2 - a^2) on the frozen isentrope. The
+// first station carries the subsonic flow from the chamber; a state past the sound
+// speed lies on the other branch, where the step points the other way and runs on to
+// pressures no flow reaches (on a coarse large nozzle, a mass flow the first area could
+// not carry took it to 1e-42 bar, where no equilibrium settles): the step goes back
+// halfway to the chamber's pressure instead, onto the subsonic branch.
+double subsonicStep(double Y, double u0, double a0, double gamma, double massFluxRatio)
+{
+    if (!(u0 < a0))
+        return 0.5 * Y;
+    return Y + gamma * u0 * u0 / (u0 * u0 - a0 * a0) * std::log(massFluxRatio);
+}
+} // namespace
+
 bool ODK::firstPoint()
 {
     RocketVariables& rv = *rocket;
@@ -199,7 +215,7 @@ bool ODK::firstPoint()
             converged = true;
             break;
         }
-        Y += m.gamma * u0 * u0 / (u0 * u0 - a0 * a0) * std::log(ratio);
+        Y = subsonicStep(Y, u0, a0, m.gamma, ratio);
         if (Y < 0.0 || !std::isfinite(Y))
             Y = ln_Pinf_Pi_RESET;
         p0 = pc / std::exp(Y);

@@ -32,6 +32,22 @@ long stepBudget(const RocketVariables& rv, unsigned from, unsigned to)
     const double budget = std::ceil(share * 100.0) * stepsPerHundredth;
     return std::max(stepsPerHundredth, static_cast<long>(std::min(budget, 1e9)));
 }
+
+// Whether a budget of steps that moved the integration from `before` to `reached` on
+// its way to `stop` is worth another. The steps a budget covers shrink as the step size
+// collapses towards a point the flow cannot pass (a subsonic flow choking before the
+// station, a supersonic one slowed to Mach 1): on the tab's nozzles that stopped there,
+// the last budgets moved 1e-20 to 1e-14 m on intervals of 0.3 to 7 mm, hundreds of
+// budgets in a row (most of such a run's time), while the slowest budget seen before an
+// interval was finished still moved 1/126 of what remained of it. At the last budget's
+// pace the rest of the interval needing more than PACE_LIMIT budgets (at least half a
+// million steps) is such a collapse: the integration has stopped.
+bool budgetPaysOff(double before, double reached, double stop)
+{
+    constexpr double PACE_LIMIT = 1000.0;
+    const double moved = reached - before;
+    return moved > 0.0 && moved * PACE_LIMIT >= stop - reached;
+}
 } // namespace
 
 using odk_internal::aborted;
@@ -63,14 +79,15 @@ void ODK::loadInitialState()
     y[N + 3] = rv.p[0];
 }
 
-int ODK::advance(double from, double towards, sunrealtype& reached)
+int ODK::advance(double from, double stop, double towards, sunrealtype& reached)
 {
     // The step budget only guards against a step size that collapses: while each budget
-    // of steps still moves the integration on, more steps finish the interval, and the
-    // run is not ended for want of them. An abort is heard between budgets.
+    // of steps still moves the integration on at a pace that finishes the interval, more
+    // steps finish it, and the run is not ended for want of them. An abort is heard
+    // between budgets.
     double before = from;
     int result = CVode(integrator.memory(), towards, integrator.outputState(), &reached, CV_NORMAL);
-    while (result == CV_TOO_MUCH_WORK && reached > before && !aborted()) {
+    while (result == CV_TOO_MUCH_WORK && budgetPaysOff(before, reached, stop) && !aborted()) {
         before = reached;
         result = CVode(integrator.memory(), towards, integrator.outputState(), &reached, CV_NORMAL);
     }
@@ -106,7 +123,7 @@ ODK::PassEnd ODK::integrateSegment(unsigned from, unsigned to, int segment, bool
         sunrealtype reached = rv.x[from];
         CVodeSetStopTime(integrator.memory(), rv.x[k]);
         CVodeSetMaxNumSteps(integrator.memory(), stepBudget(rv, k - 1, k));
-        int result = advance(rv.x[k - 1], rv.x[to], reached);
+        int result = advance(rv.x[k - 1], rv.x[k], rv.x[to], reached);
         // An abort ends the run where it is; it stopped no integration of its own.
         if (aborted())
             return PassEnd::Stopped;
@@ -115,7 +132,7 @@ ODK::PassEnd ODK::integrateSegment(unsigned from, unsigned to, int segment, bool
             if (!reinitialise(rv.x[k - 1], out))
                 return PassEnd::Stopped;
             CVodeSetStopTime(integrator.memory(), rv.x[k]);
-            result = advance(rv.x[k - 1], rv.x[to], reached);
+            result = advance(rv.x[k - 1], rv.x[k], rv.x[to], reached);
         }
         if (!integratorSucceeded(result)) {
             if (!aborted()) {

@@ -90,6 +90,8 @@ void ODK::attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget)
             return;
         }
     }
+    if (passBudget == 0 && spentWithoutProgress(ways, way))
+        return;
     // The previous attempt's codes: kept when it failed, dropped when it was set aside
     // (its second-round run raises them again).
     if (attemptsMade > 0) {
@@ -108,13 +110,33 @@ void ODK::attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget)
     settings.passBudget = passBudget;
     settings.setAsideFailingCorrections = passBudget != 0 && attemptsMade == 1;
     wayRun.setAside = false;
+    wayRun.setAsideWithoutProgress = false;
     runAndJudge();
     if (wayRun.setAside)
         ways.setAside.push_back(way.id);
     else
         ways.ended.push_back({way.id, wayRun.promotedStations});
+    if (wayRun.setAside && wayRun.setAsideWithoutProgress)
+        ways.setAsideWithoutProgress.push_back(way.id);
+    if (passBudget == 0 && stillFailed())
+        ways.secondRoundFailed = true;
     if (!wayRun.setAside && !failed && !aborted())
         rocket->odkWay = way.id;
+}
+
+bool ODK::spentWithoutProgress(const WayAttempts& ways, const Way& way) const
+{
+    // Run again without a budget, a way set aside in the first round because its
+    // near-throat points stalled or its corrections kept missing (not at its pass
+    // budget, still going) retraces that round and takes its final pass at its next
+    // stalled round (stalledBeyondFirstRound). Once a way run again so has failed, the
+    // run's ways are spent: on 200 random tab nozzles one result came from a way run
+    // again, the first one run again (14,907 stations), none from a later one, and such
+    // a later run after a failed one took 43 % of the time of the slowest failure (2,322
+    // stations: 18.2 s, 10.4 s without it; the same ODE10).
+    return ways.secondRoundFailed
+            && std::find(ways.setAsideWithoutProgress.begin(), ways.setAsideWithoutProgress.end(), way.id)
+            != ways.setAsideWithoutProgress.end();
 }
 
 void ODK::runAndJudge()

@@ -271,3 +271,70 @@ TEST_F(TabNozzleRun, FrozenFromTheFirstStationIsAResult)
         EXPECT_LT(vacuumIsp(r), vacuumIsp(*equilibrium.record));
     }
 }
+
+namespace {
+BezierForm bezier(const char* points, std::vector<const char*> fields)
+{
+    BezierForm b;
+    b.points = points;
+    b.entrance = fields[0];
+    b.throat = fields[1];
+    b.exit = fields[2];
+    b.convergentAngle = fields[3];
+    b.divergentLength = fields[4];
+    b.entranceFillet = fields[5];
+    b.convergentFillet = fields[6];
+    b.divergentFillet = fields[7];
+    b.initialAngle = fields[8];
+    b.finalAngle = fields[9];
+    return b;
+}
+
+// A Bezier nozzle of near-sharp throat fillets (0.003 and 0.018 mm on a 4.5 mm throat).
+const std::vector<const char*> sharpThroat{"15.6078806", "4.47622113",    "19.7813512",   "26.0912655", "15.2738683",
+                                           "1.35843856", "0.00264984806", "0.0179663189", "30.1824478", "12.4376048"};
+// A large Bezier nozzle (173.6 mm throat, area ratio 115) drawn with few stations.
+const std::vector<const char*> largeCoarse{"483.692242", "173.603805",  "1857.89648", "19.4692237", "1704.91563",
+                                           "1.32243228", "0.462000805", "6.27617721", "53.3237288", "15.5913212"};
+} // namespace
+
+// Bezier nozzles the tab accepts on which the kinetic solver stops on the stations given
+// (its step size collapses where the flow cannot pass between two far-apart stations):
+// the run fails at once with the solver's code and a box whose advice works when tried
+// (the equilibrium and frozen models give a flow through the same stations), never with
+// an equilibrium taken to a pressure no flow reaches; with more points the kinetic run is
+// a result, the flow the independent integration finds.
+TEST_F(TabNozzleRun, ABezierNozzleTheKineticSolverCannotPassIsANamedFailure)
+{
+    struct Case {
+        TabNozzle nozzle;
+        const char* bar;
+        const char* ambientAtm;
+    };
+    const std::vector<Case> failing{
+            {{"near-sharp throat fillets, 90 points", {}, bezier("90", sharpThroat)}, "24.0516", "0"},
+            {{"large nozzle, 50 points", {}, bezier("50", largeCoarse)}, "8.47186", "1"},
+    };
+    for (const Case& c : failing) {
+        SCOPED_TRACE(c.nozzle.name);
+        const Outcome kinetic = run(c.nozzle, Model::Kinetic, c.bar, c.ambientAtm);
+        ASSERT_TRUE(kinetic.started) << describe(kinetic);
+        EXPECT_EQ(kinetic.outcome, RunOutcome::CriticalError) << describe(kinetic);
+        EXPECT_TRUE(flagRaised(kinetic.odk, code::ODK01)) << describe(kinetic);
+        EXPECT_FALSE(kinetic.sp & code::SP10) << describe(kinetic);
+        EXPECT_NE(kinetic.explanation.indexOf("the equilibrium and frozen models solve the flow"), -1)
+                << describe(kinetic);
+        // The advice, tried.
+        const Outcome equilibrium = run(c.nozzle, Model::Equilibrium, c.bar, c.ambientAtm);
+        EXPECT_TRUE(equilibrium.record) << describe(equilibrium);
+    }
+
+    const TabNozzle finer{"near-sharp throat fillets, 900 points", {}, bezier("900", sharpThroat)};
+    const Outcome kinetic = run(finer, Model::Kinetic, "24.0516", "0");
+    ASSERT_TRUE(kinetic.record) << describe(kinetic);
+    const RocketVariables& r = *kinetic.record;
+    EXPECT_LT(worstMassFlowMiss(r), 1e-3);
+    const finite_rate::Flow flow = reference(r);
+    ASSERT_TRUE(flow.found);
+    EXPECT_NEAR(vacuumIsp(r) / flow.vacuumIsp, 1.0, 3e-4) << vacuumIsp(r) << " against " << flow.vacuumIsp;
+}
