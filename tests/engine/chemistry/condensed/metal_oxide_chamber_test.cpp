@@ -486,7 +486,10 @@ TEST_F(MetalOxideChamber, MagnesiumOffTheOxidesRatioFreezesOnAPlateauOfOneTemper
 // of 200 stations, 50/50 at 300 bar and 52/48 at 30 bar ended ODE10 (a station's
 // equilibrium found no state from a pressure estimate past the invariant point, and the
 // station solved again took no mix of the point's ends), and 60/40 at 200 bar ended ODE10
-// with a station at 148.3 % of the throat's flow (the far end of the point's plateau).
+// with a station at 148.3 % of the throat's flow (the far end of the point's plateau);
+// then 52/48 at 200 bar still ended ODE10 with a station at 79.5 % of it: the station
+// after the first one on the invariant point's plateau, solved at that one's pressure,
+// found the plateau's far end there, and the search from the throat found no state.
 // Expected, by the independent minimisation: c* from the largest flux of the hand
 // isentrope, and at every station after the throat the hand state of the chamber's
 // entropy at the station's pressure (off the plateaus: its temperature and the flux that
@@ -497,7 +500,7 @@ TEST_F(MetalOxideChamber, BerylliumFlowsFollowTheIsentropeAcrossBothPlateaus)
     struct Row {
         double share, bar;
     };
-    const Row rows[] = {{50.0, 300.0}, {52.0, 30.0}, {60.0, 200.0}};
+    const Row rows[] = {{50.0, 300.0}, {52.0, 30.0}, {52.0, 200.0}, {60.0, 200.0}};
     for (const Row& row : rows) {
         const std::string at = "Be/O2 " + std::to_string(static_cast<int>(row.share)) + " % at "
                 + std::to_string(static_cast<int>(row.bar)) + " bar";
@@ -552,6 +555,14 @@ TEST_F(MetalOxideChamber, BerylliumFlowsFollowTheIsentropeAcrossBothPlateaus)
                     try {
                         return line.at(rv.p[k], above ? std::max(rv.T[k] - width, point.T + 0.01) : rv.T[k] - width,
                                        above ? rv.T[k] + width : std::min(rv.T[k] + width, point.T - 0.01));
+                    } catch (const std::runtime_error&) {
+                    }
+                }
+                // Within a few kelvin above the point the bounds above leave no 5 K step of
+                // the hand search between them: one step across the station's temperature.
+                if (above) {
+                    try {
+                        return line.at(rv.p[k], rv.T[k] - 2.5, rv.T[k] + 2.5);
                     } catch (const std::runtime_error&) {
                     }
                 }
