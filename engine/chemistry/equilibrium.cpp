@@ -716,8 +716,8 @@ bool Mixture::finishConverged(double& T, uint32_t iteration)
     // A chamber whose gas is a smaller share of the products' moles than the convergence
     // test weighs (it weighs each gas by its share of all moles) is no state with a gas:
     // the test passes such a gas whatever its amounts, and no flow leaves a chamber
-    // without one (beryllium-rich Be/O2 at 750 bar converged on 1e-18 mol of gas a
-    // kilogram and showed c* of a few tens of m/s).
+    // without one (beryllium-rich Be/O2 at 750 bar, beyond the ratio where any state with
+    // a gas exists, converged on 1e-18 mol of gas a kilogram).
     if (fixedEnthalpy && !holdsGas()) {
         noteFailure(EquilibriumFailure::Reason::NoGas, iteration);
         raiseFlag(flagsSP, code::SP10);
