@@ -330,6 +330,15 @@ QString notConverged(const Mixture::EquilibriumFailure& f, const Mixture* m, con
                               "temperature are not usable numbers. Check the propellant's composition and the "
                               "reactant temperature.");
     case Reason::IterationLimit: return iterationLimit(f, m, unselected);
+    case Reason::NoGas:
+        return place(f)
+                + " has no state with a gas: the only state it found holds the propellant's enthalpy "
+                  "with the products all but wholly condensed (at "
+                + kelvin(f.temperature) + ", the gas made " + formatNumber(f.gasShare, 2)
+                + " of their moles, below the " + formatNumber(TOL_N, 3)
+                + " the equilibrium resolves, TOL_N), and no nozzle flow leaves a chamber without a gas. Try a "
+                  "lower chamber pressure, or a mixture ratio that leaves more gas."
+                + sp10Note();
     case Reason::Stalled: {
         QString text = place(f)
                 + " could not settle: its iteration went round without converging, a new start went "

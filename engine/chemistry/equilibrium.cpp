@@ -442,6 +442,10 @@ void Mixture::noteFailure(EquilibriumFailure::Reason reason, uint32_t iterations
         }
         break;
     case EquilibriumFailure::Reason::BeyondSpeciesData: f.dataTop = speciesDataTop(); break;
+    case EquilibriumFailure::Reason::NoGas:
+        f.gasShare = allMoles > 0.0 ? gasMoles / allMoles : 0.0;
+        f.gasVanishesBelow = true;
+        break;
     case EquilibriumFailure::Reason::NoCarrier:
         if (carrierlessElement >= 0 && carrierlessElement < static_cast<int>(elementSymbols.size()))
             f.element = elementSymbols[static_cast<std::size_t>(carrierlessElement)];
@@ -502,7 +506,13 @@ bool Mixture::solveEquilibrium(double& T, double p, bool holdEnthalpy)
 
     uint32_t iteration = 0;
     switch (iterate(iteration, earlierRangeCodes, MAX_ITER_EQ)) {
-    case IterationEnd::Converged: return finishConverged(T, iteration);
+    case IterationEnd::Converged:
+        // A chamber converged with no gas to speak of is looked for along the
+        // temperature instead, which finds a state with a gas where there is one.
+        if (!holdEnthalpy || holdsGas())
+            return finishConverged(T, iteration);
+        noteFailure(EquilibriumFailure::Reason::NoGas, iteration);
+        break;
     case IterationEnd::Failed:
         // A phase that kept entering an (s, p) state beside a transition is tried again
         // with one phase of the transition barred.
@@ -689,6 +699,11 @@ void Mixture::recordFractions()
     gasConstant = R_UNIVERSAL * totalMoles;
 }
 
+bool Mixture::holdsGas() const
+{
+    return gasMoles >= TOL_N * allMoles;
+}
+
 bool Mixture::finishConverged(double& T, uint32_t iteration)
 {
     // Far above the top of the species data the state is no equilibrium the data
@@ -696,6 +711,16 @@ bool Mixture::finishConverged(double& T, uint32_t iteration)
     if (!physical::withinSpeciesData(temperature, speciesDataTop())) {
         raiseFlag(flagsODE, code::ODE08);
         noteFailure(EquilibriumFailure::Reason::BeyondSpeciesData, iteration);
+        return false;
+    }
+    // A chamber whose gas is a smaller share of the products' moles than the convergence
+    // test weighs (it weighs each gas by its share of all moles) is no state with a gas:
+    // the test passes such a gas whatever its amounts, and no flow leaves a chamber
+    // without one (beryllium-rich Be/O2 at 750 bar, beyond the ratio where any state with
+    // a gas exists, converged on 1e-18 mol of gas a kilogram).
+    if (fixedEnthalpy && !holdsGas()) {
+        noteFailure(EquilibriumFailure::Reason::NoGas, iteration);
+        raiseFlag(flagsSP, code::SP10);
         return false;
     }
     evaluateSpecies(temperature);

@@ -84,7 +84,7 @@ bool Mixture::endWithoutNewtonConvergence(double& T, double guess, uint32_t iter
     if (first.reason != EquilibriumFailure::Reason::IterationLimit)
         lastFailure.iterations = iteration;
     lastFailure.heldTemperature = ladderHeldTemperature;
-    lastFailure.gasVanishesBelow = ladderGasVanishes;
+    lastFailure.gasVanishesBelow = ladderGasVanishes || first.reason == EquilibriumFailure::Reason::NoGas;
     if (fixedEnthalpy && first.reason == EquilibriumFailure::Reason::IterationLimit)
         tryLongerSolve(guess, earlierRangeCodes);
     flagsSP.store(speciesCodes);

@@ -165,6 +165,10 @@ public:
             // condensed phases held within their elements (SP10): more iterations would
             // not help. `temperature` and `condensed` are where the first attempt went round.
             Stalled,
+            // A chamber that converged with (next to) no gas: its gas made less of the
+            // products' moles than the convergence test weighs (`gasShare` below TOL_N),
+            // so it holds no state with a gas the flow could expand (SP10).
+            NoGas,
         };
         Reason reason = Reason::None;
         bool chamber = false; // enthalpy held (a chamber); else entropy held (a nozzle station)
@@ -185,6 +189,8 @@ public:
         // state (0: it bracketed none): a state, unlike the last iterate of a Newton
         // iteration that did not converge.
         double heldTemperature = 0.0;
+        // NoGas: the gas's share of the products' moles in the state refused.
+        double gasShare = 0.0;
         // The chamber looked for along the temperature: below heldTemperature no state
         // with a gas exists at the pressure, above it the products hold more than the
         // propellant's enthalpy.
@@ -365,6 +371,9 @@ private:
     // The end of a converged solve: the refusal far above the species data (ODE08), the
     // mixture's enthalpy, fractions and gas constant, and the iteration matrix at the state.
     bool finishConverged(double& T, uint32_t iteration);
+    // The converged state's gas is at least the share of the products' moles that the
+    // convergence test weighs (TOL_N).
+    bool holdsGas() const;
     // Every species' mole fraction, mass and transport fraction, and the gas constant,
     // from the present amounts.
     void recordFractions();

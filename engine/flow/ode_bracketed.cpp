@@ -187,6 +187,25 @@ bool stepOutPastRoot(const StationFlux& at, Point from, double firstStep, Point&
     return true;
 }
 
+// From `from`, whose state at its pressure passes less than the station's flux, steps
+// back towards the throat (y = `limit`), each step twice the last from a hair, until the
+// flux is above it: a (f <= 0) and b (f > 0).
+bool stepBackToRoot(const StationFlux& at, Point from, double limit, Point& a, Point& b)
+{
+    b = from;
+    at.ode.mixture->startFrom(from.state);
+    if (!at(b) || !(b.f > 0.0))
+        return false;
+    a = b;
+    for (double step = KINK_WIDTH * std::max(1.0, from.y); a.f > 0.0; step *= 2.0) {
+        b = a;
+        a.y = std::max(limit, b.y - step);
+        if (!at(a) || (a.f > 0.0 && !(a.y > limit)))
+            return false;
+    }
+    return true;
+}
+
 // The bracket of a station after the throat, stepped out from a state whose flux is above
 // the station's. The station before, solved just now on the same side and no wider,
 // passes at least this station's flux and lies next to its root; the throat (`start`,
@@ -199,12 +218,30 @@ bool bracketPastThroat(const StationFlux& at, const Point& start, unsigned refer
     const unsigned j = at.j;
     const uint32_t codes = flagsSP.load();
     if (j - 1 > reference && rv.area[j - 1] <= rv.area[j]) {
-        const Point before = pointAt(std::log(at.pc / rv.p[j - 1]), std::log(rv.T[j - 1]));
+        Point before = pointAt(std::log(at.pc / rv.p[j - 1]), std::log(rv.T[j - 1]));
+        // The solves start from the station before's composition (the state the mixture
+        // holds now); the search back below starts from it again.
+        before.state = at.ode.mixture->convergedState();
         if (std::isfinite(before.y) && stepOutPastRoot(at, before, 0.05, a, b))
             return true;
         // From the throat after all, with none of the trials' codes.
         at.solveFailed = false;
         flagsSP.store(codes);
+        if (stepOutPastRoot(at, start, std::max(0.05, 0.5 * start.y), a, b))
+            return true;
+        // The station before lay on an invariant point's plateau (a mix of its ends,
+        // which no solve at its pressure gives back: there it finds the far end, whose
+        // flux is below this station's), and this station's root lies on the same
+        // plateau: its flux jumps across the station's at that one pressure. The
+        // bracket is that jump, from a hair towards the throat, where the state has its
+        // upstream phases.
+        at.solveFailed = false;
+        flagsSP.store(codes);
+        if (stepBackToRoot(at, before, start.y, a, b))
+            return true;
+        at.solveFailed = false;
+        flagsSP.store(codes);
+        return false;
     }
     return stepOutPastRoot(at, start, std::max(0.05, 0.5 * start.y), a, b);
 }

@@ -430,6 +430,17 @@ TEST(RunJudgement, AFailedRunsBoxSaysWhatFailedAndWhatWouldHelp)
              {"no equilibrium with a gas at this pressure below the coolest state it held", "lower chamber pressure"},
              // The bound lies somewhere in the solve's last bracket: no figure is quoted.
              {"5646 K", "5507 K", moreIterations}},
+            {"a chamber that converged with next to no gas",
+             false,
+             [failure](Mixture& m, RocketVariables& rv) {
+                 failure(Reason::NoGas, 5413.2, {"Be(L)", "BeO(L)"})(m, rv);
+                 m.lastFailure.gasShare = 6.6e-19;
+                 m.lastFailure.gasVanishesBelow = true;
+             },
+             {"The chamber equilibrium at 350 bar has no state with a gas", "at 5413 K, the gas made 6.6e-19 of",
+              "below the 5e-06 the equilibrium resolves", "lower chamber pressure",
+              "iteration limit was not what ended this one"},
+             {moreIterations, "raise MAX_ITER_EQ", "nearest equilibrium"}},
             {"a solve at the limit that converges when allowed more",
              false,
              longer(32000, true, 4536.27, 2.0, failure(Reason::IterationLimit, 87.0, {})),

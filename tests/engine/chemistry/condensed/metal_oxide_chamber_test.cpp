@@ -236,11 +236,13 @@ struct HandIsentrope {
         return std::sqrt(2.0 * (h0 - st.h)) * st.p / (st.gasMoles * beryllia::R * st.T);
     }
     metal_oxide::State at(double p, double lo, double hi) const { return hand.ofEntropy(s, p, lo, hi); }
-    metal_oxide::State throat(double lo, double hi) const
+    // Looked for between `from` and `to` times pc (a chamber almost wholly condensed has
+    // its throat within a few percent of pc).
+    metal_oxide::State throat(double lo, double hi, double from = 0.3, double to = 0.95) const
     {
         auto f = [&](double lnP) { return flux(at(std::exp(lnP), lo, hi)); };
         const double g = 0.5 * (std::sqrt(5.0) - 1.0);
-        double a = std::log(0.3 * pc), b = std::log(0.95 * pc);
+        double a = std::log(from * pc), b = std::log(to * pc);
         for (int it = 0; it < 60; ++it) {
             const double x1 = b - g * (b - a), x2 = a + g * (b - a);
             if (f(x1) > f(x2))
@@ -486,7 +488,10 @@ TEST_F(MetalOxideChamber, MagnesiumOffTheOxidesRatioFreezesOnAPlateauOfOneTemper
 // of 200 stations, 50/50 at 300 bar and 52/48 at 30 bar ended ODE10 (a station's
 // equilibrium found no state from a pressure estimate past the invariant point, and the
 // station solved again took no mix of the point's ends), and 60/40 at 200 bar ended ODE10
-// with a station at 148.3 % of the throat's flow (the far end of the point's plateau).
+// with a station at 148.3 % of the throat's flow (the far end of the point's plateau);
+// then 52/48 at 200 bar still ended ODE10 with a station at 79.5 % of it: the station
+// after the first one on the invariant point's plateau, solved at that one's pressure,
+// found the plateau's far end there, and the search from the throat found no state.
 // Expected, by the independent minimisation: c* from the largest flux of the hand
 // isentrope, and at every station after the throat the hand state of the chamber's
 // entropy at the station's pressure (off the plateaus: its temperature and the flux that
@@ -497,7 +502,7 @@ TEST_F(MetalOxideChamber, BerylliumFlowsFollowTheIsentropeAcrossBothPlateaus)
     struct Row {
         double share, bar;
     };
-    const Row rows[] = {{50.0, 300.0}, {52.0, 30.0}, {60.0, 200.0}};
+    const Row rows[] = {{50.0, 300.0}, {52.0, 30.0}, {52.0, 200.0}, {60.0, 200.0}};
     for (const Row& row : rows) {
         const std::string at = "Be/O2 " + std::to_string(static_cast<int>(row.share)) + " % at "
                 + std::to_string(static_cast<int>(row.bar)) + " bar";
@@ -555,6 +560,14 @@ TEST_F(MetalOxideChamber, BerylliumFlowsFollowTheIsentropeAcrossBothPlateaus)
                     } catch (const std::runtime_error&) {
                     }
                 }
+                // Within a few kelvin above the point the bounds above leave no 5 K step of
+                // the hand search between them: one step across the station's temperature.
+                if (above) {
+                    try {
+                        return line.at(rv.p[k], rv.T[k] - 2.5, rv.T[k] + 2.5);
+                    } catch (const std::runtime_error&) {
+                    }
+                }
                 return line.at(rv.p[k], above ? point.T + 0.01 : 300.0, above ? chamber.T + 1.0 : point.T - 0.01);
             };
             const metal_oxide::State st = handAt();
@@ -565,5 +578,58 @@ TEST_F(MetalOxideChamber, BerylliumFlowsFollowTheIsentropeAcrossBothPlateaus)
         }
         std::printf("  %d stations at the invariant point, %d on the melting plateau\n", invariant, melting);
         EXPECT_GT(invariant, 0) << at;
+    }
+}
+
+// Next to the ratio beyond which no chamber with a gas exists at 750 bar (Be/O2 53.7/46.3
+// lies beyond it), the Newton iteration converged on states of 1e-18 to 1e-20 mol of gas a
+// kilogram, and once on one of 3e-8 mol at 5421.5 K where the independent minimisation
+// has its state at 5415.87 K (53.62/46.38): a gas that small passes the convergence test
+// whatever its amounts, and where a flow followed it its c* was a few tens of m/s, shown
+// as a result. Expected: where the minimisation finds no state, the chamber is refused
+// (SP10) saying that it has no state with a gas, and so is the run; where it finds one, the
+// chamber is that state and the run is a result.
+TEST_F(MetalOxideChamber, AChamberThatConvergedWithoutAGasIsNoState)
+{
+    struct Row {
+        double share, bar;
+    };
+    for (const Row row : {Row{53.62, 750.0}, Row{53.67, 750.0}, Row{53.7, 750.0}}) {
+        const std::string at = "Be/O2 " + std::to_string(row.share) + " % at " + std::to_string(row.bar) + " bar";
+        const MetalOxygen propellant = beryllium(row.share);
+        double h0 = 0.0;
+        const metal_oxide::System hand = propellant.hand(h0);
+        const double pc = row.bar * 1e5;
+        bool exists = true;
+        metal_oxide::State byHand;
+        try {
+            byHand = hand.ofEnthalpy(h0, pc, 300.0, 6000.0);
+        } catch (const std::runtime_error&) {
+            exists = false;
+        }
+        flagsSP = 0;
+        auto m = propellant.mixture();
+        ASSERT_TRUE(m) << at;
+        m->reset();
+        double T = T_SEED;
+        const bool converged = m->solveEquilibrium(T, pc, true);
+        ASSERT_EQ(converged, exists) << at;
+        if (exists) {
+            EXPECT_NEAR(T, byHand.T, 1e-6 * byHand.T) << at;
+            EXPECT_NEAR(findSpecies(*m, "Be(L)")->moleFraction, byHand.fraction("Be(L)"), 1e-6) << at;
+        } else {
+            EXPECT_TRUE(flagRaised(flagsSP, code::SP10)) << at;
+            EXPECT_TRUE(m->lastFailure.chamber) << at;
+            EXPECT_TRUE(m->lastFailure.gasVanishesBelow) << at;
+        }
+        flagsSP = 0;
+        flagsODE = 0;
+        const NozzleRun run = runNozzle(propellant.mixture(), pc, TestNozzle::Conical25);
+        EXPECT_EQ(run.failed, !exists) << at;
+        if (exists) {
+            const HandIsentrope line{hand, h0, byHand.s, pc};
+            EXPECT_NEAR(run.cStar, pc / line.flux(line.throat(4000.0, byHand.T + 1.0, 0.9, 0.9999)), 1e-4 * run.cStar)
+                    << at;
+        }
     }
 }
