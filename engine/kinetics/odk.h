@@ -244,6 +244,11 @@ public:
         // stations' areas drawn by the shape-preserving cubic (see givenArea in the
         // right-hand side).
         bool guardedArea = false;
+        // The flow turns sonic past the throat (with plateauThroat): the sonic station
+        // is the last one before the choking point, which locateChokingPoint finds
+        // after every pass, and a station on the other branch from the one its place
+        // asks for is taken to the right one (branchCorrection).
+        bool chokingPoint = false;
         // Passes after which a run that has not settled is set aside (0: none, the run
         // goes on to MAX_ITER_GLOBAL); calculateIAC sets it for its first round, in
         // which a run whose near-throat points stall (NearThroatProgress) is set aside
@@ -262,7 +267,8 @@ public:
     // (1), leave them (2) or are not judged yet (0); cleared at the start of each run.
     std::vector<signed char> areaIntervalVerdicts;
     // The last station before the flow turns sonic, the one the throat stage works on:
-    // the throat, or with plateauThroat the downstream end of its plateau.
+    // the throat, or with plateauThroat the downstream end of its plateau (with
+    // chokingPoint, the last station before the choking point).
     unsigned sonicStation = 0;
     // The near-throat points' progress in the running round of their corrections, the
     // largest miss of the last judgement (relative to what each station is held to), and
@@ -411,6 +417,22 @@ private:
     // The sonic area of the flow at station k from its frozen Mach number there (at
     // most its computed area); 0 where that flow is not subsonic.
     double sonicAreaBound(unsigned k) const;
+    // The frozen Mach number of the flow the last pass reached at station k, its gamma
+    // into `gamma` (0 where the state gives none).
+    double frozenMach(unsigned k, double& gamma) const;
+    // With chokingPoint: odkMinArea (so that the mass flow stage scales the flow by the
+    // smallest ratio of the nozzle's area to the flow's sonic area) and its place, and
+    // the sonic station, the last one before that place.
+    void locateChokingPoint();
+    // With chokingPoint: whether station k (past the throat, its area missed by `miss`)
+    // carries its flow on the other branch from the one its place asks for, and then
+    // into d the correction in ln(pc/p) that takes it across, to be taken whole (0
+    // where it meets its area as it is).
+    bool branchCorrection(unsigned k, double miss, double& d) const;
+    // Whether the last pass left a station between the sonic station and the divergent
+    // switch station with a subsonic flow: one that turns sonic past where the way
+    // placed it, for which the choking point way is tried.
+    bool subsonicPastSonicStation() const;
     static constexpr double PLATEAU_AREA_TOLERANCE = 1e-9;
 
     // The kinetic run itself; true when its final pass wrote the stations.
@@ -441,10 +463,11 @@ private:
         bool plateauThroat = false;
         bool judgeInterpolated = true;
         bool guardedArea = false;
+        bool chokingPoint = false;
         bool operator==(const Way& o) const
         {
             return plateauThroat == o.plateauThroat && judgeInterpolated == o.judgeInterpolated
-                    && guardedArea == o.guardedArea;
+                    && guardedArea == o.guardedArea && chokingPoint == o.chokingPoint;
         }
     };
     // What calculateIAC's attempts left: the flags before the first, the codes of those
@@ -458,6 +481,8 @@ private:
         };
         std::vector<Ended> ended;
         std::vector<Way> setAside;
+        // The last pass of some way left a station past its sonic station subsonic.
+        bool subsonicPastSonicStation = false;
     };
     // The ways in turn, each that the ones before leave without a result, within the
     // pass budget (0: none).

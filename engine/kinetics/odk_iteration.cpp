@@ -603,14 +603,15 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
         // the throat's own miss and to the stations interpolated between) as well as
         // the step in ln p to POINT_TOL_ODK: where |G| is large the step alone lets
         // the mass flow miss by more than the tolerance.
-        const double d = 0.5 * miss / G;
+        double d = 0.5 * miss / G;
+        const bool otherBranch = settings.chokingPoint && branchCorrection(k, miss, d) && d != 0.0;
         if (!std::isfinite(d))
             return;
         corrections[k] = d;
         largestPointMiss = std::max(largestPointMiss, std::fabs(miss) / (0.5 * POINT_TOL_ODK));
         if (!heldToMassFlow)
             largestPointMiss = std::max(largestPointMiss, std::fabs(d) / POINT_TOL_ODK);
-        if ((!heldToMassFlow && std::fabs(d) > POINT_TOL_ODK) || std::fabs(miss) > 0.5 * POINT_TOL_ODK) {
+        if (otherBranch || (!heldToMassFlow && std::fabs(d) > POINT_TOL_ODK) || std::fabs(miss) > 0.5 * POINT_TOL_ODK) {
             exceeded = true;
             corrected[k] = 1;
             plateauMissed = plateauMissed || onPlateau(k);
@@ -972,7 +973,9 @@ bool ODK::iterate()
         if (integrationPass(false) == PassEnd::Stopped)
             return false;
         passesDone.fetch_add(1, std::memory_order_relaxed);
-        if (settings.plateauThroat)
+        if (settings.chokingPoint)
+            locateChokingPoint();
+        else if (settings.plateauThroat)
             locateSonicPassage();
         corrections.clear();
         pointsStalled = false;
@@ -1047,6 +1050,9 @@ void ODK::calculateIAC()
     // - Where an integration stopped: the area between stations drawn without
     //   overshoot where the curve's polynomials swing past the stations (guardedArea),
     //   with the throat as in the first two.
+    // - Where a way left a station past its sonic station subsonic: the sonic station
+    //   the last one before the choking point, found from the flow after every pass
+    //   (chokingPoint).
     // In a first round each way has settings.firstRoundPasses to settle; a way that has
     // not, one whose near-throat points stall at their limit (NearThroatProgress), or
     // the first way once its corrections keep missing what they correct
@@ -1103,6 +1109,13 @@ void ODK::runWays(WayAttempts& ways, bool flatThroat, uint32_t passBudget)
     const bool integrationStopped = ((flagsODK.load(std::memory_order_relaxed) | ways.odkFailed) & code::ODK01) != 0;
     if (stillFailed() && integrationStopped)
         attemptWay(ways, Way{flatThroat, true, true}, passBudget);
+    // A flow that releases heat through the throat turns sonic past it; where a way left
+    // a station past its sonic station subsonic, the flow may do so past the next
+    // station too (a wide Bezier throat at 6.5 bar: 0.6 mm past it, 25 stations on
+    // 4,000 points). Its stations up to the choking point are taken as subsonic, those
+    // past it as supersonic, and the mass flow is the one that chokes there.
+    if (stillFailed() && ways.subsonicPastSonicStation)
+        attemptWay(ways, Way{true, true, false, true}, passBudget);
 }
 
 void ODK::attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget)
@@ -1134,10 +1147,12 @@ void ODK::attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget)
     settings.plateauThroat = way.plateauThroat;
     settings.judgeInterpolatedStations = way.judgeInterpolated;
     settings.guardedArea = way.guardedArea;
+    settings.chokingPoint = way.chokingPoint;
     settings.passBudget = passBudget;
     settings.setAsideFailingCorrections = passBudget != 0 && attemptsMade == 1;
     setAside = false;
     runAndJudge();
+    ways.subsonicPastSonicStation = ways.subsonicPastSonicStation || subsonicPastSonicStation();
     if (setAside)
         ways.setAside.push_back(way);
     else
