@@ -245,7 +245,7 @@ public:
         // right-hand side).
         bool guardedArea = false;
         // The flow turns sonic past the throat (with plateauThroat): the sonic station
-        // is the last one before the choking point, which locateChokingPoint finds
+        // is the station where the flow chokes, which locateChokingPoint finds
         // after every pass, and a station on the other branch from the one its place
         // asks for is taken to the right one (branchCorrection).
         bool chokingPoint = false;
@@ -268,7 +268,7 @@ public:
     std::vector<signed char> areaIntervalVerdicts;
     // The last station before the flow turns sonic, the one the throat stage works on:
     // the throat, or with plateauThroat the downstream end of its plateau (with
-    // chokingPoint, the last station before the choking point).
+    // chokingPoint, the station where the flow chokes).
     unsigned sonicStation = 0;
     // The near-throat points' progress in the running round of their corrections, the
     // largest miss of the last judgement (relative to what each station is held to), and
@@ -422,8 +422,11 @@ private:
     double frozenMach(unsigned k, double& gamma) const;
     // With chokingPoint: odkMinArea (so that the mass flow stage scales the flow by the
     // smallest ratio of the nozzle's area to the flow's sonic area) and its place, and
-    // the sonic station, the last one before that place.
+    // the sonic station, the one of that ratio.
     void locateChokingPoint();
+    // Each station's ratio of the nozzle's area to the flow's sonic area in the last
+    // pass (0: none), from locateChokingPoint.
+    std::vector<double> chokingRatio;
     // With chokingPoint: whether station k (past the throat, its area missed by `miss`)
     // carries its flow on the other branch from the one its place asks for, and then
     // into d the correction in ln(pc/p) that takes it across, to be taken whole (0
@@ -518,8 +521,14 @@ private:
     bool onPlateau(unsigned k) const { return settings.plateauThroat && k >= rocket->throatIndex && k <= sonicStation; }
     // Station k carries the subsonic flow of a flat throat up to its end, so near sonic
     // that its area hardly answers to its pressure (the answer grows with the square
-    // of the step).
-    bool nearSonic(unsigned k) const { return settings.plateauThroat && k <= sonicStation; }
+    // of the step); with chokingPoint, also a station past the choking one as near it.
+    bool nearSonic(unsigned k) const
+    {
+        return settings.plateauThroat && (k <= sonicStation || (settings.chokingPoint && asNearSonicAsTheChoke(k)));
+    }
+    // With chokingPoint: station k's area over its flow's sonic area lies within the
+    // mass-flow tolerance of one; it could be the choking station as well.
+    bool asNearSonicAsTheChoke(unsigned k) const;
     // Off a flat throat, the throat's pressure moves on every pass of a round of the
     // near-throat points (throatPressureCorrection), and the mass flow with it by a few
     // millionths a pass: the misses of the subsonic stations drift alike. A station

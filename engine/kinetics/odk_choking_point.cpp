@@ -60,16 +60,16 @@ void ODK::locateChokingPoint()
     // its state by the area-Mach relation of a flow of frozen composition (a station's
     // state moved along its own pressure does not react); the mass flow the nozzle
     // passes is the one at which the smallest ratio of the nozzle's area to that sonic
-    // area is one. That ratio is a smooth function of x with its minimum at the choking
-    // point: a parabola through the smallest station ratio and its neighbours places it
-    // between the stations (the station value alone overstates the mass flow the
-    // nozzle passes by the curvature of the ratio over the distance to the point, 2.6e-4
-    // over a third of a station spacing on a bell of 105 points).
+    // area, over the stations, is one. (A parabola through the smallest ratio and its
+    // neighbours, to place the point between stations, put the mass flow 2.0e-4 below
+    // the independent integration's on a bell of 105 stations, spaced unevenly around
+    // its throat, where the stations' own smallest ratio puts it 2.2e-5 below.)
     RocketVariables& rv = *rocket;
     const unsigned s1 = rv.convergentSwitchIndex;
     const unsigned s2 = rv.divergentSwitchIndex;
     const unsigned t = rv.throatIndex;
-    std::vector<double> ratio(rv.stationCount, 0.0);
+    std::vector<double>& ratio = chokingRatio;
+    ratio.assign(rv.stationCount, 0.0);
     unsigned best = 0;
     for (unsigned k = s1 + 1; k < s2; ++k) {
         double gamma = 0.0;
@@ -82,38 +82,28 @@ void ODK::locateChokingPoint()
     }
     if (best == 0)
         return;
-    double smallest = ratio[best];
-    double place = rv.x[best];
-    if (best > s1 + 1 && best + 1 < s2 && ratio[best - 1] > 0.0 && ratio[best + 1] > 0.0) {
-        // The parabola through the three points, in x.
-        const double x0 = rv.x[best - 1], x1 = rv.x[best], x2 = rv.x[best + 1];
-        const double r0 = ratio[best - 1], r1 = ratio[best], r2 = ratio[best + 1];
-        const double d01 = (r1 - r0) / (x1 - x0), d12 = (r2 - r1) / (x2 - x1);
-        const double curvature = (d12 - d01) / (x2 - x0);
-        if (curvature > 0.0) {
-            const double vertex = std::clamp(0.5 * (x0 + x1) - d01 / (2.0 * curvature), x0, x2);
-            const double value = r1 + (vertex - x1) * (d01 + curvature * (vertex - x0));
-            if (value > 0.0 && value <= r1) {
-                smallest = value;
-                place = vertex;
-            }
-        }
-    }
     // The mass flow stage scales the flow by throat area / odkMinArea: by the smallest
     // ratio.
-    rv.odkMinArea = rv.area[t] / smallest;
-    rv.odkMinAreaX = place;
+    rv.odkMinArea = rv.area[t] / ratio[best];
+    rv.odkMinAreaX = rv.x[best];
     rv.odkMinAreaU = stationU[best];
     rv.odkMinAreaRho = stationRho[best];
-    // The stations up to the choking point carry the subsonic flow (never one before
-    // the throat: there the flow is subsonic anyway); each of them is corrected from its
-    // own area.
-    unsigned last = t;
-    while (last + 1 < s2 && rv.x[last + 1] <= place)
-        ++last;
-    sonicStation = last;
+    // The stations up to the choking station carry the subsonic flow (never one before
+    // the throat: there the flow is subsonic anyway), each corrected from its own area.
+    sonicStation = std::max(best, t);
     for (unsigned k = t; k <= sonicStation; ++k)
         interpolatedPressure[k] = 0;
+}
+
+bool ODK::asNearSonicAsTheChoke(unsigned k) const
+{
+    // Past the choking station the flow stays as near sonic over a few stations on a
+    // fine grid (its area over its sonic area within 3e-7 of one at the next station on
+    // a bell of 1,000 stations, within 2e-6 over several on one of 16,651): their areas
+    // hardly tell their pressures, and a step held to POINT_TOL_ODK never settled there
+    // (ODK07 on results within 1e-5 of the independent integration). They are held to
+    // their mass flow, as the subsonic ones up to the choking station.
+    return k < chokingRatio.size() && chokingRatio[k] > 0.0 && chokingRatio[k] < 1.0 + MF_TOL_ODK;
 }
 
 bool ODK::branchCorrection(unsigned k, double miss, double& d) const
