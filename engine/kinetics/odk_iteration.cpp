@@ -1051,7 +1051,7 @@ void ODK::calculateIAC()
     //   overshoot where the curve's polynomials swing past the stations (guardedArea),
     //   with the throat as in the first two.
     // - Where a way left a station past its sonic station subsonic: the sonic station
-    //   the station where the flow chokes, found from the flow after every pass
+    //   placed where the flow chokes, found from the flow after every pass
     //   (chokingPoint).
     // In a first round each way has settings.firstRoundPasses to settle; a way that has
     // not, one whose near-throat points stall at their limit (NearThroatProgress), or
