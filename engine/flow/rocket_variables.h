@@ -22,6 +22,7 @@ enum class OdkWay : uint8_t {
     ThroatOfNoLength,
     PlainUnjudged,
     GuardedArea,
+    ChokingPoint,
 };
 
 class RocketVariables {

@@ -237,6 +237,11 @@ public:
         // stations' areas drawn by the shape-preserving cubic (see givenArea in the
         // right-hand side).
         bool guardedArea = false;
+        // The flow turns sonic past the throat (with plateauThroat): the sonic station
+        // is the station where the flow chokes, which locateChokingPoint finds
+        // after every pass, and a station on the other branch from the one its place
+        // asks for is taken to the right one (branchCorrection).
+        bool chokingPoint = false;
         // Passes after which a run that has not settled is set aside (0: none, the run
         // goes on to MAX_ITER_GLOBAL); calculateIAC sets it for its first round, in
         // which a run whose near-throat points stall (NearThroatProgress) is set aside
@@ -252,7 +257,8 @@ public:
     // (1), leave them (2) or are not judged yet (0); cleared at the start of each run.
     std::vector<signed char> areaIntervalVerdicts;
     // The last station before the flow turns sonic, the one the throat stage works on:
-    // the throat, or with plateauThroat the downstream end of its plateau.
+    // the throat, or with plateauThroat the downstream end of its plateau (with
+    // chokingPoint, the station where the flow chokes).
     unsigned sonicStation = 0;
 
     OdkIntegrator integrator;
@@ -337,6 +343,7 @@ public:
         Station, // the flow turns sonic at the throat station
         Flat, // as a flat throat: its plateau, or the throat alone as one of no length
         AsTheNozzle, // flat where the stations after the throat keep its area, else Station
+        ChokingPoint, // where the flow chokes, found after every pass (Settings::chokingPoint)
     };
     // Whether interpolated near-throat stations are judged against their own area
     // (Settings::judgeInterpolatedStations).
@@ -350,6 +357,7 @@ public:
         NoPlateau, // the throat's area grows at once after it
         PlainPromoted, // the plain way turned interpolated stations into corrected ones
         IntegrationStopped, // an earlier way's integration stopped (ODK01)
+        SubsonicPastSonicStation, // an earlier way left a station past its sonic one subsonic
     };
     // A way of running calculateIAC tries: one run of the whole iteration (equilibrium
     // start, passes, final pass, judgement of the stations as one flow) with its settings.
@@ -391,6 +399,13 @@ public:
              AreaBetweenStations::Guarded, WayCondition::IntegrationStopped,
              "the area between stations drawn without overshoot where the curve's polynomials swing past the "
              "stations"},
+            // A flow that releases heat through the throat turns sonic past it (a wide Bezier
+            // throat at 6.5 bar: 0.6 mm past it, 25 stations on 4,000 points). Tried last, it
+            // changes no flow an earlier way takes.
+            {OdkWay::ChokingPoint, "choking point", ThroatPassage::ChokingPoint, InterpolatedStations::Judged,
+             AreaBetweenStations::CurvePolynomials, WayCondition::SubsonicPastSonicStation,
+             "the stations up to where the flow chokes taken as subsonic, those past it as supersonic, and the "
+             "mass flow the one that chokes there"},
     };
 
     // Clears ODK00..ODK08, prepares the record and finds the switch stations (ODK03,
@@ -488,6 +503,25 @@ private:
     // The sonic area of the flow at station k from its frozen Mach number there (at
     // most its computed area); 0 where that flow is not subsonic.
     double sonicAreaBound(unsigned k) const;
+    // The frozen Mach number of the flow the last pass reached at station k, its gamma
+    // into `gamma` (0 where the state gives none).
+    double frozenMach(unsigned k, double& gamma) const;
+    // With chokingPoint: odkMinArea (so that the mass flow stage scales the flow by the
+    // smallest ratio of the nozzle's area to the flow's sonic area) and its place, and
+    // the sonic station, the one of that ratio.
+    void locateChokingPoint();
+    // Each station's ratio of the nozzle's area to the flow's sonic area in the last
+    // pass (0: none), from locateChokingPoint.
+    std::vector<double> chokingRatio;
+    // With chokingPoint: whether station k (past the throat, its area missed by `miss`)
+    // carries its flow on the other branch from the one its place asks for, and then
+    // into d the correction in ln(pc/p) that takes it across, to be taken whole (0
+    // where it meets its area as it is).
+    bool branchCorrection(unsigned k, double miss, double& d) const;
+    // Whether the last pass left a station between the sonic station and the divergent
+    // switch station with a subsonic flow: one that turns sonic past where the way
+    // placed it, for which the choking point way is tried.
+    bool subsonicPastSonicStation() const;
     static constexpr double PLATEAU_AREA_TOLERANCE = 1e-9;
 
     // The kinetic run itself; true when its final pass wrote the stations.
@@ -530,6 +564,8 @@ private:
         std::vector<OdkWay> setAside; // in the first round, to be run again in the second
         std::vector<OdkWay> setAsideWithoutProgress; // of setAside, those stopped before their budget
         bool secondRoundFailed = false; // a way run again without a budget failed
+        // The last pass of some way left a station past its sonic station subsonic.
+        bool subsonicPastSonicStation = false;
     };
     // The ways in WAYS' order, each that the ones before leave without a result and
     // whose condition holds, within the pass budget (0: none).
@@ -570,8 +606,14 @@ private:
     bool onPlateau(unsigned k) const { return settings.plateauThroat && k >= rocket->throatIndex && k <= sonicStation; }
     // Station k carries the subsonic flow of a flat throat up to its end, so near sonic
     // that its area hardly answers to its pressure (the answer grows with the square
-    // of the step).
-    bool nearSonic(unsigned k) const { return settings.plateauThroat && k <= sonicStation; }
+    // of the step); with chokingPoint, also a station past the choking one as near it.
+    bool nearSonic(unsigned k) const
+    {
+        return settings.plateauThroat && (k <= sonicStation || (settings.chokingPoint && asNearSonicAsTheChoke(k)));
+    }
+    // With chokingPoint: station k's area over its flow's sonic area lies within the
+    // mass-flow tolerance of one; it could be the choking station as well.
+    bool asNearSonicAsTheChoke(unsigned k) const;
     // Off a flat throat, the throat's pressure moves on every pass of a round of the
     // near-throat points (throatPressureCorrection), and the mass flow with it by a few
     // millionths a pass: the misses of the subsonic stations drift alike. A station

@@ -215,7 +215,9 @@ bool ODK::iterate()
         if (integrationPass(false) == PassEnd::Stopped)
             return false;
         passesDone.fetch_add(1, std::memory_order_relaxed);
-        if (settings.plateauThroat)
+        if (settings.chokingPoint)
+            locateChokingPoint();
+        else if (settings.plateauThroat)
             locateSonicPassage();
         corrections.clear();
         rounds.pointsStalled = false;

@@ -303,14 +303,15 @@ bool ODK::nearThroatCorrections(std::vector<double>& corrections)
         // the throat's own miss and to the stations interpolated between) as well as
         // the step in ln p to POINT_TOL_ODK: where |G| is large the step alone lets
         // the mass flow miss by more than the tolerance.
-        const double d = 0.5 * miss / G;
+        double d = 0.5 * miss / G;
+        const bool otherBranch = settings.chokingPoint && branchCorrection(k, miss, d) && d != 0.0;
         if (!std::isfinite(d))
             return;
         corrections[k] = d;
         rounds.largestPointMiss = std::max(rounds.largestPointMiss, std::fabs(miss) / (0.5 * POINT_TOL_ODK));
         if (!heldToMassFlow)
             rounds.largestPointMiss = std::max(rounds.largestPointMiss, std::fabs(d) / POINT_TOL_ODK);
-        if ((!heldToMassFlow && std::fabs(d) > POINT_TOL_ODK) || std::fabs(miss) > 0.5 * POINT_TOL_ODK) {
+        if (otherBranch || (!heldToMassFlow && std::fabs(d) > POINT_TOL_ODK) || std::fabs(miss) > 0.5 * POINT_TOL_ODK) {
             exceeded = true;
             corrected[k] = 1;
             plateauMissed = plateauMissed || onPlateau(k);

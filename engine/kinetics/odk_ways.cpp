@@ -74,6 +74,7 @@ bool ODK::wayApplies(const Way& way, const WayAttempts& ways, unsigned plainProm
     case WayCondition::PlainPromoted: return plainPromoted > 0;
     case WayCondition::IntegrationStopped:
         return ((flagsODK.load(std::memory_order_relaxed) | ways.odkFailed) & code::ODK01) != 0;
+    case WayCondition::SubsonicPastSonicStation: return ways.subsonicPastSonicStation;
     }
     return false;
 }
@@ -103,8 +104,9 @@ void ODK::attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget)
         flagsODE.store(ways.odeBefore, std::memory_order_relaxed);
     }
     ++attemptsMade;
-    settings.plateauThroat
-            = way.throat == ThroatPassage::Flat || (way.throat == ThroatPassage::AsTheNozzle && ways.flatThroat);
+    settings.plateauThroat = way.throat == ThroatPassage::Flat || way.throat == ThroatPassage::ChokingPoint
+            || (way.throat == ThroatPassage::AsTheNozzle && ways.flatThroat);
+    settings.chokingPoint = way.throat == ThroatPassage::ChokingPoint;
     settings.judgeInterpolatedStations = way.interpolatedStations == InterpolatedStations::Judged;
     settings.guardedArea = way.areaBetweenStations == AreaBetweenStations::Guarded;
     settings.passBudget = passBudget;
@@ -112,6 +114,7 @@ void ODK::attemptWay(WayAttempts& ways, const Way& way, uint32_t passBudget)
     wayRun.setAside = false;
     wayRun.setAsideWithoutProgress = false;
     runAndJudge();
+    ways.subsonicPastSonicStation = ways.subsonicPastSonicStation || subsonicPastSonicStation();
     if (wayRun.setAside)
         ways.setAside.push_back(way.id);
     else

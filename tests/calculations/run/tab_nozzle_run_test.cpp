@@ -59,6 +59,22 @@ ConicalForm cone(const char* points, const char* entrance, const char* throat, c
     return c;
 }
 
+// The Bezier form's fields in the tab's order (diameters and lengths in mm, angles in
+// degrees), the convergent as an angle.
+BezierForm bezier(const char* points, const std::vector<const char*>& fields)
+{
+    BezierForm b;
+    b.points = points;
+    QString* order[] = {&b.entrance,         &b.throat,          &b.exit,
+                        &b.convergentAngle,  &b.divergentLength, &b.entranceFillet,
+                        &b.convergentFillet, &b.divergentFillet, &b.initialAngle,
+                        &b.finalAngle};
+    for (std::size_t i = 0; i < fields.size() && i < std::size(order); ++i)
+        *order[i] = fields[i];
+    b.convergentAsLength = false;
+    return b;
+}
+
 struct Outcome {
     bool started = false;
     QString refusal; // the start's box and its informative text, when refused
@@ -273,23 +289,6 @@ TEST_F(TabNozzleRun, FrozenFromTheFirstStationIsAResult)
 }
 
 namespace {
-BezierForm bezier(const char* points, std::vector<const char*> fields)
-{
-    BezierForm b;
-    b.points = points;
-    b.entrance = fields[0];
-    b.throat = fields[1];
-    b.exit = fields[2];
-    b.convergentAngle = fields[3];
-    b.divergentLength = fields[4];
-    b.entranceFillet = fields[5];
-    b.convergentFillet = fields[6];
-    b.divergentFillet = fields[7];
-    b.initialAngle = fields[8];
-    b.finalAngle = fields[9];
-    return b;
-}
-
 // A Bezier nozzle of near-sharp throat fillets (0.003 and 0.018 mm on a 4.5 mm throat).
 const std::vector<const char*> sharpThroat{"15.6078806", "4.47622113",    "19.7813512",   "26.0912655", "15.2738683",
                                            "1.35843856", "0.00264984806", "0.0179663189", "30.1824478", "12.4376048"};
@@ -337,4 +336,44 @@ TEST_F(TabNozzleRun, ABezierNozzleTheKineticSolverCannotPassIsANamedFailure)
     const finite_rate::Flow flow = reference(r);
     ASSERT_TRUE(flow.found);
     EXPECT_NEAR(vacuumIsp(r) / flow.vacuumIsp, 1.0, 3e-4) << vacuumIsp(r) << " against " << flow.vacuumIsp;
+}
+
+// A wide Bezier throat (75 mm, a divergent fillet of 11 mm) at 6.5 bar: the flow
+// recombines on its way through the throat, and the heat it releases raises its sonic
+// area, so it turns sonic about 0.6 mm past the narrowest station (the independent
+// integration's sonic point), where the wall's growth matches what the heat asks for.
+// The stations between carry a subsonic flow, those past it a supersonic one. Taken as
+// sonic at the throat, the run held a station past it on the subsonic branch at the
+// throat's pressure (99.86 % of the mass flow) at every count of points; the flow the
+// integration finds is there, and the run finds it too.
+TEST_F(TabNozzleRun, AFlowThatTurnsSonicPastTheThroatIsAResult)
+{
+    const std::vector<const char*> fields{"159.238329",  "75.4492047",  "116.971887", "60.6051711", "92.5852668",
+                                          "0.153730793", "0.182232327", "11.1575879", "30.6121854", "6.55609746"};
+    for (const char* points : {"105", "1000"}) {
+        const TabNozzle nozzle{points, std::nullopt, bezier(points, fields)};
+        SCOPED_TRACE(std::string(points) + " points");
+        const Outcome equilibrium = run(nozzle, Model::Equilibrium, "6.45814", "0");
+        ASSERT_TRUE(equilibrium.record) << describe(equilibrium);
+        const Outcome kinetic = run(nozzle, Model::Kinetic, "6.45814", "0");
+        ASSERT_TRUE(kinetic.record) << describe(kinetic);
+        const RocketVariables& r = *kinetic.record;
+        EXPECT_LT(worstMassFlowMiss(r), 1e-3);
+        const finite_rate::Flow flow = reference(r);
+        ASSERT_TRUE(flow.found);
+        EXPECT_NEAR(vacuumIsp(r) / flow.vacuumIsp, 1.0, 3e-4) << vacuumIsp(r) << " against " << flow.vacuumIsp;
+        const unsigned t = r.throatIndex;
+        const double mdot = r.rho[t] * r.u[t] * r.area[t];
+        EXPECT_NEAR(mdot / flow.massFlow, 1.0, 5e-4) << mdot << " against " << flow.massFlow;
+        EXPECT_LT(vacuumIsp(r), vacuumIsp(*equilibrium.record));
+        // Subsonic at the narrowest station, and past it subsonic up to one place and
+        // supersonic from there to the exit: no station left on the other branch.
+        EXPECT_LT(r.mach[t], 1.0);
+        unsigned firstSupersonic = t + 1;
+        while (firstSupersonic < r.stationCount && r.mach[firstSupersonic] < 1.0)
+            ++firstSupersonic;
+        for (unsigned k = firstSupersonic; k < r.stationCount; ++k)
+            ASSERT_GT(r.mach[k], 1.0) << "station " << k << " of " << r.stationCount;
+        EXPECT_LT(firstSupersonic, r.stationCount);
+    }
 }
