@@ -185,6 +185,11 @@ public:
         return finite_rate::integrate(*m, finite_rate::stationContour(rv.x, rv.area, 0.0), chamber);
     }
 
+    // Whether a kinetic result is one flow (every station within 1e-3 of the throat's mass
+    // flow) and the flow the independent integration finds through its stations (vacuum
+    // Isp within 3e-4); the integration's flow into `flow`.
+    testing::AssertionResult isTheIntegratedFlow(const RocketVariables& r, finite_rate::Flow& flow) const;
+
     calc_test::StoredRunData data;
     MessageRecorder messages;
     std::unique_ptr<CalculationModel> model;
@@ -206,6 +211,19 @@ double worstMassFlowMiss(const RocketVariables& r)
     for (unsigned k = 0; k < r.stationCount; ++k)
         worst = std::max(worst, std::fabs(r.rho[k] * r.u[k] * r.area[k] / mdot - 1.0));
     return worst;
+}
+
+testing::AssertionResult TabNozzleRun::isTheIntegratedFlow(const RocketVariables& r, finite_rate::Flow& flow) const
+{
+    const double miss = worstMassFlowMiss(r);
+    if (!(miss < 1e-3))
+        return testing::AssertionFailure() << "a station misses the throat's mass flow by " << miss;
+    flow = reference(r);
+    if (!flow.found)
+        return testing::AssertionFailure() << "the integration finds no flow through the stations";
+    if (!(std::fabs(vacuumIsp(r) / flow.vacuumIsp - 1.0) < 3e-4))
+        return testing::AssertionFailure() << "vacuum Isp " << vacuumIsp(r) << " against " << flow.vacuumIsp;
+    return testing::AssertionSuccess();
 }
 
 std::string describe(const Outcome& o)
@@ -246,10 +264,8 @@ TEST_F(TabNozzleRun, AShortDivergentPartGivesAKineticFlow)
         // Few stations after the throat, and the last of them past the switch station.
         ASSERT_LT(r.stationCount - 1 - r.divergentSwitchIndex, 3u);
         EXPECT_FALSE(flagRaised(flagsODK, code::ODK00 | code::ODK01 | code::ODK02)) << describe(kinetic);
-        EXPECT_LT(worstMassFlowMiss(r), 1e-3);
-        const finite_rate::Flow flow = reference(r);
-        ASSERT_TRUE(flow.found);
-        EXPECT_NEAR(vacuumIsp(r) / flow.vacuumIsp, 1.0, 3e-4) << vacuumIsp(r) << " against " << flow.vacuumIsp;
+        finite_rate::Flow flow;
+        ASSERT_TRUE(isTheIntegratedFlow(r, flow));
         // A flow that reacts on its way lies between the frozen and the equilibrium one:
         // below the equilibrium's impulse.
         EXPECT_LT(vacuumIsp(r), vacuumIsp(*equilibrium.record));
@@ -332,10 +348,8 @@ TEST_F(TabNozzleRun, ABezierNozzleTheKineticSolverCannotPassIsANamedFailure)
     const Outcome kinetic = run(finer, Model::Kinetic, "24.0516", "0");
     ASSERT_TRUE(kinetic.record) << describe(kinetic);
     const RocketVariables& r = *kinetic.record;
-    EXPECT_LT(worstMassFlowMiss(r), 1e-3);
-    const finite_rate::Flow flow = reference(r);
-    ASSERT_TRUE(flow.found);
-    EXPECT_NEAR(vacuumIsp(r) / flow.vacuumIsp, 1.0, 3e-4) << vacuumIsp(r) << " against " << flow.vacuumIsp;
+    finite_rate::Flow flow;
+    EXPECT_TRUE(isTheIntegratedFlow(r, flow));
 }
 
 // A wide Bezier throat (75 mm, a divergent fillet of 11 mm) at 6.5 bar: the flow
@@ -358,14 +372,13 @@ TEST_F(TabNozzleRun, AFlowThatTurnsSonicPastTheThroatIsAResult)
         const Outcome kinetic = run(nozzle, Model::Kinetic, "6.45814", "0");
         ASSERT_TRUE(kinetic.record) << describe(kinetic);
         const RocketVariables& r = *kinetic.record;
-        EXPECT_LT(worstMassFlowMiss(r), 1e-3);
-        const finite_rate::Flow flow = reference(r);
-        ASSERT_TRUE(flow.found);
-        EXPECT_NEAR(vacuumIsp(r) / flow.vacuumIsp, 1.0, 3e-4) << vacuumIsp(r) << " against " << flow.vacuumIsp;
+        finite_rate::Flow flow;
+        ASSERT_TRUE(isTheIntegratedFlow(r, flow));
         const unsigned t = r.throatIndex;
         const double mdot = r.rho[t] * r.u[t] * r.area[t];
         EXPECT_NEAR(mdot / flow.massFlow, 1.0, 5e-4) << mdot << " against " << flow.massFlow;
         EXPECT_LT(vacuumIsp(r), vacuumIsp(*equilibrium.record));
+        EXPECT_EQ(r.odkWay, OdkWay::ChokingPoint);
         // Subsonic at the narrowest station, and past it subsonic up to one place and
         // supersonic from there to the exit: no station left on the other branch.
         EXPECT_LT(r.mach[t], 1.0);
