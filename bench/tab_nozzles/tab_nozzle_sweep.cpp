@@ -25,6 +25,9 @@
 //   build/rel/bench/kavro_tab_nozzle_sweep --summary sweep0.txt sweep1.txt sweep2.txt
 //        kavro_tab_nozzle_sweep --replay FILE [--cap SECONDS]
 //          the nozzles of the "nozzle ..." lines in FILE again (e.g. the slow ones of a sweep)
+// With SWEEP_REFERENCE set, a kinetic result's line also gives the independent integration
+// through the same stations from the run's chamber (finite_rate_reference.h): whether it
+// finds a flow, its vacuum specific impulse and how far that lies from the run's ("rel").
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -47,6 +50,7 @@
 #include "nozzle/nozzle_limits.h"
 #include "nozzle/nozzle_model.h"
 #include "nozzle/nozzle_provider.h"
+#include "tests/engine/kinetics/odk/finite_rate_reference.h"
 #include "tests/engine/kinetics/odk/kinetic_cases.h"
 
 namespace {
@@ -276,6 +280,15 @@ int sweep(uint64_t seed, uint64_t first, uint64_t count, double cap, const std::
             if (model.kind == 2)
                 std::printf(" ways %u passes %u rhs %llu codes ODK%x ODE%x", kinetic.ways, kinetic.passes,
                             static_cast<unsigned long long>(kinetic.rhs), flagsODK.load(), flagsODE.load());
+            if (model.kind == 2 && outcome == "result" && std::getenv("SWEEP_REFERENCE")) {
+                // The independent integration through the same stations, from the run's chamber.
+                auto reference = copyMixtureForRun(*propellant);
+                const finite_rate::Chamber chamber{rv->chamberT, rv->chamberPressure, rv->chamberMoleFractions};
+                const finite_rate::Flow flow = finite_rate::integrate(
+                        *reference, finite_rate::stationContour(rv->x, rv->area, rv->x[rv->throatIndex]), chamber);
+                std::printf(" reference %s vacuum_isp %.6f rel %.2e", flow.found ? "found" : "none", flow.vacuumIsp,
+                            flow.vacuumIsp / odk_test::vacuumIsp(*rv) - 1.0);
+            }
             std::printf("\n");
             std::fflush(stdout);
         }
