@@ -38,30 +38,8 @@ bool verbose = false;
 // as the nozzle tab builds it.
 std::shared_ptr<RocketVariables> cone40()
 {
-    constexpr uint32_t stations = 200;
-    auto rv = std::make_shared<RocketVariables>();
-    std::vector<double> x, area;
-    double throatDiameter = 0.0, curvature = 0.0;
-    conicalContour(x, area, throatDiameter, curvature, stations,
-                   ConicalParameters{60.0, 20.0, 20.0 * std::sqrt(40.0), 45.0, 15.0, 0.0, 0.0},
-                   ConicalOptions{false, false, false, false});
-    for (double& v : x)
-        v *= 1e-3;
-    for (double& v : area)
-        v *= 1e-6;
-    rv->x = x;
-    rv->area = area;
-    rv->stationCount = stations;
-    uint32_t throat = 0;
-    for (uint32_t k = 1; k < stations; ++k)
-        if (area[k] < area[throat])
-            throat = k;
-    rv->throatIndex = throat;
-    rv->frozenIndex = stations;
-    rv->throatDiameter = throatDiameter * 1e-3;
-    rv->throatCurvatureRadius = curvature * 1e-3;
-    rv->resizeStations();
-    return rv;
+    return odk_test::tabConicalNozzle(200, ConicalParameters{60.0, 20.0, 20.0 * std::sqrt(40.0), 45.0, 15.0, 0.0, 0.0},
+                                      ConicalOptions{false, false, false, false});
 }
 
 bool longCone = false;

@@ -315,22 +315,10 @@ std::shared_ptr<RocketVariables> storedCone(double chamberPressure)
 
 std::shared_ptr<RocketVariables> steepCone(double chamberPressure)
 {
-    auto rv = std::make_shared<RocketVariables>();
-    double throatDiameter = 0.0, curvature = 0.0;
-    conicalContour(rv->x, rv->area, throatDiameter, curvature, 200,
-                   ConicalParameters{200.0, 100.0, 100.0 * std::sqrt(40.0), 45.0, 15.0, 0.0, 50.0},
-                   ConicalOptions{false, false, false, true});
-    for (double& v : rv->x)
-        v *= 1e-3;
-    for (double& v : rv->area)
-        v *= 1e-6;
-    rv->stationCount = 200;
-    rv->throatIndex = static_cast<uint32_t>(std::min_element(rv->area.begin(), rv->area.end()) - rv->area.begin());
-    rv->frozenIndex = 200;
-    rv->throatDiameter = throatDiameter * 1e-3;
-    rv->throatCurvatureRadius = curvature * 1e-3;
+    auto rv = odk_test::tabConicalNozzle(
+            200, ConicalParameters{200.0, 100.0, 100.0 * std::sqrt(40.0), 45.0, 15.0, 0.0, 50.0},
+            ConicalOptions{false, false, false, true});
     rv->chamberPressure = chamberPressure;
-    rv->resizeStations();
     return rv;
 }
 

@@ -90,26 +90,8 @@ enum class TestNozzle { Cone40, Conical25, TabCone40 };
 
 inline std::shared_ptr<RocketVariables> tabCone40()
 {
-    constexpr uint32_t stations = 200;
-    auto rv = std::make_shared<RocketVariables>();
-    double throatDiameter = 0.0, curvature = 0.0;
-    conicalContour(rv->x, rv->area, throatDiameter, curvature, stations,
-                   ConicalParameters{60.0, 20.0, 20.0 * std::sqrt(40.0), 45.0, 15.0, 0.0, 0.0},
-                   ConicalOptions{false, false, false, false});
-    for (double& v : rv->x)
-        v *= 1e-3; // mm
-    for (double& v : rv->area)
-        v *= 1e-6; // mm^2
-    rv->stationCount = stations;
-    rv->throatIndex = 0;
-    for (uint32_t k = 1; k < stations; ++k)
-        if (rv->area[k] < rv->area[rv->throatIndex])
-            rv->throatIndex = k;
-    rv->frozenIndex = stations;
-    rv->throatDiameter = throatDiameter * 1e-3;
-    rv->throatCurvatureRadius = curvature * 1e-3;
-    rv->resizeStations();
-    return rv;
+    return odk_test::tabConicalNozzle(200, ConicalParameters{60.0, 20.0, 20.0 * std::sqrt(40.0), 45.0, 15.0, 0.0, 0.0},
+                                      ConicalOptions{false, false, false, false});
 }
 
 inline NozzleRun runNozzle(const std::shared_ptr<Mixture>& m, double chamberPressure,

@@ -13,32 +13,36 @@
 
 namespace odk_test {
 
-inline std::shared_ptr<RocketVariables> startingConicalNozzle(uint32_t stations)
+// A conical nozzle as the nozzle tab builds it from its fields (millimetres and degrees)
+// on `stations` stations, in SI, its throat the first station of the smallest area.
+inline std::shared_ptr<RocketVariables> tabConicalNozzle(uint32_t stations, const ConicalParameters& fields,
+                                                         const ConicalOptions& options)
 {
     auto rv = std::make_shared<RocketVariables>();
-    std::vector<double> x, area;
     double throatDiameter = 0.0, curvature = 0.0;
-    conicalContour(x, area, throatDiameter, curvature, stations,
-                   ConicalParameters{200.0, 100.0, 500.0, 30.0, 15.0, 0.0, 50.0},
-                   ConicalOptions{false, false, false, true});
+    conicalContour(rv->x, rv->area, throatDiameter, curvature, stations, fields, options);
     // The contour is in millimetres.
-    for (double& v : x)
+    for (double& v : rv->x)
         v *= 1e-3;
-    for (double& v : area)
+    for (double& v : rv->area)
         v *= 1e-6;
-    rv->x = x;
-    rv->area = area;
     rv->stationCount = stations;
-    uint32_t throat = 0;
+    rv->throatIndex = 0;
     for (uint32_t k = 1; k < stations; ++k)
-        if (area[k] < area[throat])
-            throat = k;
-    rv->throatIndex = throat;
+        if (rv->area[k] < rv->area[rv->throatIndex])
+            rv->throatIndex = k;
     rv->frozenIndex = stations;
     rv->throatDiameter = throatDiameter * 1e-3;
     rv->throatCurvatureRadius = curvature * 1e-3;
-    rv->chamberPressure = 53.3172e5;
     rv->resizeStations();
+    return rv;
+}
+
+inline std::shared_ptr<RocketVariables> startingConicalNozzle(uint32_t stations)
+{
+    auto rv = tabConicalNozzle(stations, ConicalParameters{200.0, 100.0, 500.0, 30.0, 15.0, 0.0, 50.0},
+                               ConicalOptions{false, false, false, true});
+    rv->chamberPressure = 53.3172e5;
     return rv;
 }
 
