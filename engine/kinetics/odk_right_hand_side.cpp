@@ -8,6 +8,7 @@
 #include "core/flags.h"
 #include "core/preferences.h"
 #include "engine/kinetics/odk.h"
+#include "engine/kinetics/odk_internal.h"
 
 // ---------------------------------------------------------------------------------
 // Right-hand side
@@ -21,26 +22,6 @@ struct FlowTerms {
     double g, t; // d ln A/dx (area given) and d ln p/dx (pressure given)
     double n, Rn, cp, W, Q, B, C, w, D, E, F, G, H;
 };
-
-// Slope at node k of the shape-preserving cubic through the values v (ln p, or the
-// area): the weighted harmonic mean of
-// the secants on its two sides where they have one sign, else 0 (Fritsch and Butland,
-// "A method for constructing local monotone piecewise cubic interpolants", SIAM J. Sci.
-// Stat. Comput. 5, 1984); one-sided at the ends.
-double monotoneSlope(const std::vector<double>& lnp, const std::vector<double>& x, std::size_t k)
-{
-    const std::size_t n = std::min(lnp.size(), x.size());
-    auto secant = [&](std::size_t i) { return (lnp[i + 1] - lnp[i]) / (x[i + 1] - x[i]); };
-    if (k == 0)
-        return secant(0);
-    if (k + 1 >= n)
-        return secant(n - 2);
-    const double a = secant(k - 1), b = secant(k);
-    if (!(a * b > 0.0))
-        return 0.0;
-    const double ha = x[k] - x[k - 1], hb = x[k + 1] - x[k];
-    return 3.0 * (ha + hb) / ((2.0 * hb + ha) / a + (hb + 2.0 * ha) / b);
-}
 
 void givenArea(ODK& odk, const RocketVariables& rv, double x, double& A, double& slope);
 
@@ -187,17 +168,8 @@ void givenPressure(ODK& odk, const RocketVariables& rv, double x, double& p, dou
         lnp.assign(n, 0.0);
     for (std::size_t i = first; i <= last; ++i)
         lnp[i] = std::log(rv.p[i]);
-    const double h = rv.x[k + 1] - rv.x[k];
-    const double s = (x - rv.x[k]) / h;
-    const double m0 = monotoneSlope(lnp, rv.x, k) * h;
-    const double m1 = monotoneSlope(lnp, rv.x, k + 1) * h;
-    const double y0 = lnp[k], y1 = lnp[k + 1];
-    const double value = (2 * s * s * s - 3 * s * s + 1) * y0 + (s * s * s - 2 * s * s + s) * m0
-            + (-2 * s * s * s + 3 * s * s) * y1 + (s * s * s - s * s) * m1;
-    const double derivative = ((6 * s * s - 6 * s) * y0 + (3 * s * s - 4 * s + 1) * m0 + (-6 * s * s + 6 * s) * y1
-                               + (3 * s * s - 2 * s) * m1)
-            / h;
-    p = std::exp(value);
+    double derivative = 0.0;
+    p = std::exp(odk_internal::shapePreservingCubic(lnp, rv.x, k, x, derivative));
     slope = derivative;
 }
 
@@ -244,16 +216,9 @@ void givenArea(ODK& odk, const RocketVariables& rv, double x, double& A, double&
     }
     if (verdicts[k] == 1)
         return;
-    const double h = rv.x[k + 1] - rv.x[k];
-    const double s = (x - rv.x[k]) / h;
-    const double m0 = monotoneSlope(rv.area, rv.x, k) * h;
-    const double m1 = monotoneSlope(rv.area, rv.x, k + 1) * h;
-    const double y0 = rv.area[k], y1 = rv.area[k + 1];
-    A = (2 * s * s * s - 3 * s * s + 1) * y0 + (s * s * s - 2 * s * s + s) * m0 + (-2 * s * s * s + 3 * s * s) * y1
-            + (s * s * s - s * s) * m1;
-    slope = ((6 * s * s - 6 * s) * y0 + (3 * s * s - 4 * s + 1) * m0 + (-6 * s * s + 6 * s) * y1
-             + (3 * s * s - 2 * s) * m1)
-            / h / A;
+    double derivative = 0.0;
+    A = odk_internal::shapePreservingCubic(rv.area, rv.x, k, x, derivative);
+    slope = derivative / A;
 }
 
 // Sets the mixture to the state yv at x (amounts, fractions, T, p; the production rates,
@@ -378,6 +343,36 @@ OdkCall unpack(void* user)
 }
 
 } // namespace
+
+double odk_internal::shapePreservingCubic(const std::vector<double>& v, const std::vector<double>& x, std::size_t k,
+                                          double xi, double& slope)
+{
+    // Slope at node i: the weighted harmonic mean of the secants on its two sides where
+    // they have one sign, else 0; one-sided at the ends.
+    const std::size_t n = std::min(v.size(), x.size());
+    auto secant = [&](std::size_t i) { return (v[i + 1] - v[i]) / (x[i + 1] - x[i]); };
+    auto nodeSlope = [&](std::size_t i) {
+        if (i == 0)
+            return secant(0);
+        if (i + 1 >= n)
+            return secant(n - 2);
+        const double a = secant(i - 1), b = secant(i);
+        if (!(a * b > 0.0))
+            return 0.0;
+        const double ha = x[i] - x[i - 1], hb = x[i + 1] - x[i];
+        return 3.0 * (ha + hb) / ((2.0 * hb + ha) / a + (hb + 2.0 * ha) / b);
+    };
+    const double h = x[k + 1] - x[k];
+    const double s = (xi - x[k]) / h;
+    const double m0 = nodeSlope(k) * h;
+    const double m1 = nodeSlope(k + 1) * h;
+    const double y0 = v[k], y1 = v[k + 1];
+    slope = ((6 * s * s - 6 * s) * y0 + (3 * s * s - 4 * s + 1) * m0 + (-6 * s * s + 6 * s) * y1
+             + (3 * s * s - 2 * s) * m1)
+            / h;
+    return (2 * s * s * s - 3 * s * s + 1) * y0 + (s * s * s - 2 * s * s + s) * m0 + (-2 * s * s * s + 3 * s * s) * y1
+            + (s * s * s - s * s) * m1;
+}
 
 int odkRightHandSide(sunrealtype x, N_Vector y, N_Vector ydot, void* user)
 {
