@@ -10,11 +10,33 @@ RocketVariables::RocketVariables() : chamberT(T_SEED)
 void RocketVariables::resizeStations()
 {
     const std::size_t n = stationCount;
-    for (std::vector<double>* v : {&T, &p, &h, &s, &rho, &soundSpeed, &u, &mach, &gamma, &cp, &cv, &viscosity,
-                                   &conductivity, &prandtlCp, &prandtl, &massFlow, &molecularWeight})
-        v->resize(n, 0.0);
-    stationScale.resize(n, 1.0);
-    bartzH.resize(n, 0.0);
+    for (std::vector<double> RocketVariables::*v : stationResults())
+        (this->*v).resize(n, v == &RocketVariables::stationScale ? 1.0 : 0.0);
+}
+
+const std::array<std::vector<double> RocketVariables::*, 19>& RocketVariables::stationResults()
+{
+    using R = RocketVariables;
+    static const std::array<std::vector<double> R::*, 19> vectors{&R::T,
+                                                                  &R::p,
+                                                                  &R::h,
+                                                                  &R::s,
+                                                                  &R::rho,
+                                                                  &R::soundSpeed,
+                                                                  &R::u,
+                                                                  &R::mach,
+                                                                  &R::gamma,
+                                                                  &R::cp,
+                                                                  &R::cv,
+                                                                  &R::viscosity,
+                                                                  &R::conductivity,
+                                                                  &R::prandtlCp,
+                                                                  &R::prandtl,
+                                                                  &R::massFlow,
+                                                                  &R::molecularWeight,
+                                                                  &R::stationScale,
+                                                                  &R::bartzH};
+    return vectors;
 }
 
 const std::array<RocketVariables::Series, 9>& RocketVariables::burnSeries()

@@ -23,6 +23,8 @@ enum class OdkWay : uint8_t {
     PlainUnjudged,
     GuardedArea,
     ChokingPoint,
+    // The ways again on finer stations, whose flow is read at the stations given.
+    FinerStations,
 };
 
 class RocketVariables {
@@ -168,6 +170,8 @@ public:
     // Resizes the nineteen station vectors to stationCount; new entries 0 (1 in
     // stationScale), existing entries kept. moleFractions, x and area are untouched.
     void resizeStations();
+    // The nineteen station vectors of the results (not x, area, moleFractions).
+    static const std::array<std::vector<double> RocketVariables::*, 19>& stationResults();
 
     // One burn-time series: its member and its name in the results.
     struct Series {

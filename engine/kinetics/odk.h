@@ -9,6 +9,7 @@
 // integrated flow passes the throat smoothly, then a final pass writes the results.
 // Problems are reported through the flag words only; nothing throws.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -121,6 +122,9 @@ public:
     // Iteration passes completed by the running calculateIAC, over all its ways of
     // running; may be read from another thread while the run goes on.
     std::atomic<uint32_t> passesDone{0};
+    // The run this one runs on finer stations for (see FinerStations), whose passesDone
+    // counts this run's passes too as they are made; none for a run of its own.
+    ODK* finerStationsOf = nullptr;
     // Right-hand-side evaluations of the running calculateIAC over all its ways of
     // running (the measure of its cost).
     uint64_t rhsEvaluations = 0;
@@ -219,6 +223,22 @@ public:
         // against the sign of the estimate G.
         static double secant(double lastMiss, double lastLnP, double lastCorrection, double miss, double lnP, double G);
     };
+    // Where every way fails on few stations, the stations given may lie too far apart
+    // for the near-throat corrections and the integration between them (a Bezier throat
+    // of near-sharp fillets on 90 stations, a 174 mm throat on 50: the integration stops
+    // between two stations), while the flow through the same wall passes: the independent
+    // integration finds it. The ways are then run once more on the stations given with
+    // FINER_STATION_SPLIT - 1 stations inserted in each interval on the shape-preserving
+    // cubic of the area (which never leaves the areas of the two stations around it, so
+    // no new station is narrower than the throat), and the flow is read at the stations
+    // given. On the three such tab nozzles known (90, 50 and 88 points) a split of eight
+    // gives their flow within 7.3e-6 of the integration's vacuum Isp, the whole run in
+    // 1.0 to 1.9 s; a split of two leaves it 2.2e-4 off, four 1.8e-5. Tried only while
+    // the finer stations number at most FINER_STATIONS_MOST, a run of about a second.
+    enum class FinerStations { TriedLast, NotTried };
+    static constexpr unsigned FINER_STATION_SPLIT = 8;
+    static constexpr std::size_t FINER_STATIONS_MOST = 2000;
+
     // How the run integrates; the results do not depend on it beyond the integrator's
     // tolerances.
     struct Settings {
@@ -252,6 +272,9 @@ public:
         bool setAsideFailingCorrections = false;
         // The budget calculateIAC gives each way in its first round.
         uint32_t firstRoundPasses = FIRST_ROUND_PASSES;
+        // Whether calculateIAC runs the ways again on finer stations where all fail on
+        // the stations given (the run on the finer stations does not).
+        FinerStations finerStations = FinerStations::TriedLast;
     } settings;
     // Per station interval, whether the area polynomials stay between its stations
     // (1), leave them (2) or are not judged yet (0); cleared at the start of each run.
@@ -554,7 +577,7 @@ private:
     // that failed, the ways that ran to their end and those set aside.
     struct WayAttempts {
         bool flatThroat = false; // the stations after the throat keep its area
-        uint32_t odkBefore = 0, odeBefore = 0;
+        uint32_t odkBefore = 0, odeBefore = 0, spBefore = 0;
         uint32_t odkFailed = 0, odeFailed = 0;
         struct Ended {
             OdkWay way = OdkWay::None;
@@ -567,6 +590,11 @@ private:
         // The last pass of some way left a station past its sonic station subsonic.
         bool subsonicPastSonicStation = false;
     };
+    // The ways on finer stations, from the codes raised before the ways (the warnings
+    // of the ways that failed describe flows thrown away); where they give a result, the
+    // flow at the stations given is the record's (judged as one flow) and `failed` is
+    // cleared; where not, the codes are those the ways left on the stations given.
+    void runOnFinerStations(const WayAttempts& ways);
     // The ways in WAYS' order, each that the ones before leave without a result and
     // whose condition holds, within the pass budget (0: none).
     void runWays(WayAttempts& ways, uint32_t passBudget);
@@ -579,6 +607,20 @@ private:
     bool spentWithoutProgress(const WayAttempts& ways, const Way& way) const;
     // The last attempt gave no result and was not aborted.
     bool stillFailed() const;
+    // Whether the ways are run again on finer stations (see FinerStations): every way
+    // failed on a nozzle the run takes, an integration among them stopped (ODK01), and
+    // the finer stations stay within FINER_STATIONS_MOST.
+    bool finerStationsApply() const;
+
+    // The stations given with FINER_STATION_SPLIT - 1 stations between each two.
+    std::shared_ptr<RocketVariables> finerStationRecord() const;
+    // The results of the finer run read at the stations given (every
+    // FINER_STATION_SPLIT-th); the record's own stations, switch stations and station
+    // scale are kept.
+    void readFinerStations(const RocketVariables& finer);
+    // The judgement of the record's stations as one flow after a completed run; true
+    // when they form one.
+    bool judgedAsOneFlow();
     enum class PassEnd { Completed, Stopped };
     // First point and the three integration segments; the final pass also writes the
     // station results. Stopped when the run must end (codes already raised).

@@ -215,6 +215,8 @@ bool ODK::iterate()
         if (integrationPass(false) == PassEnd::Stopped)
             return false;
         passesDone.fetch_add(1, std::memory_order_relaxed);
+        if (finerStationsOf)
+            finerStationsOf->passesDone.fetch_add(1, std::memory_order_relaxed);
         if (settings.chokingPoint)
             locateChokingPoint();
         else if (settings.plateauThroat)

@@ -31,6 +31,7 @@ void ODK::calculateIAC()
     WayAttempts ways;
     ways.odkBefore = flagsODK.load(std::memory_order_relaxed);
     ways.odeBefore = flagsODE.load(std::memory_order_relaxed);
+    ways.spBefore = flagsSP.load(std::memory_order_relaxed);
     ways.flatThroat = nozzleSupported() && plateauEnd() > rocket->throatIndex;
     runWays(ways, std::min(settings.firstRoundPasses, MAX_ITER_GLOBAL));
     if (stillFailed() && !ways.setAside.empty())
@@ -40,6 +41,9 @@ void ODK::calculateIAC()
         raiseFlag(flagsODK, ways.odkFailed);
         raiseFlag(flagsODE, ways.odeFailed & ~code::ODE10);
     }
+    // Last, so that no flow the ways take on the stations given changes.
+    if (finerStationsApply())
+        runOnFinerStations(ways);
 }
 
 bool ODK::stillFailed() const
@@ -151,17 +155,20 @@ void ODK::runAndJudge()
     // an aborted run is the caller's to discard and is no failure of its own.
     const bool critical = flagRaised(flagsODK, code::criticalKineticCodes);
     failed = critical || (!completed && !aborted());
-    if (completed && !failed) {
-        // A finite-rate flow's sonic point lies near, not at, the throat station, and
-        // its entropy grows as it reacts: its stations are judged by their mass flow,
-        // and a failure names the station that misses it most.
-        FlowRules rules;
-        rules.isentropic = false;
-        rules.nameWorstMassFlow = true;
-        const StationFlowFault fault = judgeStationFlow(*rocket, rules);
-        if (fault.any()) {
-            recordFlowFault(*rocket, fault);
-            failed = true;
-        }
-    }
+    if (completed && !failed)
+        failed = !judgedAsOneFlow();
+}
+
+bool ODK::judgedAsOneFlow()
+{
+    // A finite-rate flow's sonic point lies near, not at, the throat station, and its
+    // entropy grows as it reacts: its stations are judged by their mass flow, and a
+    // failure names the station that misses it most.
+    FlowRules rules;
+    rules.isentropic = false;
+    rules.nameWorstMassFlow = true;
+    const StationFlowFault fault = judgeStationFlow(*rocket, rules);
+    if (fault.any())
+        recordFlowFault(*rocket, fault);
+    return !fault.any();
 }

@@ -5,10 +5,12 @@
 // reactions). Each ordinary nozzle the tab accepts gets a kinetic and a frozen flow where
 // equilibrium gets one: a result whose stations carry the throat's mass flow, or a
 // refusal at the run start that names the points a run needs.
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -24,8 +26,11 @@
 #include "core/preferences.h"
 #include "databases/import_mechanism.h"
 #include "engine/chemistry/engine_messages.h"
+#include "engine/kinetics/odk.h"
 #include "nozzle/current_nozzle.h"
+#include "nozzle/nozzle_limits.h"
 #include "nozzle/nozzle_model.h"
+#include "nozzle/nozzle_provider.h"
 #include "propellant/propellant_entry.h"
 #include "stored_run_data.h"
 #include "support/h2o2_mechanism.h"
@@ -59,19 +64,29 @@ ConicalForm cone(const char* points, const char* entrance, const char* throat, c
     return c;
 }
 
+// How the Bezier form's fourth field gives the convergent part.
+enum class Convergent { AsAngle, AsLength };
+
 // The Bezier form's fields in the tab's order (diameters and lengths in mm, angles in
-// degrees), the convergent as an angle.
-BezierForm bezier(const char* points, const std::vector<const char*>& fields)
+// degrees), the convergent as an angle unless said otherwise.
+BezierForm bezier(const char* points, const std::vector<const char*>& fields,
+                  Convergent convergent = Convergent::AsAngle)
 {
     BezierForm b;
     b.points = points;
-    QString* order[] = {&b.entrance,         &b.throat,          &b.exit,
-                        &b.convergentAngle,  &b.divergentLength, &b.entranceFillet,
-                        &b.convergentFillet, &b.divergentFillet, &b.initialAngle,
+    b.convergentAsLength = convergent == Convergent::AsLength;
+    QString* order[] = {&b.entrance,
+                        &b.throat,
+                        &b.exit,
+                        b.convergentAsLength ? &b.convergentLength : &b.convergentAngle,
+                        &b.divergentLength,
+                        &b.entranceFillet,
+                        &b.convergentFillet,
+                        &b.divergentFillet,
+                        &b.initialAngle,
                         &b.finalAngle};
     for (std::size_t i = 0; i < fields.size() && i < std::size(order); ++i)
         *order[i] = fields[i];
-    b.convergentAsLength = false;
     return b;
 }
 
@@ -311,45 +326,137 @@ const std::vector<const char*> sharpThroat{"15.6078806", "4.47622113",    "19.78
 // A large Bezier nozzle (173.6 mm throat, area ratio 115) drawn with few stations.
 const std::vector<const char*> largeCoarse{"483.692242", "173.603805",  "1857.89648", "19.4692237", "1704.91563",
                                            "1.32243228", "0.462000805", "6.27617721", "53.3237288", "15.5913212"};
+// A Bezier nozzle (88 points, 10.5 mm throat) whose throat fillets are near sharp too
+// (0.008 mm before it), at 2.7 bar into 1 atm.
+const std::vector<const char*> sharpThroatAtOneAtm{"27.529197",  "10.5017175",  "50.6581443",    "19.7262844",
+                                                   "58.8626119", "0.331626317", "0.00761994631", "0.859114593",
+                                                   "39.99914",   "9.68188914"};
 } // namespace
 
-// Bezier nozzles the tab accepts on which the kinetic solver stops on the stations given
-// (its step size collapses where the flow cannot pass between two far-apart stations):
-// the run fails at once with the solver's code and a box whose advice works when tried
-// (the equilibrium and frozen models give a flow through the same stations), never with
-// an equilibrium taken to a pressure no flow reaches; with more points the kinetic run is
-// a result, the flow the independent integration finds.
-TEST_F(TabNozzleRun, ABezierNozzleTheKineticSolverCannotPassIsANamedFailure)
+// Bezier nozzles the tab accepts whose stations lie too far apart around the throat for
+// the kinetic solver's ways (its integration stops between two stations, whichever way it
+// passes the throat), while the independent integration finds a flow through the same
+// wall. The run takes the flow on finer stations drawn on the same wall and shows it at
+// the stations given: a result, one flow, the integration's, with no code of the ways
+// that failed.
+TEST_F(TabNozzleRun, ABezierNozzleOnStationsTooFarApartGetsItsFlow)
 {
     struct Case {
         TabNozzle nozzle;
         const char* bar;
         const char* ambientAtm;
     };
-    const std::vector<Case> failing{
+    const std::vector<Case> cases{
             {{"near-sharp throat fillets, 90 points", {}, bezier("90", sharpThroat)}, "24.0516", "0"},
             {{"large nozzle, 50 points", {}, bezier("50", largeCoarse)}, "8.47186", "1"},
+            {{"near-sharp throat fillets, 88 points, 1 atm",
+              {},
+              bezier("88", sharpThroatAtOneAtm, Convergent::AsLength)},
+             "2.66809809",
+             "1"},
     };
-    for (const Case& c : failing) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.nozzle.name);
         const Outcome kinetic = run(c.nozzle, Model::Kinetic, c.bar, c.ambientAtm);
-        ASSERT_TRUE(kinetic.started) << describe(kinetic);
-        EXPECT_EQ(kinetic.outcome, RunOutcome::CriticalError) << describe(kinetic);
-        EXPECT_TRUE(flagRaised(kinetic.odk, code::ODK01)) << describe(kinetic);
-        EXPECT_FALSE(kinetic.sp & code::SP10) << describe(kinetic);
-        EXPECT_NE(kinetic.explanation.indexOf("the equilibrium and frozen models solve the flow"), -1)
-                << describe(kinetic);
-        // The advice, tried.
+        ASSERT_TRUE(kinetic.record) << describe(kinetic);
+        const RocketVariables& r = *kinetic.record;
+        EXPECT_EQ(r.odkWay, OdkWay::FinerStations);
+        // The stations shown are the tab's, those an equilibrium run shows.
         const Outcome equilibrium = run(c.nozzle, Model::Equilibrium, c.bar, c.ambientAtm);
-        EXPECT_TRUE(equilibrium.record) << describe(equilibrium);
+        ASSERT_TRUE(equilibrium.record) << describe(equilibrium);
+        EXPECT_EQ(r.x, equilibrium.record->x);
+        EXPECT_EQ(r.stationCount, equilibrium.record->stationCount);
+        EXPECT_FALSE(flagRaised(kinetic.odk, code::criticalKineticCodes)) << describe(kinetic);
+        EXPECT_FALSE(kinetic.sp & code::SP10) << describe(kinetic);
+        finite_rate::Flow flow;
+        ASSERT_TRUE(isTheIntegratedFlow(r, flow));
+        const unsigned t = r.throatIndex;
+        EXPECT_NEAR(r.rho[t] * r.u[t] * r.area[t] / flow.massFlow, 1.0, 5e-4);
+        // Subsonic before the throat, supersonic from just after it to the exit.
+        for (unsigned k = 0; k < t; ++k)
+            ASSERT_LT(r.mach[k], 1.0) << "station " << k;
+        for (unsigned k = t + 1; k < r.stationCount; ++k)
+            ASSERT_GT(r.mach[k], 1.0) << "station " << k;
     }
 
+    // The same wall drawn by the tab with ten times the points takes a way on its own
+    // stations, and gives the same flow.
     const TabNozzle finer{"near-sharp throat fillets, 900 points", {}, bezier("900", sharpThroat)};
     const Outcome kinetic = run(finer, Model::Kinetic, "24.0516", "0");
     ASSERT_TRUE(kinetic.record) << describe(kinetic);
     const RocketVariables& r = *kinetic.record;
+    EXPECT_NE(r.odkWay, OdkWay::FinerStations);
     finite_rate::Flow flow;
     EXPECT_TRUE(isTheIntegratedFlow(r, flow));
+}
+
+// The user's abort while the run goes on finer stations (the large nozzle on 50 points,
+// whose ways all stop on the stations given), at moments counted from an unaborted run
+// in this process: just after the finer run begins, halfway through it, and at its
+// last pass. The run stops soon after, raises no critical code and gives no result. The
+// time it takes is printed and bounded only generously (a loaded machine must not fail
+// the test).
+TEST_F(TabNozzleRun, AnAbortWhileTheRunGoesOnFinerStationsStopsIt)
+{
+    ASSERT_TRUE(showInTab({"large nozzle, 50 points", {}, bezier("50", largeCoarse)}));
+    auto record = [] {
+        auto rv = std::make_shared<RocketVariables>();
+        ViewMessages refusals;
+        EXPECT_TRUE(loadNozzle("Current", rv->x, rv->area, rv->throatDiameter, rv->throatCurvatureRadius, &refusals));
+        rv->stationCount = static_cast<uint32_t>(rv->x.size());
+        rv->throatIndex = nozzle::throatStation(rv->x);
+        rv->frozenIndex = rv->stationCount;
+        rv->chamberPressure = 8.47186e5;
+        rv->ambientPressure = 101325.0;
+        rv->resizeStations();
+        return rv;
+    };
+    auto passes = [&](ODK::FinerStations finer) {
+        ODK odk(copyMixtureForRun(*model->mixture), record(), false, false);
+        odk.settings.finerStations = finer;
+        odk.calculateIAC();
+        return std::make_pair(odk.passesDone.load(), odk.failed);
+    };
+    const auto [onStationsGiven, failedThere] = passes(ODK::FinerStations::NotTried);
+    const auto [whole, failedWhole] = passes(ODK::FinerStations::TriedLast);
+    ASSERT_TRUE(failedThere);
+    ASSERT_FALSE(failedWhole);
+    ASSERT_GT(whole, onStationsGiven + 2);
+    for (const uint32_t moment : {onStationsGiven + 1, (onStationsGiven + whole) / 2, whole - 1}) {
+        SCOPED_TRACE(std::to_string(moment) + " passes of " + std::to_string(whole));
+        flagsODK.store(0);
+        flagsODE.store(0);
+        flagsSP.store(0);
+        auto rv = record();
+        ODK odk(copyMixtureForRun(*model->mixture), rv, false, false);
+        using Clock = std::chrono::steady_clock;
+        std::atomic<bool> ended{false};
+        std::atomic<Clock::rep> endedAt{0};
+        std::thread worker([&] {
+            odk.calculateIAC();
+            endedAt = Clock::now().time_since_epoch().count();
+            ended = true;
+        });
+        const bool reached
+                = worker_run::waitFor([&] { return odk.passesDone.load() >= moment || ended.load(); }, 600000);
+        const bool endedBefore = ended.load();
+        const Clock::rep asked = Clock::now().time_since_epoch().count();
+        abortFlag = 1;
+        const bool stopped = worker_run::waitFor([&] { return ended.load(); }, 120000);
+        worker.join();
+        abortFlag = 0;
+        ASSERT_TRUE(reached);
+        ASSERT_FALSE(endedBefore) << "the run ended by itself before the moment";
+        const double latency = std::chrono::duration<double>(Clock::duration(endedAt.load() - asked)).count();
+        std::printf("abort after %u of %u passes: stopped %.3f s later\n", moment, whole, latency);
+        EXPECT_TRUE(stopped);
+        EXPECT_LT(latency, 30.0);
+        EXPECT_FALSE(odk.failed);
+        EXPECT_EQ(rv->odkWay, OdkWay::None);
+        EXPECT_EQ(flagsODK.load() & code::criticalKineticCodes, 0u);
+        EXPECT_EQ(flagsODE.load() & code::criticalFlowCodes, 0u);
+        EXPECT_EQ(flagsSP.load() & code::SP10, 0u);
+    }
 }
 
 // A wide Bezier throat (75 mm, a divergent fillet of 11 mm) at 6.5 bar: the flow
