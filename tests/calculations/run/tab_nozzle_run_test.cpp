@@ -5,18 +5,17 @@
 // reactions). Each ordinary nozzle the tab accepts gets a kinetic and a frozen flow where
 // equilibrium gets one: a result whose stations carry the throat's mass flow, or a
 // refusal at the run start that names the points a run needs.
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include "../../engine/kinetics/odk/finite_rate_reference.h"
+#include "../../engine/support/kinetic_abort.h"
 #include "../../engine/support/worker_run.h"
 #include "../calc_fixtures.h"
 #include "calculations/calculation_model.h"
@@ -429,28 +428,12 @@ TEST_F(TabNozzleRun, AnAbortWhileTheRunGoesOnFinerStationsStopsIt)
         flagsSP.store(0);
         auto rv = record();
         ODK odk(copyMixtureForRun(*model->mixture), rv, false, false);
-        using Clock = std::chrono::steady_clock;
-        std::atomic<bool> ended{false};
-        std::atomic<Clock::rep> endedAt{0};
-        std::thread worker([&] {
-            odk.calculateIAC();
-            endedAt = Clock::now().time_since_epoch().count();
-            ended = true;
-        });
-        const bool reached
-                = worker_run::waitFor([&] { return odk.passesDone.load() >= moment || ended.load(); }, 600000);
-        const bool endedBefore = ended.load();
-        const Clock::rep asked = Clock::now().time_since_epoch().count();
-        abortFlag = 1;
-        const bool stopped = worker_run::waitFor([&] { return ended.load(); }, 120000);
-        worker.join();
-        abortFlag = 0;
-        ASSERT_TRUE(reached);
-        ASSERT_FALSE(endedBefore) << "the run ended by itself before the moment";
-        const double latency = std::chrono::duration<double>(Clock::duration(endedAt.load() - asked)).count();
-        std::printf("abort after %u of %u passes: stopped %.3f s later\n", moment, whole, latency);
-        EXPECT_TRUE(stopped);
-        EXPECT_LT(latency, 30.0);
+        const kinetic_abort::AbortedRun aborted = kinetic_abort::abortAfter(odk, moment);
+        ASSERT_TRUE(aborted.reached);
+        ASSERT_FALSE(aborted.endedBefore) << "the run ended by itself before the moment";
+        std::printf("abort after %u of %u passes: stopped %.3f s later\n", moment, whole, aborted.latency);
+        EXPECT_TRUE(aborted.stopped);
+        EXPECT_LT(aborted.latency, 30.0);
         EXPECT_FALSE(odk.failed);
         EXPECT_EQ(rv->odkWay, OdkWay::None);
         EXPECT_EQ(flagsODK.load() & code::criticalKineticCodes, 0u);

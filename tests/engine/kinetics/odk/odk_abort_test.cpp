@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../support/kinetic_abort.h"
 #include "../../support/quiet_engine.h"
 #include "../../support/worker_run.h"
 #include "core/flags.h"
@@ -84,33 +85,17 @@ TEST_F(OdkAbort, ARunThatRetriesStopsAtTheAbortWithoutACriticalCode)
         ASSERT_TRUE(rv);
         ODK odk(hydrogenOxygenKinetic(), rv, false, false);
         odk.settings.firstRoundPasses = 3;
-        using Clock = std::chrono::steady_clock;
-        std::atomic<bool> ended{false};
-        std::atomic<Clock::rep> endedAt{0};
-        std::thread worker([&] {
-            odk.calculateIAC();
-            endedAt = Clock::now().time_since_epoch().count();
-            ended = true;
-        });
-        // Bounded: a run that ends before the moment (or stalls) leaves the wait.
-        const bool reached
-                = worker_run::waitFor([&] { return odk.passesDone.load() >= passes || ended.load(); }, 600000);
-        const bool endedBefore = ended.load();
-        const Clock::rep asked = Clock::now().time_since_epoch().count();
-        abortFlag = 1;
-        const bool stopped = worker_run::waitFor([&] { return ended.load(); }, 120000);
-        worker.join();
-        ASSERT_TRUE(reached) << "the moment was not reached within ten minutes";
-        ASSERT_FALSE(endedBefore) << "the run ended by itself before the moment: "
-                                  << (odk.failed ? "failed" : "a result") << " after " << odk.passesDone.load()
-                                  << " passes, " << odk.attemptsMade << " ways, ODK 0x" << std::hex << flagsODK.load()
-                                  << ", ODE 0x" << flagsODE.load();
-        const double latency = std::chrono::duration<double>(Clock::duration(endedAt.load() - asked)).count();
+        const kinetic_abort::AbortedRun aborted = kinetic_abort::abortAfter(odk, passes);
+        ASSERT_TRUE(aborted.reached) << "the moment was not reached within ten minutes";
+        ASSERT_FALSE(aborted.endedBefore)
+                << "the run ended by itself before the moment: " << (odk.failed ? "failed" : "a result") << " after "
+                << odk.passesDone.load() << " passes, " << odk.attemptsMade << " ways, ODK 0x" << std::hex
+                << flagsODK.load() << ", ODE 0x" << flagsODE.load();
         std::printf("abort after %u passes (made %u, %u ways): stopped %.3f s later, codes ODK 0x%x ODE 0x%x SP 0x%x\n",
-                    passes, odk.passesDone.load(), odk.attemptsMade, latency, flagsODK.load(), flagsODE.load(),
+                    passes, odk.passesDone.load(), odk.attemptsMade, aborted.latency, flagsODK.load(), flagsODE.load(),
                     flagsSP.load());
-        EXPECT_TRUE(stopped) << "the run went on for two minutes after the abort";
-        EXPECT_LT(latency, 30.0);
+        EXPECT_TRUE(aborted.stopped) << "the run went on for two minutes after the abort";
+        EXPECT_LT(aborted.latency, 30.0);
         EXPECT_EQ(flagsODK.load() & code::criticalKineticCodes, 0u);
         EXPECT_EQ(flagsODE.load() & code::criticalFlowCodes, 0u);
         EXPECT_EQ(flagsSP.load() & code::SP10, 0u);
